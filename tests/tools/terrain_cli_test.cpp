@@ -1,0 +1,114 @@
+// The terraingen command: messages, exit status, and a working directory
+// that appears whole or not at all.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "working_dir_reader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kProgram = fs::path(RILL_BINARY_DIR) / "tools/terrain/terraingen";
+
+struct Outcome {
+  int status;
+  std::string err;
+};
+
+// A folder of the test's own: ctest may run tests side by side.
+fs::path own_folder(const std::string& name) {
+  return fs::path(testing::TempDir()) /
+         (name + "_" + testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+          std::to_string(::getpid()));
+}
+
+Outcome run(const std::string& args, const std::string& prefix = "") {
+  const fs::path err = own_folder("terraingen") += ".err";
+  const std::string cmd =
+      prefix + "'" + kProgram.string() + "' " + args + " >/dev/null 2>'" + err.string() + "'";
+  const int rc = std::system(("sh -c \"" + cmd + "\"").c_str());
+  Outcome out{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, wd::slurp(err)};
+  fs::remove(err);
+  return out;
+}
+
+class TerrainCli : public testing::Test {
+ protected:
+  void SetUp() override {
+    base = own_folder("terrain_cli");
+    fs::remove_all(base);
+    fs::create_directories(base);
+  }
+  fs::path write_dem(const std::string& name, const std::string& values) {
+    std::ofstream(base / name) << "ncols 4\nnrows 4\nxllcorner 0\nyllcorner 0\ncellsize 30\n"
+                               << values;
+    return base / name;
+  }
+  // Nothing but `keep` may stand in the base folder: no output, no leftovers.
+  void expect_only(const std::set<std::string>& keep) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(base)) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, keep);
+  }
+  void TearDown() override { fs::remove_all(base); }
+  fs::path base;
+};
+
+}  // namespace
+
+TEST_F(TerrainCli, BadDemsFailWithAMessageAndLeaveNoDirectory) {
+  const struct {
+    const char* values;
+    const char* message;
+  } cases[] = {
+      {"7 7 7 7 7 7 7 7 7 7 7 7 7 7 7 7", "the DEM is flat"},
+      {"1 2 3 4 5 6 7 8 9 10 11 12 13 14 15", "holds only 15"},
+      {"1 2 3 4 5 nan 7 8 9 10 11 12 13 14 15 16", "not a finite elevation"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.values);
+    const fs::path dem = write_dem("bad.asc", c.values);
+    const Outcome r = run("--dem '" + dem.string() + "' --out '" + (base / "out").string() + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    expect_only({"bad.asc"});
+  }
+  EXPECT_EQ(run("--synthetic 40 --out x").status, 2) << "usage errors exit with 2";
+}
+
+TEST_F(TerrainCli, AFailedWriteLeavesNothingBehind) {
+  // Files may grow to 40 kB only: the rasters of a 200 x 200 terrain cannot be written.
+  const Outcome r = run("--synthetic 200x200 --out '" + (base / "out").string() + "'",
+                        "trap '' XFSZ; ulimit -f 80; ");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("writing failed"), std::string::npos) << r.err;
+  expect_only({});
+}
+
+TEST_F(TerrainCli, ReplacesOnlyItsOwnDirectoriesAndOnlyWithForce) {
+  const std::string out = (base / "out").string();
+  ASSERT_EQ(run("--synthetic 30x30 --out '" + out + "'").status, 0);
+  EXPECT_TRUE(fs::exists(base / "out/generated.txt"));
+  const Outcome again = run("--synthetic 30x30 --out '" + out + "'");
+  EXPECT_EQ(again.status, 1);
+  EXPECT_NE(again.err.find("use --force"), std::string::npos) << again.err;
+  EXPECT_EQ(run("--synthetic 40x30 --out '" + out + "' --force").status, 0);
+  EXPECT_EQ(wd::items(base / "out/karvencnt.inp").at(52), "40");
+
+  fs::create_directories(base / "mine");
+  std::ofstream(base / "mine/notes.txt") << "keep me";
+  const Outcome foreign = run("--synthetic 30x30 --force --out '" + (base / "mine").string() + "'");
+  EXPECT_EQ(foreign.status, 1);
+  EXPECT_NE(foreign.err.find("not written by this generator"), std::string::npos) << foreign.err;
+  EXPECT_EQ(wd::slurp(base / "mine/notes.txt"), "keep me");
+  expect_only({"out", "mine"});
+}

@@ -1,0 +1,341 @@
+// Invariants of generated working directories, read back from the files the
+// way the viewer reads them.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+
+#include "project.h"
+#include "synthetic_valley.h"
+#include "working_dir_reader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Code k at (col, row) drains to (col - dc, row - dr).
+constexpr int kDc[10] = {0, 1, 0, -1, 1, 0, -1, 1, 0, -1};
+constexpr int kDr[10] = {0, 1, 1, 1, 0, 0, 0, -1, -1, -1};
+
+struct Dir {
+  fs::path path;
+  int nrows = 0, ncols = 0;
+  wd::Raster flovec, uparea, bound, netw, subwta, cell, relief;
+};
+
+Dir open_dir(const fs::path& path) {
+  Dir d;
+  d.path = path;
+  const std::vector<std::string> items = wd::items(path / "karvencnt.inp");
+  EXPECT_GE(items.size(), 88u);
+  d.nrows = std::stoi(items.at(52));
+  d.ncols = std::stoi(items.at(60));
+  d.flovec = wd::binary_raster(path / "flovec.out", d.nrows, d.ncols, 1);
+  d.uparea = wd::binary_raster(path / "uparea.out", d.nrows, d.ncols, 4);
+  d.bound = wd::binary_raster(path / "bound.out", d.nrows, d.ncols, 1);
+  d.netw = wd::binary_raster(path / "netw.out", d.nrows, d.ncols, 1);
+  d.subwta = wd::binary_raster(path / "subwta.out", d.nrows, d.ncols, 4);
+  d.cell = wd::binary_raster(path / "cell.out", d.nrows, d.ncols, 4);
+  d.relief = wd::binary_raster(path / "relief.out", d.nrows, d.ncols, 4);
+  return d;
+}
+
+// The raster (row, col) drains to, or false when its flow leaves the grid.
+bool step(const Dir& d, int& row, int& col) {
+  const int k = d.flovec.at(row, col);
+  if (k == 0 || k == 5) return false;
+  const int r = row - kDr[k], c = col - kDc[k];
+  if (r < 1 || c < 1 || r > d.nrows || c > d.ncols || d.flovec.at(r, c) == 0) return false;
+  row = r, col = c;
+  return true;
+}
+
+void check_rasters(const Dir& d) {
+  const size_t n = static_cast<size_t>(d.nrows) * d.ncols;
+  ASSERT_EQ(fs::file_size(d.path / "relief.out"), 5 + 4 * n);
+  ASSERT_EQ(fs::file_size(d.path / "flovec.out"), 5 + n);
+  ASSERT_EQ(fs::file_size(d.path / "ntgcod.dat"), 3 * n);
+  EXPECT_EQ(wd::slurp(d.path / "ntgcod.dat"), wd::slurp(d.path / "ntgcod.inp"));
+
+  // Locally: a raster's upslope count is itself plus its inflows' counts,
+  // and it grows along every flow path (so no path loops); the watershed
+  // holds the one raster whose flow leaves the grid from inside and every
+  // raster draining into the watershed. Together these make the upslope
+  // count the number of paths through a raster and the boundary exactly the
+  // rasters draining to the outlet.
+  std::pair<int, int> outlet{0, 0};
+  for (int r = 1; r <= d.nrows; ++r)
+    for (int c = 1; c <= d.ncols; ++c) {
+      if (d.flovec.at(r, c) == 0) {
+        ASSERT_EQ(d.uparea.at(r, c), 0u);
+        continue;
+      }
+      uint32_t sum = 1;
+      for (int k = 1; k <= 9; ++k) {
+        const int nr = r + kDr[k], nc = c + kDc[k];
+        if (k == 5 || nr < 1 || nc < 1 || nr > d.nrows || nc > d.ncols) continue;
+        if (static_cast<int>(d.flovec.at(nr, nc)) == k) sum += d.uparea.at(nr, nc);
+      }
+      ASSERT_EQ(d.uparea.at(r, c), sum) << r << "," << c;
+      int row = r, col = c;
+      if (step(d, row, col)) {
+        ASSERT_GT(d.uparea.at(row, col), d.uparea.at(r, c)) << r << "," << c;
+        ASSERT_EQ(d.bound.at(r, c), d.bound.at(row, col)) << r << "," << c;
+      } else if (d.bound.at(r, c)) {
+        ASSERT_EQ(outlet, (std::pair{0, 0})) << "a second outlet at " << r << "," << c;
+        outlet = {r, c};
+      }
+      ASSERT_EQ(d.subwta.at(r, c) != 0, d.bound.at(r, c) == 1) << r << "," << c;
+    }
+  ASSERT_NE(outlet, (std::pair{0, 0})) << "no outlet";
+
+  // On small grids also by brute force: walk every path and count.
+  if (n <= 20000) {
+    std::vector<uint32_t> through(n, 0);
+    for (int r = 1; r <= d.nrows; ++r)
+      for (int c = 1; c <= d.ncols; ++c) {
+        if (d.flovec.at(r, c) == 0) continue;
+        int row = r, col = c;
+        do ++through[static_cast<size_t>(row - 1) * d.ncols + col - 1];
+        while (step(d, row, col));
+        const bool reaches = std::pair{row, col} == outlet;
+        ASSERT_EQ(d.bound.at(r, c), reaches ? 1u : 0u) << r << "," << c;
+      }
+    EXPECT_EQ(through, d.uparea.v);
+  }
+
+  // Text forms hold the same values in row order.
+  EXPECT_EQ(wd::text_raster(d.path / "flovec.dat", d.nrows, d.ncols).v, d.flovec.v);
+  EXPECT_EQ(wd::text_raster(d.path / "bound.dat", d.nrows, d.ncols).v, d.bound.v);
+  EXPECT_EQ(wd::text_raster(d.path / "agbound.out", d.nrows, d.ncols).v, d.bound.v);
+  EXPECT_EQ(wd::text_raster(d.path / "netw.dat", d.nrows, d.ncols).v, d.netw.v);
+  EXPECT_EQ(wd::text_raster(d.path / "subwta.dat", d.nrows, d.ncols).v, d.subwta.v);
+}
+
+// Each subwatershed's channel has a netw.tab record whose ends are channel
+// rasters of that channel, and a trace upstream from its downstream end that
+// keeps out of other channels at the upstream end (as the viewer traces a
+// subarea) covers exactly the subwatershed.
+void check_network(const Dir& d) {
+  bool terminated = false;
+  const std::vector<wd::NetwRecord> recs = wd::netw_tab(d.path / "netw.tab", &terminated);
+  EXPECT_TRUE(terminated) << "netw.tab must end with -1";
+  std::map<uint32_t, wd::NetwRecord> by_index;
+  for (const wd::NetwRecord& r : recs) by_index[static_cast<uint32_t>(r.f[16])] = r;
+  ASSERT_EQ(by_index.size(), recs.size()) << "channel indexes repeat";
+  std::map<uint32_t, size_t> rasters_of;
+  for (uint32_t s : d.subwta.v)
+    if (s) {
+      ASSERT_TRUE(by_index.count(s / 10)) << "no netw.tab record for channel " << s / 10;
+      ++rasters_of[s / 10];
+      const uint32_t t = s % 10;
+      EXPECT_TRUE(t >= 1 && t <= 4) << s;
+    }
+  for (const auto& [index, rec] : by_index) {
+    const int usr = static_cast<int>(rec.f[3]), usc = static_cast<int>(rec.f[4]);
+    const int dsr = static_cast<int>(rec.f[5]), dsc = static_cast<int>(rec.f[6]);
+    ASSERT_EQ(d.subwta.at(usr, usc), 10 * index + 4);
+    ASSERT_EQ(d.subwta.at(dsr, dsc), 10 * index + 4);
+    EXPECT_GT(d.netw.at(usr, usc), 0u);
+    // Breadth-first trace against the flow, as the viewer does it.
+    std::vector<std::pair<int, int>> queue{{dsr, dsc}};
+    for (size_t i = 0; i < queue.size(); ++i) {
+      const auto [r, c] = queue[i];
+      for (int k = 1; k <= 9; ++k) {
+        const int nr = r + kDr[k], nc = c + kDc[k];
+        if (k == 5 || nr < 1 || nc < 1 || nr > d.nrows || nc > d.ncols) continue;
+        if (static_cast<int>(d.flovec.at(nr, nc)) != k) continue;
+        if (r == usr && c == usc && d.subwta.at(nr, nc) / 10 != index) continue;
+        queue.push_back({nr, nc});
+      }
+    }
+    for (const auto& [r, c] : queue) ASSERT_EQ(d.subwta.at(r, c) / 10, index);
+    EXPECT_EQ(queue.size(), rasters_of[index]) << "channel " << index;
+  }
+}
+
+struct ReachLine {
+  long id, receiving;
+};
+
+std::vector<ReachLine> reaches(const Dir& d) {
+  const std::vector<std::string> l = wd::lines(d.path / "Kalvor_Reach.dat");
+  std::vector<ReachLine> out;
+  for (size_t i = 7; i < l.size(); ++i)
+    out.push_back({std::stol(wd::field(l[i], 1)), std::stol(wd::field(l[i], 9))});
+  EXPECT_EQ(std::stol(wd::field(l.at(6), 1)), out.empty() ? 0 : out.back().id);
+  return out;
+}
+
+std::vector<long> cell_ids(const Dir& d) {
+  const std::vector<std::string> l = wd::lines(d.path / "Kalvor_Cell.dat");
+  std::vector<long> out;
+  size_t i = 7;
+  for (; i < l.size(); ++i) {
+    std::string head = l[i].substr(0, 8);
+    for (char& ch : head) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (head == "ws avg.:") break;
+    out.push_back(std::stol(wd::field(l[i], 1)));
+    for (int col = 9; col <= 81; col += 8) EXPECT_FALSE(wd::field(l[i], col).empty()) << l[i];
+  }
+  EXPECT_EQ(i + 1, l.size()) << "the ws avg.: line must close Kalvor_Cell.dat";
+  return out;
+}
+
+// Reach IDs chain to the one outlet reach (receiving ID 0).
+void check_reach_chain(const std::vector<ReachLine>& rs) {
+  std::map<long, long> recv;
+  for (const ReachLine& r : rs) recv[r.id] = r.receiving;
+  ASSERT_EQ(recv.size(), rs.size()) << "reach IDs repeat";
+  int outlets = 0;
+  for (const auto& [id, to] : recv) {
+    outlets += to == 0;
+    long at = id;
+    for (size_t steps = 0; at != 0; ++steps) {
+      ASSERT_LE(steps, recv.size()) << "reach chain from " << id << " loops";
+      ASSERT_TRUE(recv.count(at)) << "reach " << at << " has no line";
+      at = recv[at];
+    }
+  }
+  EXPECT_EQ(outlets, 1);
+}
+
+void check_square_grid(const Dir& d) {
+  const std::vector<double> f = wd::numbers(wd::slurp(d.path / "flowgraf.rpt"));
+  const std::vector<std::string> items = wd::items(d.path / "flowgraf.rpt");
+  ASSERT_GE(f.size(), 2u);
+  EXPECT_EQ(std::stod(items.at(0)), f[0]) << "the grid start must be two separate items";
+  EXPECT_EQ(std::stod(items.at(1)), f[1]);
+  const int gsr = static_cast<int>(f[0]), gsc = static_cast<int>(f[1]);
+  const int p = std::stoi(wd::items(d.path / "karvencnt.inp").at(6));
+  ASSERT_EQ((f.size() - 2) % 5, 0u);
+  const std::vector<ReachLine> rs = reaches(d);
+  const std::vector<long> cells = cell_ids(d);
+  std::set<long> reach_ids, cell_set(cells.begin(), cells.end());
+  for (const ReachLine& r : rs) reach_ids.insert(r.id);
+  for (size_t i = 2; i < f.size(); i += 5) {
+    const long id = static_cast<long>(f[i]);
+    const int gr = static_cast<int>(f[i + 1]), gc = static_cast<int>(f[i + 2]);
+    const int orow = static_cast<int>(f[i + 3]), ocol = static_cast<int>(f[i + 4]);
+    EXPECT_TRUE(reach_ids.count(id)) << "grid cell " << id << " has no reach line";
+    EXPECT_TRUE(cell_set.count(id)) << "grid cell " << id << " has no cell line";
+    // The outlet raster lies in the cell's raster block and carries its number.
+    EXPECT_GE(orow, gsr + p * (gr - 1));
+    EXPECT_LE(orow, gsr + p * gr - 1);
+    EXPECT_GE(ocol, gsc + p * (gc - 1));
+    EXPECT_LE(ocol, gsc + p * gc - 1);
+    EXPECT_EQ(d.cell.at(orow, ocol), static_cast<uint32_t>(id));
+  }
+  EXPECT_EQ((f.size() - 2) / 5, rs.size());
+  check_reach_chain(rs);
+}
+
+void check_amorphous(const Dir& d) {
+  const std::vector<ReachLine> rs = reaches(d);
+  check_reach_chain(rs);
+  const std::vector<long> cells = cell_ids(d);
+  // The subarea lines of one channel stand on consecutive lines.
+  std::set<long> done;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const long index = cells[i] / 10;
+    EXPECT_TRUE(cells[i] % 10 >= 1 && cells[i] % 10 <= 3) << cells[i];
+    if (i > 0 && cells[i - 1] / 10 == index) continue;
+    EXPECT_TRUE(done.insert(index).second) << "subareas of channel " << index << " are split";
+  }
+  std::set<long> reach_ids;
+  for (const ReachLine& r : rs) reach_ids.insert(r.id);
+  EXPECT_EQ(done, reach_ids) << "every channel has a reach and subarea lines";
+  for (uint32_t id : d.cell.v) {
+    if (id == 0) continue;
+    ASSERT_TRUE(std::binary_search(cells.begin(), cells.end(), static_cast<long>(id))) << id;
+  }
+}
+
+void check_all(const fs::path& path, terrain::KalvorMode mode) {
+  const Dir d = open_dir(path);
+  check_rasters(d);
+  check_network(d);
+  if (mode == terrain::KalvorMode::kSquareGrid) {
+    check_square_grid(d);
+  } else {
+    check_amorphous(d);
+  }
+}
+
+fs::path generate(const std::string& name, terrain::Dem dem, terrain::Settings s) {
+  const fs::path out =
+      fs::path(testing::TempDir()) / ("terrain_" + name + "_" + std::to_string(::getpid()));
+  fs::remove_all(out);
+  terrain::write_project(terrain::build_project(std::move(dem), s), out, false);
+  return out;
+}
+
+}  // namespace
+
+TEST(TerrainProject, SyntheticValleyHoldsTheInvariantsInBothModes) {
+  for (auto mode : {terrain::KalvorMode::kSquareGrid, terrain::KalvorMode::kAmorphous}) {
+    SCOPED_TRACE(mode == terrain::KalvorMode::kSquareGrid ? "grid" : "amorph");
+    terrain::Settings s;
+    s.mode = mode;
+    s.threshold_ha = 40 * 0.09;  // 40 rasters of 30 m
+    s.pixels_per_cell = 5;
+    const fs::path out = generate("synthetic", terrain::synthetic_valley(60, 75, 7), s);
+    check_all(out, mode);
+    fs::remove_all(out);
+  }
+}
+
+// The projects the build makes from the bundled DEM, which the viewer uses.
+TEST(TerrainProject, BundledGridExampleHoldsTheInvariants) {
+  const fs::path dir = fs::path(RILL_BINARY_DIR) / "examples/terrain/jacksboro-grid";
+  if (!fs::exists(dir / "generated.txt")) GTEST_SKIP() << "examples not built";
+  check_all(dir, terrain::KalvorMode::kSquareGrid);
+}
+
+TEST(TerrainProject, BundledAmorphousExampleHoldsTheInvariants) {
+  const fs::path dir = fs::path(RILL_BINARY_DIR) / "examples/terrain/jacksboro-amorph";
+  if (!fs::exists(dir / "generated.txt")) GTEST_SKIP() << "examples not built";
+  check_all(dir, terrain::KalvorMode::kAmorphous);
+}
+
+// A valley draining south down column 4 with a pit in its floor: the pit is
+// filled, the west side is the right bank (looking downstream), the east
+// side the left bank, the slope above the channel head its source area.
+TEST(TerrainProject, BanksAndSourceAreaOfAValley) {
+  terrain::Dem dem;
+  dem.name = "valley";
+  dem.cellsize = 10;
+  const int rows = 12, cols = 7;
+  dem.z = terrain::Grid<float>(rows, cols);
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c)
+      dem.z.at(r, c) = 100.0f + 2.0f * (rows - r) + 5.0f * std::abs(c - 3);
+  dem.z.at(3, 3) = 90;  // a pit in the valley floor
+  // Only the bottom edge is lower than its neighbours: raise the other rims.
+  for (int r = 0; r < rows; ++r) dem.z.at(r, 0) += 50, dem.z.at(r, cols - 1) += 50;
+  for (int c = 0; c < cols; ++c) dem.z.at(0, c) += 50;
+  terrain::Settings s;
+  s.mode = terrain::KalvorMode::kAmorphous;
+  s.threshold_ha = 10 * 0.01;  // 10 rasters
+  s.pixels_per_cell = 2;
+  const terrain::Project p = terrain::build_project(dem, s);
+  ASSERT_EQ(p.network.channels.size(), 1u);
+  const auto& sub = p.network.subwta;
+  EXPECT_EQ(p.drainage.elev.at(3, 3), p.drainage.elev.at(4, 3))
+      << "the pit fills to its spill point";
+  EXPECT_EQ(p.drainage.outlet, p.drainage.code.index(rows - 1, 3));
+  EXPECT_EQ(sub.at(8, 3), 14u);
+  EXPECT_EQ(sub.at(8, 1), 12u);
+  EXPECT_EQ(sub.at(8, 5), 13u);
+  EXPECT_EQ(sub.at(1, 3), 14u) << "the channel head";
+  EXPECT_EQ(sub.at(0, 3), 11u);
+  EXPECT_EQ(sub.at(1, 2), 11u);
+  const fs::path out = generate("valley", dem, s);
+  check_all(out, s.mode);
+  fs::remove_all(out);
+}

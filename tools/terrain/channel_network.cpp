@@ -1,0 +1,159 @@
+#include "channel_network.h"
+
+#include <algorithm>
+#include <string>
+
+#include "flow_codes.h"
+#include "terrain_error.h"
+
+namespace terrain {
+namespace {
+
+// Place of each neighbour offset on the ring around a raster, counted
+// anticlockwise on the map (rows grow southwards): E, NE, N, NW, W, SW, S, SE.
+int ring_position(int dcol, int drow) {
+  static constexpr int kRing[3][3] = {
+      // dcol = -1, 0, +1
+      {3, 2, 1},   // drow = -1 (north)
+      {4, -1, 0},  // drow = 0
+      {5, 6, 7},   // drow = +1 (south)
+  };
+  return kRing[drow + 1][dcol + 1];
+}
+
+// Bank of the hillslope raster `from` that drains into channel raster `at`,
+// whose channel comes in from `up` and leaves towards the neighbour (out_dc,
+// out_dr). Turning anticlockwise from the downstream direction one meets the
+// left bank before the incoming channel.
+SubareaType bank(const Grid<uint8_t>& code, size_t at, size_t up, size_t from) {
+  const int ncols = code.ncols;
+  const int ar = static_cast<int>(at / ncols), ac = static_cast<int>(at % ncols);
+  auto pos = [&](size_t n) {
+    return ring_position(static_cast<int>(n % ncols) - ac, static_cast<int>(n / ncols) - ar);
+  };
+  const int k = code[at];
+  const int out = ring_position(target_dcol(k), target_drow(k));
+  const int to_up = (pos(up) - out + 8) % 8;
+  const int to_from = (pos(from) - out + 8) % 8;
+  return to_from < to_up ? kLeftBank : kRightBank;
+}
+
+}  // namespace
+
+Network trace_network(const Drainage& d, uint32_t threshold) {
+  const Grid<uint8_t>& code = d.code;
+  const int nrows = code.nrows, ncols = code.ncols;
+  if (threshold < 1) threshold = 1;
+  if (threshold > d.watershed_rasters)
+    throw TerrainError("the channel threshold of " + std::to_string(threshold) +
+                       " rasters exceeds the watershed of " + std::to_string(d.watershed_rasters) +
+                       " rasters");
+  Network net;
+  net.threshold = threshold;
+  net.strahler = Grid<uint8_t>(nrows, ncols, 0);
+  net.subwta = Grid<uint32_t>(nrows, ncols, 0);
+  auto is_channel = [&](size_t i) { return d.inside[i] && d.uparea[i] >= threshold; };
+  auto link_of = [&](size_t i) { return net.subwta[i] / 10; };
+
+  // Channel rasters, upstream first: a raster with no channel inflow or with
+  // two or more starts a channel; one with a single inflow continues it.
+  std::vector<size_t> main_inflow_of;  // per channel: main inflow at its head
+  for (uint32_t i : d.order) {
+    if (!is_channel(i)) continue;
+    const int r = static_cast<int>(i / ncols), c = static_cast<int>(i % ncols);
+    int inflows = 0, top = 0, at_top = 0;
+    size_t main = kNoRaster;
+    for (int k : kNeighbourCodes) {
+      const int nr = r + kDr[k], nc = c + kDc[k];
+      if (!code.contains(nr, nc)) continue;
+      const size_t n = code.index(nr, nc);
+      if (code[n] != k || !is_channel(n)) continue;
+      ++inflows;
+      const int o = net.strahler[n];
+      if (o > top)
+        top = o, at_top = 1;
+      else if (o == top)
+        ++at_top;
+      if (main == kNoRaster || d.uparea[n] > d.uparea[main]) main = n;
+    }
+    net.strahler[i] = static_cast<uint8_t>(inflows == 0 ? 1 : at_top >= 2 ? top + 1 : top);
+    net.max_order = std::max<int>(net.max_order, net.strahler[i]);
+    uint32_t link;
+    if (inflows != 1) {
+      Channel ch;
+      ch.index = static_cast<uint32_t>(net.channels.size() + 1);
+      ch.head = ch.foot = i;
+      ch.order = net.strahler[i];
+      net.channels.push_back(ch);
+      main_inflow_of.push_back(main);
+      link = ch.index;
+    } else {
+      link = link_of(main);
+    }
+    Channel& ch = net.channels[link - 1];
+    ch.foot = i;
+    ch.rasters += 1;
+    ch.length += step_sides(code[i]);
+    net.subwta[i] = 10 * link + kChannelCell;
+  }
+
+  for (Channel& ch : net.channels) {
+    const size_t t = downstream(code, ch.foot);
+    ch.receiving = (t != kNoRaster && is_channel(t)) ? link_of(t) : 0;
+  }
+  // Heads are reached upstream first, so every channel's tributaries have
+  // lower indices than itself.
+  for (Channel& ch : net.channels) {
+    if (ch.magnitude == 0) ch.magnitude = 1;
+    if (ch.receiving == 0) continue;
+    Channel& down = net.channels[ch.receiving - 1];
+    down.magnitude += ch.magnitude;
+    for (uint32_t& slot : down.upstream)
+      if (slot == 0) {
+        slot = ch.index;
+        break;
+      }
+  }
+  for (size_t j = net.channels.size(); j-- > 0;) {
+    Channel& ch = net.channels[j];
+    if (ch.receiving == 0) continue;
+    const Channel& down = net.channels[ch.receiving - 1];
+    ch.to_outlet = down.to_outlet + down.length;
+  }
+
+  // Hillslope rasters, downstream first, take the subarea of the channel
+  // raster their flow first reaches.
+  for (size_t j = d.order.size(); j-- > 0;) {
+    const size_t i = d.order[j];
+    if (!d.inside[i] || is_channel(i)) continue;
+    const size_t t = downstream(code, i);
+    if (!is_channel(t)) {
+      net.subwta[i] = net.subwta[t];
+      continue;
+    }
+    const Channel& ch = net.channels[link_of(t) - 1];
+    SubareaType type;
+    if (t != ch.head) {
+      // The channel raster just upstream of t in the same channel.
+      size_t up = kNoRaster;
+      const int r = static_cast<int>(t / ncols), c = static_cast<int>(t % ncols);
+      for (int k : kNeighbourCodes) {
+        const int nr = r + kDr[k], nc = c + kDc[k];
+        if (!code.contains(nr, nc)) continue;
+        const size_t n = code.index(nr, nc);
+        if (code[n] == k && is_channel(n)) up = n;
+      }
+      type = bank(code, t, up, i);
+    } else if (main_inflow_of[ch.index - 1] == kNoRaster) {
+      type = kSourceArea;
+    } else {
+      type = bank(code, t, main_inflow_of[ch.index - 1], i);
+    }
+    net.subwta[i] = 10 * ch.index + type;
+  }
+  for (size_t i = 0; i < net.subwta.size(); ++i)
+    if (net.subwta[i]) net.channels[link_of(i) - 1].area[net.subwta[i] % 10] += 1;
+  return net;
+}
+
+}  // namespace terrain

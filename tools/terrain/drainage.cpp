@@ -1,0 +1,166 @@
+#include "drainage.h"
+
+#include <cmath>
+#include <deque>
+#include <queue>
+#include <utility>
+
+#include "flow_codes.h"
+#include "terrain_error.h"
+
+namespace terrain {
+namespace {
+
+constexpr uint8_t kUnvisited = 255;
+
+struct Open {
+  float elev;
+  uint32_t index;
+  bool operator>(const Open& o) const { return elev > o.elev; }
+};
+
+// Code of a raster at the rim of the terrain that has no lower neighbour: it
+// drains straight off the grid, or into a neighbouring hole of no data.
+uint8_t code_out_of_terrain(const Grid<float>& elev, int r, int c) {
+  if (r == 0) return code_toward(0, -1);
+  if (r == elev.nrows - 1) return code_toward(0, 1);
+  if (c == 0) return code_toward(-1, 0);
+  if (c == elev.ncols - 1) return code_toward(1, 0);
+  for (int k : kNeighbourCodes) {
+    const int nr = r + target_drow(k), nc = c + target_dcol(k);
+    if (std::isnan(elev.at(nr, nc))) return static_cast<uint8_t>(k);
+  }
+  return 5;  // not reached: only rim rasters seed the flood
+}
+
+bool on_rim(const Grid<float>& elev, int r, int c) {
+  if (r == 0 || c == 0 || r == elev.nrows - 1 || c == elev.ncols - 1) return true;
+  for (int k : kNeighbourCodes)
+    if (std::isnan(elev.at(r + target_drow(k), c + target_dcol(k)))) return true;
+  return false;
+}
+
+}  // namespace
+
+size_t fill_and_direct(Grid<float>& elev, Grid<uint8_t>& code) {
+  size_t raised = 0;
+  const int nrows = elev.nrows, ncols = elev.ncols;
+  code = Grid<uint8_t>(nrows, ncols, kUnvisited);
+  // Priority flood from the rim: a raster reached from a lower one is raised
+  // to it (filling the depression) and first given the direction back to the
+  // raster that reached it, which is the way out of any flat or pit.
+  std::priority_queue<Open, std::vector<Open>, std::greater<Open>> open;
+  std::deque<uint32_t> pit;
+  for (int r = 0; r < nrows; ++r)
+    for (int c = 0; c < ncols; ++c) {
+      const size_t i = elev.index(r, c);
+      if (std::isnan(elev[i])) {
+        code[i] = kNoFlow;
+      } else if (on_rim(elev, r, c)) {
+        code[i] = code_out_of_terrain(elev, r, c);
+        open.push({elev[i], static_cast<uint32_t>(i)});
+      }
+    }
+  while (!open.empty() || !pit.empty()) {
+    uint32_t i;
+    if (!pit.empty()) {
+      i = pit.front();
+      pit.pop_front();
+    } else {
+      i = open.top().index;
+      open.pop();
+    }
+    const int r = static_cast<int>(i / ncols), c = static_cast<int>(i % ncols);
+    for (int k : kNeighbourCodes) {
+      const int nr = r + target_drow(k), nc = c + target_dcol(k);
+      if (!elev.contains(nr, nc)) continue;
+      const size_t n = elev.index(nr, nc);
+      if (code[n] != kUnvisited) continue;
+      code[n] = code_toward(c - nc, r - nr);
+      if (elev[n] <= elev[i]) {
+        raised += elev[n] < elev[i];
+        elev[n] = elev[i];
+        pit.push_back(static_cast<uint32_t>(n));
+      } else {
+        open.push({elev[n], static_cast<uint32_t>(n)});
+      }
+    }
+  }
+  // Steepest descent wherever a strictly lower neighbour exists. Paths that
+  // keep to the flood directions only run on flats, towards rasters flooded
+  // earlier, so no path can loop.
+  for (int r = 0; r < nrows; ++r)
+    for (int c = 0; c < ncols; ++c) {
+      const size_t i = elev.index(r, c);
+      if (code[i] == kNoFlow) continue;
+      double best = 0;
+      int best_k = 0;
+      for (int k : kNeighbourCodes) {
+        const int nr = r + target_drow(k), nc = c + target_dcol(k);
+        if (!elev.contains(nr, nc)) continue;
+        const float e = elev.at(nr, nc);
+        if (std::isnan(e) || !(e < elev[i])) continue;
+        const double slope = (elev[i] - e) / step_sides(k);
+        if (slope > best) best = slope, best_k = k;
+      }
+      if (best_k) code[i] = static_cast<uint8_t>(best_k);
+    }
+  return raised;
+}
+
+size_t downstream(const Grid<uint8_t>& code, size_t i) {
+  const int k = code[i];
+  if (k == kNoFlow || k == 5) return kNoRaster;
+  const int r = static_cast<int>(i / code.ncols) + target_drow(k);
+  const int c = static_cast<int>(i % code.ncols) + target_dcol(k);
+  if (!code.contains(r, c)) return kNoRaster;
+  const size_t n = code.index(r, c);
+  return code[n] == kNoFlow ? kNoRaster : n;
+}
+
+Drainage drain(Grid<float> elev) {
+  Drainage d;
+  d.elev = std::move(elev);
+  d.raised = fill_and_direct(d.elev, d.code);
+
+  // Upslope areas by accumulation in topological order: a raster is passed
+  // on once every raster draining into it has been counted.
+  const size_t n = d.code.size();
+  std::vector<uint8_t> pending(n, 0);  // inflows not yet counted (at most 8)
+  for (size_t i = 0; i < n; ++i) {
+    const size_t t = downstream(d.code, i);
+    if (t != kNoRaster) ++pending[t];
+  }
+  d.uparea = Grid<uint32_t>(d.code.nrows, d.code.ncols, 0);
+  d.order.reserve(n);
+  for (size_t i = 0; i < n; ++i)
+    if (d.code[i] != kNoFlow && pending[i] == 0) d.order.push_back(static_cast<uint32_t>(i));
+  for (size_t head = 0; head < d.order.size(); ++head) {
+    const size_t i = d.order[head];
+    d.uparea[i] += 1;
+    const size_t t = downstream(d.code, i);
+    if (t == kNoRaster) {
+      if (d.outlet == kNoRaster || d.uparea[i] > d.uparea[d.outlet]) d.outlet = i;
+      continue;
+    }
+    d.uparea[t] += d.uparea[i];
+    if (--pending[t] == 0) d.order.push_back(static_cast<uint32_t>(t));
+  }
+  size_t terrain = 0;
+  for (uint8_t k : d.code.v) terrain += k != kNoFlow;
+  if (d.order.size() != terrain || d.outlet == kNoRaster)
+    throw TerrainError("internal error: the flow directions form a loop");
+
+  // The watershed: rasters whose path reaches the outlet, downstream first.
+  d.inside = Grid<uint8_t>(d.code.nrows, d.code.ncols, 0);
+  d.inside[d.outlet] = 1;
+  for (size_t j = d.order.size(); j-- > 0;) {
+    const size_t i = d.order[j];
+    const size_t t = downstream(d.code, i);
+    if (t != kNoRaster && d.inside[t]) d.inside[i] = 1;
+  }
+  d.watershed_rasters = d.uparea[d.outlet];
+  return d;
+}
+
+}  // namespace terrain

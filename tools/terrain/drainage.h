@@ -1,0 +1,44 @@
+#pragma once
+// D8 drainage of a terrain model: depressions filled, one flow direction per
+// raster, upslope areas, the watershed outlet and the watershed itself.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "dem.h"
+#include "grid.h"
+
+namespace terrain {
+
+inline constexpr size_t kNoRaster = static_cast<size_t>(-1);
+
+struct Drainage {
+  Grid<float> elev;              // depression-filled elevation, m; NaN = no data
+  Grid<uint8_t> code;            // flow-direction code (flow_codes.h); 0 = no data
+  Grid<uint32_t> uparea;         // rasters draining through the raster, itself included
+  std::vector<uint32_t> order;   // every terrain raster, each before the one it drains to
+  size_t outlet = kNoRaster;     // outlet raster of the watershed
+  Grid<uint8_t> inside;          // 1 for rasters draining to the outlet, else 0
+  size_t watershed_rasters = 0;  // rasters with inside = 1
+  size_t raised = 0;             // rasters raised by depression filling
+};
+
+// Fills depressions and sets flow directions: each raster drains to its
+// steepest strictly lower neighbour on the filled surface; rasters on flats
+// drain towards the flat's way out; rasters with no lower neighbour at the
+// grid's edge or beside a hole of no data drain out there. Every flow path
+// therefore ends by leaving the terrain, and no path loops. Returns the
+// number of rasters the filling raised.
+size_t fill_and_direct(Grid<float>& elev, Grid<uint8_t>& code);
+
+// The raster that raster i drains to, or kNoRaster when its flow leaves the
+// terrain (off the grid, into no data, or code 0 or 5).
+size_t downstream(const Grid<uint8_t>& code, size_t i);
+
+// Everything above, from the elevations of a checked terrain model
+// (check_dem). The outlet is the raster with the largest upslope area among
+// those whose flow leaves the terrain.
+Drainage drain(Grid<float> elev);
+
+}  // namespace terrain

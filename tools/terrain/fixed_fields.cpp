@@ -1,0 +1,36 @@
+#include "fixed_fields.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace terrain {
+namespace {
+
+std::string right_aligned(const char* text) {
+  std::string s(text);
+  if (s.size() < kFieldWidth) s.insert(0, kFieldWidth - s.size(), ' ');
+  return s;
+}
+
+}  // namespace
+
+std::string int_field(long long v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%lld", v);
+  return right_aligned(buf);
+}
+
+std::string real_field(double v, int decimals) {
+  if (!std::isfinite(v)) v = 0;
+  char buf[64];
+  int n = 0;
+  for (int dec = decimals; dec >= 0; --dec) {
+    n = std::snprintf(buf, sizeof buf, "%.*f", dec, v);
+    if (n < kFieldWidth) return right_aligned(buf);
+  }
+  if (n == kFieldWidth) return buf;
+  std::snprintf(buf, sizeof buf, "%.1e", v);
+  return right_aligned(buf);
+}
+
+}  // namespace terrain

@@ -1,0 +1,161 @@
+#include "project.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "output_file.h"
+#include "pictures.h"
+#include "raster_files.h"
+#include "relief_scale.h"
+#include "table_files.h"
+#include "terrain_error.h"
+
+namespace terrain {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kAutoThresholdShare = 0.01;  // of the watershed, when no threshold is given
+constexpr double kAutoCellCount = 300;        // grid cells aimed at when no cell size is given
+
+void write_stamp(const Project& p, const fs::path& path) {
+  OutputFile out(path);
+  out.printf("Terrain working directory written by terraingen.\n");
+  out.printf("source: %s\n", p.source.c_str());
+  out.printf("rows: %d\ncolumns: %d\nraster size (m): %.3f\n", p.drainage.code.nrows,
+             p.drainage.code.ncols, p.cellsize);
+  out.printf("mode: %s\n",
+             p.kalvor.mode == KalvorMode::kSquareGrid ? "square grid" : "amorphous subareas");
+  out.printf("channel threshold (rasters): %u\n", p.network.threshold);
+  out.printf("rasters per side of a Kalvor cell: %d\n", p.kalvor.pixels_per_cell);
+  out.printf("watershed rasters: %zu\nchannels: %zu\nKalvor cells: %zu\n",
+             p.drainage.watershed_rasters, p.network.channels.size(), p.kalvor.cells.size());
+  out.close();
+}
+
+std::string describe(const fs::filesystem_error& e) {
+  return e.what();
+}
+
+}  // namespace
+
+Project build_project(Dem dem, const Settings& settings) {
+  check_dem(dem);
+  if (settings.threshold_ha < 0) throw TerrainError("the channel threshold must not be negative");
+  if (settings.pixels_per_cell < 0)
+    throw TerrainError("the rasters per side of a cell must not be negative");
+  Project p;
+  p.source = dem.name;
+  p.cellsize = dem.cellsize;
+  p.xll = dem.xll;
+  p.yll = dem.yll;
+  for (float v : dem.z.v) p.no_data += std::isnan(v);
+  p.drainage = drain(std::move(dem.z));
+  const double watershed = static_cast<double>(p.drainage.watershed_rasters);
+  const double threshold = settings.threshold_ha > 0 ? settings.threshold_ha / p.raster_ha()
+                                                     : watershed * kAutoThresholdShare;
+  p.network =
+      trace_network(p.drainage, static_cast<uint32_t>(std::max(1.0, std::round(threshold))));
+  const int cell =
+      settings.pixels_per_cell > 0
+          ? settings.pixels_per_cell
+          : std::max(1, static_cast<int>(std::lround(std::sqrt(watershed / kAutoCellCount))));
+  if (cell > kMaxRasterSide) throw TerrainError("a grid cell cannot be wider than the raster");
+  p.kalvor = build_kalvor(p.drainage, p.network, settings.mode, cell, p.cellsize);
+  return p;
+}
+
+void write_project_files(const Project& p, const fs::path& dir) {
+  const Drainage& d = p.drainage;
+  const Network& net = p.network;
+  const int nr = d.code.nrows, nc = d.code.ncols;
+  auto at = [nc](int r, int c) { return static_cast<size_t>(r) * nc + c; };
+  const RasterValue relief = [&](int r, int c) {
+    const float e = d.elev[at(r, c)];
+    return std::isnan(e) ? 0u : relief_units(e);
+  };
+  const RasterValue flovec = [&](int r, int c) { return uint32_t{d.code[at(r, c)]}; };
+  const RasterValue uparea = [&](int r, int c) { return d.uparea[at(r, c)]; };
+  const RasterValue bound = [&](int r, int c) { return uint32_t{d.inside[at(r, c)]}; };
+  const RasterValue netw = [&](int r, int c) { return uint32_t{net.strahler[at(r, c)]}; };
+  const RasterValue subwta = [&](int r, int c) { return net.subwta[at(r, c)]; };
+  const RasterValue cell = [&](int r, int c) { return p.kalvor.cell_of[at(r, c)]; };
+
+  write_binary_raster(dir / "relief.out", nr, nc, 4, relief);
+  write_binary_raster(dir / "flovec.out", nr, nc, 1, flovec);
+  write_binary_raster(dir / "uparea.out", nr, nc, 4, uparea);
+  write_binary_raster(dir / "bound.out", nr, nc, 1, bound);
+  write_binary_raster(dir / "netw.out", nr, nc, 1, netw);
+  write_binary_raster(dir / "subwta.out", nr, nc, 4, subwta);
+  write_binary_raster(dir / "cell.out", nr, nc, 4, cell);
+  write_text_raster(dir / "flovec.dat", nr, nc, flovec);
+  write_text_raster(dir / "bound.dat", nr, nc, bound);
+  write_text_raster(dir / "agbound.out", nr, nc, bound);
+  write_text_raster(dir / "netw.dat", nr, nc, netw);
+  write_text_raster(dir / "subwta.dat", nr, nc, subwta);
+  write_karvencnt(p, dir / "karvencnt.inp");
+  write_netw_tab(p, dir / "netw.tab");
+  write_flowgraf(p, dir / "flowgraf.rpt");
+  write_kalvor_reach(p, dir / "Kalvor_Reach.dat");
+  write_kalvor_cell(p, dir / "Kalvor_Cell.dat");
+  write_ntgcod(p, dir / "ntgcod.dat");
+  write_ntgcod(p, dir / "ntgcod.inp");
+  write_demo(p, dir);
+  write_stamp(p, dir / kStampFile);  // last: a directory without it is incomplete
+}
+
+void write_project(const Project& p, const fs::path& out_arg, bool force) {
+  fs::path out = fs::absolute(out_arg).lexically_normal();
+  if (out.filename().empty()) out = out.parent_path();
+  const fs::path parent = out.parent_path();
+  const std::string name = out.filename().string();
+  if (name.empty() || name == "." || name == "..")
+    throw TerrainError(out_arg.string() + ": not a usable directory name");
+  try {
+    fs::create_directories(parent);
+    const bool exists = fs::exists(out);
+    if (exists) {
+      if (!fs::is_directory(out))
+        throw TerrainError(out.string() + ": exists and is not a directory");
+      if (!force) throw TerrainError(out.string() + ": already exists; use --force to replace it");
+      if (!fs::is_empty(out) && !fs::exists(out / kStampFile))
+        throw TerrainError(out.string() +
+                           ": holds files not written by this generator; it is not replaced");
+    }
+    const std::string tag = std::to_string(::getpid());
+    const fs::path tmp = parent / ("." + name + ".partial-" + tag);
+    fs::remove_all(tmp);
+    fs::create_directory(tmp);
+    try {
+      write_project_files(p, tmp);
+    } catch (...) {
+      std::error_code ignored;
+      fs::remove_all(tmp, ignored);
+      throw;
+    }
+    if (!exists) {
+      fs::rename(tmp, out);
+      return;
+    }
+    const fs::path old = parent / ("." + name + ".old-" + tag);
+    fs::remove_all(old);
+    fs::rename(out, old);
+    try {
+      fs::rename(tmp, out);
+    } catch (...) {
+      std::error_code ignored;
+      fs::rename(old, out, ignored);
+      fs::remove_all(tmp, ignored);
+      throw;
+    }
+    fs::remove_all(old);
+  } catch (const fs::filesystem_error& e) {
+    throw TerrainError(describe(e));
+  }
+}
+
+}  // namespace terrain
