@@ -1,0 +1,325 @@
+#include "forms/main_form.h"
+
+#include <QFont>
+
+#include "forms/form_style.h"
+#include "toolkit/events.h"
+
+namespace rillview {
+
+namespace {
+
+// Design sizes of the canvas and its viewport before the start-up lays the
+// window out for the screen.
+constexpr int kDesignCanvasSide = 1500;
+constexpr int kDesignViewportWidth = 521;
+constexpr int kDesignViewportHeight = 321;
+constexpr int kFontPixels = 11;
+constexpr int kScrollBarThickness = 17;
+
+}  // namespace
+
+MainLayout mainLayoutFor(int screen_class) {
+  if (screen_class == kScreen1024) return {900, 615, 720, 80, 700, 995};
+  if (screen_class == kScreen800) return {685, 455, 561, 80, 540, 780};
+  return {521, 340, 442, 0, 422, 615};
+}
+
+MainForm::MainForm(ViewerState& state, Prompter& prompter, QWidget* parent)
+    : QWidget(parent), state_(state), prompter_(prompter), end_program_(endProgram) {
+  setObjectName("MainForm");
+  setWindowTitle("RillView - Terrain Drainage Network Viewer");
+  QFont f = font();
+  f.setPixelSize(kFontPixels);
+  setFont(f);
+  applyFormLook(*this);
+  buildControls();
+  buildCanvas();
+  buildOptionFrames();
+  connectHandlers();
+  layOutForScreen();
+  // The design sizes hold until the start-up has read the project.
+  picPlot->resize(kDesignViewportWidth, kDesignViewportHeight);
+  picTemp->resize(kDesignCanvasSide, kDesignCanvasSide);
+}
+
+void MainForm::showFullScreenLikeWelcome(const QRect& geometry) {
+  setGeometry(geometry);
+  show();
+}
+
+// Children losing the focus while the window is torn down must not reach
+// handlers of a half-destroyed form.
+MainForm::~MainForm() {
+  for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
+}
+
+void MainForm::warn(const QString& text) {
+  prompter_.message(text, Icon::Warning);
+}
+
+void MainForm::buildControls() {
+  QWidget* w = this;
+  lblNumRC = makeLabel(w, "lblNumRC", "Number of");
+  lblRows = makeLabel(w, "lblRows", "Rows:");
+  txtRows = makeTextBox(w, "txtRows", "");
+  lblCols = makeLabel(w, "lblCols", "Cols:");
+  txtCols = makeTextBox(w, "txtCols", "");
+  txtFilename = makeTextBox(w, "txtFilename", "");
+  cmdFile = makeButton(w, "cmdFile", "&File");
+  cmdExit = makeButton(w, "cmdExit", "E&xit");
+
+  cmdPlot = makeButton(w, "cmdPlot", "&Plot");
+  txtMinVal = makeTextBox(w, "txtMinVal", "Minimum");
+  txtMaxVal = makeTextBox(w, "txtMaxVal", "Maximum");
+
+  picBar = new PictureBox(w);
+  picBar->setObjectName("picBar");
+  chkMagnify = makeCheckBox(w, "chkMagnify", "Magnify = 1");
+  chkGrid = makeCheckBox(w, "chkGrid", "Grid");
+
+  cmdSaveBMP = makeButton(w, "cmdSaveBMP", "&Save");
+  cmdLoadBMP = makeButton(w, "cmdLoadBMP", "&Load");
+  cmdClearBMP = makeButton(w, "cmdClearBMP", "&Clear");
+  cmdPrint = makeButton(w, "cmdPrint", "P&rint");
+  cmdClip = makeButton(w, "cmdClip", "C&lpbrd");
+  cmdDemo = makeButton(w, "cmdDemo", "&Demo");
+
+  lblMouse = makeLabel(w, "lblMouse", "KARVEN");
+  txtMouseX = makeTextBox(w, "txtMouseX", "1");
+  txtMouseY = makeTextBox(w, "txtMouseY", "1");
+  lblCurrent = makeLabel(w, "lblCurrent", "Current:");
+  txtOut3 = makeTextBox(w, "txtOut3", "");
+
+  cmdTorva = makeButton(w, "cmdTorva", "&TORVA");
+  lblDEMSize = makeLabel(w, "lblDEMSize", "Input DEM Size Meters:");
+  txtDEMSize = makeTextBox(w, "txtDEMSize", "30");
+  txtDEMSize->setEnabled(false);
+  lblTORVA = makeLabel(w, "lblTORVA", "Grid Cell Size Acres:");
+  txtTORVA = makeTextBox(w, "txtTORVA", "");
+  txtTORVA->setEnabled(false);
+  lblPixPerGrid = makeLabel(w, "lblPixPerGrid", "Rasters per side of cell:");
+  txtTorvapix = makeTextBox(w, "txtTorvapix", "1");
+  lblTorvameter = makeLabel(w, "lblTorvameter", "Horizontal Resolution(m):");
+  txtTorvameter = makeTextBox(w, "txtTorvameter", "");
+  txtTorvameter->setEnabled(false);
+  lblNewRowCol = makeLabel(w, "lblNewRowCol", "New DEM Rows   Cols");
+  txtNewRows = makeTextBox(w, "txtNewRows", "");
+  txtNewCols = makeTextBox(w, "txtNewCols", "");
+  cmdRecalc = makeButton(w, "cmdRecalc", "&Rescale ");
+  cmdRecalc->setEnabled(false);  // rescaling is not offered
+  chkTorvaSelect = makeCheckBox(w, "chkTorvaSelect", "Plot Cell");
+  lblTorvaRowCol = makeLabel(w, "lblTorvaRowCol", "TORVA");
+  txtTorvaX = makeTextBox(w, "txtTorvaX", "1");
+  txtTorvaY = makeTextBox(w, "txtTorvaY", "1");
+  hsbCol = makeScrollBar(w, "hsbCol", Qt::Horizontal);
+  hsbRow = makeScrollBar(w, "hsbRow", Qt::Vertical);
+  hsbCol->hide();
+  hsbRow->hide();
+  CheckBox** pad[] = {&Check1, &Check2, &Check3, &Check4, &Check5,
+                      &Check6, &Check7, &Check8, &Check9};
+  for (int i = 0; i < 9; ++i) {
+    QByteArray name = "Check" + QByteArray::number(i + 1);
+    *pad[i] = makeCheckBox(w, name.constData(), "");
+    (*pad[i])->hide();
+  }
+  // The centre of the pad stands for the chosen cell itself.
+  Check5->setCheckState(Qt::PartiallyChecked);
+
+  chkAmorph = makeCheckBox(w, "chkAmorph", "Amorphous");
+  chkAmorph->setCheckState(Qt::Checked);
+  chkShading = makeCheckBox(w, "chkShading", "Shading");
+  chkShading->setEnabled(false);
+  chkCSAMSCL = makeCheckBox(w, "chkCSAMSCL", "CSA/MSCL");
+  chkContrib = makeCheckBox(w, "chkContrib", "Cont. Area (h) = 0");
+  txtOut1 = makeTextBox(w, "txtOut1", "");
+  txtOut2 = makeTextBox(w, "txtOut2", "");
+  txtOut1->hide();
+  txtOut2->hide();
+}
+
+void MainForm::buildCanvas() {
+  picPlot = new PictureBox(this);
+  picPlot->setObjectName("picPlot");
+  picPlot->setBackColor(QColor(0, 0, 0));
+  picTemp = new PictureBox(picPlot);
+  picTemp->setObjectName("picTemp");
+  picTemp->setBackColor(QColor(0, 0, 0));
+  picTorva = new PictureBox(picPlot);
+  picTorva->setObjectName("picTorva");
+  picTorva->setBackColor(QColor(0, 0, 64));
+  picTorva->setForeColor(QColor(255, 255, 255));
+  picTorva->hide();
+  cmdTorvaReturn = makeButton(picTorva, "cmdTorvaReturn", "Return", QRect(4, 4, 70, 24));
+  picAmorp = new PictureBox(picPlot);
+  picAmorp->setObjectName("picAmorp");
+  picAmorp->hide();
+  cmdAmorpReturn = makeButton(picAmorp, "cmdAmorpReturn", "Return", QRect(4, 4, 70, 24));
+  hsbScrollLR = makeScrollBar(this, "hsbScrollLR", Qt::Horizontal);
+  vsbScrollTB = makeScrollBar(this, "vsbScrollTB", Qt::Vertical);
+
+  picAmorpInfo = new PictureBox(this);
+  picAmorpInfo->setObjectName("picAmorpInfo");
+  picAmorpInfo->hide();
+  cmdAmorpInfoSave = makeButton(picAmorpInfo, "cmdAmorpInfoSave", "Sa&ve", QRect(8, 4, 60, 22));
+  cmdAmorpInfoHide = makeButton(picAmorpInfo, "cmdAmorpInfoHide", "&Hide", QRect(74, 4, 60, 22));
+
+  fraGrid = makeFrame(picTemp, "fraGrid", "Grid Options", QRect(10, 10, 250, 150));
+  fraGrid->hide();
+  fraGrdColor = makeFrame(fraGrid, "fraGrdColor", "Color", QRect(8, 20, 112, 88));
+  optGrdBlack = makeOption(fraGrdColor, "optGrdBlack", "Black", QRect(8, 18, 100, 20));
+  optGrdWhite = makeOption(fraGrdColor, "optGrdWhite", "White", QRect(8, 40, 100, 20));
+  optGrdColBar = makeOption(fraGrdColor, "optGrdColBar", "Color Bar", QRect(8, 62, 100, 20));
+  optGrdBlack->setChecked(true);
+  fraGrdPlane = makeFrame(fraGrid, "fraGrdPlane", "Plane", QRect(128, 20, 112, 88));
+  optGrdImage = makeOption(fraGrdPlane, "optGrdImage", "Image", QRect(8, 18, 100, 20));
+  optGrdGraph = makeOption(fraGrdPlane, "optGrdGraph", "Graphics", QRect(8, 40, 100, 20));
+  optGrdClear = makeOption(fraGrdPlane, "optGrdClear", "Clear", QRect(8, 62, 100, 20));
+  optGrdImage->setChecked(true);
+  optGrdClear->setEnabled(false);
+  cmdGrdDraw = makeButton(fraGrid, "cmdGrdDraw", "Draw &Grid", QRect(8, 116, 112, 26));
+  cmdGrdCancel = makeButton(fraGrid, "cmdGrdCancel", "Ca&ncel", QRect(128, 116, 112, 26));
+  lblBorderLocate = makeLabel(this, "lblBorderLocate", "Locating Border Pixels. Please Wait....");
+  lblBorderLocate->hide();
+}
+
+void MainForm::buildOptionFrames() {
+  const QRect frame(100, 90, 480, 150);
+  fraNetwOpt = makeFrame(this, "fraNetwOpt", "Channel Network Options:", frame);
+  optNetOrder =
+      makeOption(fraNetwOpt, "optNetOrder", "Plot Strahler Stream Order", QRect(10, 24, 460, 22));
+  optNetColor = makeOption(fraNetwOpt, "optNetColor", "Plot Solid Color", QRect(10, 50, 460, 22));
+  optNetOrder->setChecked(true);
+  cmdNetOK = makeButton(fraNetwOpt, "cmdNetOK", "&Ok", QRect(390, 112, 80, 28));
+
+  fraBorderOpt = makeFrame(this, "fraBorderOpt", "Boundary Plot Options:", frame);
+  optPlotAll = makeOption(fraBorderOpt, "optPlotAll", "Plot All Points", QRect(10, 24, 460, 22));
+  optPlotBorder =
+      makeOption(fraBorderOpt, "optPlotBorder", "Plot Border Only ", QRect(10, 50, 460, 22));
+  optPlotAll->setChecked(true);
+  cmdBorderOK = makeButton(fraBorderOpt, "cmdBorderOK", "&OK", QRect(390, 112, 80, 28));
+
+  fraSubOpt = makeFrame(this, "fraSubOpt", "Subwatershed Options:", frame);
+  optSubPlotComb = makeOption(fraSubOpt, "optSubPlotComb",
+                              "Plot Combined     (Left, Right, Source Area will be plotted as a "
+                              "single color for each subwatershed area.)",
+                              QRect(10, 24, 460, 22));
+  optSubPlotSep = makeOption(fraSubOpt, "optSubPlotSep",
+                             "Plot Separate      (Left, Right, Source Areas will be plotted as "
+                             "separate colors for each subwatershed area.)",
+                             QRect(10, 50, 460, 22));
+  optSubPlotBorder =
+      makeOption(fraSubOpt, "optSubPlotBorder", "Plot Border Only", QRect(10, 76, 460, 22));
+  optSubPlotComb->setChecked(true);
+  cmdSubOK = makeButton(fraSubOpt, "cmdSubOK", "&Ok", QRect(390, 112, 80, 28));
+  for (QGroupBox* f : {fraNetwOpt, fraBorderOpt, fraSubOpt}) f->hide();
+
+  fraFileSelect = makeFrame(this, "fraFileSelect", "File Selection:", QRect(100, 90, 500, 320));
+  QWidget* g = fraFileSelect;
+  lblWRK = makeLabel(g, "lblWRK", "Working Directory:", QRect(10, 20, 120, 20));
+  txtWrkDir = makeTextBox(g, "txtWrkDir", "", QRect(130, 20, 360, 20));
+  txtWrkDir->setEnabled(false);
+  chkWrkDir = makeCheckBox(g, "chkWrkDir", " Change Working Directory", QRect(10, 44, 240, 20));
+  drvBox2 = new DriveList(g);
+  drvBox2->setObjectName("drvBox2");
+  drvBox2->setGeometry(10, 68, 235, 22);
+  dirBox2 = new DirList(g);
+  dirBox2->setObjectName("dirBox2");
+  dirBox2->setGeometry(10, 94, 235, 186);
+  filBox2 = new FileList(g);
+  filBox2->setObjectName("filBox2");
+  filBox2->setGeometry(255, 68, 235, 186);
+  cboBox2 = new QComboBox(g);
+  cboBox2->setObjectName("cboBox2");
+  cboBox2->setGeometry(255, 258, 235, 22);
+  cmdOK2 = makeButton(g, "cmdOK2", "&OK", QRect(300, 286, 90, 26));
+  cmdCancel2 = makeButton(g, "cmdCancel2", "Ca&ncel", QRect(400, 286, 90, 26));
+  fraFileSelect->hide();
+}
+
+void MainForm::connectHandlers() {
+  connect(chkWrkDir, &CheckBox::clickEvent, this, &MainForm::chkWrkDir_Click);
+  connect(txtRows, &TextBox::lostFocus, this, &MainForm::txtRows_LostFocus);
+  connect(txtCols, &TextBox::lostFocus, this, &MainForm::txtCols_LostFocus);
+  connect(txtFilename, &TextBox::doubleClickEvent, this, &MainForm::txtFilename_DblClick);
+  connect(cmdFile, &QPushButton::clicked, this, &MainForm::cmdFile_Click);
+  connect(drvBox2, &DriveList::changed, this, &MainForm::drvBox2_Change);
+  connect(dirBox2, &DirList::changed, this, &MainForm::dirBox2_Change);
+  connect(dirBox2, &DirList::changeFailed, this, &MainForm::dirBox2_PathNotFound);
+  connect(dirBox2, &DirList::clickEvent, this, &MainForm::dirBox2_Click);
+  connect(cboBox2, &QComboBox::activated, this, [this](int) { cboBox2_Click(); });
+  connect(filBox2, &FileList::doubleClickEvent, this, &MainForm::filBox2_DblClick);
+  connect(cmdOK2, &QPushButton::clicked, this, &MainForm::cmdOK2_Click);
+  connect(cmdCancel2, &QPushButton::clicked, this, &MainForm::cmdCancel2_Click);
+  connect(cmdExit, &QPushButton::clicked, this, &MainForm::cmdExit_Click);
+  connect(hsbScrollLR, &QScrollBar::valueChanged, this, &MainForm::hsbScrollLR_Change);
+  connect(vsbScrollTB, &QScrollBar::valueChanged, this, &MainForm::vsbScrollTB_Change);
+}
+
+void MainForm::layOutForScreen() {
+  const MainLayout L = mainLayoutFor(state_.screen_class);
+  const int band_right = state_.screen_class - 6;
+  const int view_left = L.vscroll_left - L.plot_width;
+  const int view_top = L.hscroll_top - L.plot_height;
+  constexpr int kRow = 20;  // pixels per row of the top band
+  const int narrow = state_.screen_class == kScreen640 ? 150 : 220;
+
+  RowPlacer top(4, 2, band_right, kRow);
+  top.place(lblNumRC);
+  top.place(lblRows);
+  top.place(txtRows, 44);
+  top.place(lblCols);
+  top.place(txtCols, 44);
+  top.place(txtFilename, narrow);
+  top.place(txtMinVal, 64);
+  top.place(txtMaxVal, 64);
+  top.place(picBar, 257);
+  top.place(lblMouse);
+  top.place(txtMouseX, 40);
+  top.place(txtMouseY, 40);
+  top.place(lblCurrent);
+  top.place(txtOut3, 80);
+  top.place(lblDEMSize);
+  top.place(txtDEMSize, 32);
+  top.place(lblTORVA);
+  top.place(txtTORVA, 48);
+  top.place(lblPixPerGrid);
+  top.place(txtTorvapix, 30);
+  top.place(lblTorvameter);
+  top.place(txtTorvameter, 44);
+  top.place(lblNewRowCol);
+  top.place(txtNewRows, 40);
+  top.place(txtNewCols, 40);
+  top.place(chkTorvaSelect);
+  top.place(lblTorvaRowCol);
+  top.place(txtTorvaX, 34);
+  top.place(txtTorvaY, 34);
+
+  // Buttons down the left edge, then the pad that moves the chosen cell.
+  const int kStripWidth = view_left - 8;
+  int y = view_top;
+  for (QPushButton* b : {cmdPlot, cmdFile, cmdSaveBMP, cmdLoadBMP, cmdClearBMP, cmdPrint, cmdClip,
+                         cmdDemo, cmdTorva, cmdRecalc, cmdExit}) {
+    b->setGeometry(4, y, kStripWidth, 23);
+    y += 25;
+  }
+  CheckBox* pad[] = {Check1, Check2, Check3, Check4, Check5, Check6, Check7, Check8, Check9};
+  for (int i = 0; i < 9; ++i) pad[i]->setGeometry(6 + 20 * (i % 3), y + 2 + 18 * (i / 3), 18, 18);
+  hsbRow->setGeometry(68, y + 2, 16, 54);
+  hsbCol->setGeometry(4, y + 58, 64, 16);
+  txtOut1->setGeometry(4, y + 76, 40, 18);
+  txtOut2->setGeometry(46, y + 76, 40, 18);
+
+  picPlot->setGeometry(view_left, view_top, L.plot_width, L.plot_height);
+  for (PictureBox* p : {picTorva, picTemp, picAmorp}) p->resize(L.plot_width, L.plot_height);
+  hsbScrollLR->setGeometry(view_left, L.hscroll_top, L.plot_width, kScrollBarThickness);
+  vsbScrollTB->setGeometry(L.vscroll_left, view_top, kScrollBarThickness, L.plot_height);
+  picAmorpInfo->setGeometry(view_left + L.plot_width - 260, view_top, 260, L.plot_height);
+  lblBorderLocate->setGeometry(view_left + 10, view_top + 10, 300, 20);
+
+  RowPlacer options(10 + L.option_left_add, L.option_top, band_right, kRow);
+  for (CheckBox* c : {chkGrid, chkMagnify, chkAmorph, chkShading, chkCSAMSCL, chkContrib})
+    options.place(c, c == chkContrib ? 150 : 0);
+}
+
+}  // namespace rillview

@@ -1,0 +1,204 @@
+#pragma once
+// The viewer's working window. This file holds its controls, the start-up
+// that loads a project from the working directory, the change of working
+// directory, the row and column edits and the file selection frame.
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QWidget>
+#include <functional>
+
+#include "forms/viewer_state.h"
+#include "toolkit/click_controls.h"
+#include "toolkit/file_lists.h"
+#include "toolkit/picture_box.h"
+#include "toolkit/prompter.h"
+#include "toolkit/text_box.h"
+
+namespace rillview {
+
+// Pixel positions that depend on the screen class.
+struct MainLayout {
+  int plot_width;       // viewport and canvas width
+  int plot_height;      // viewport and canvas height
+  int option_top;       // top of the six option check boxes
+  int option_left_add;  // added to the left of the six option check boxes
+  int hscroll_top;      // top of hsbScrollLR
+  int vscroll_left;     // left of vsbScrollTB
+};
+MainLayout mainLayoutFor(int screen_class);
+
+class MainForm : public QWidget {
+  Q_OBJECT
+ public:
+  MainForm(ViewerState& state, Prompter& prompter, QWidget* parent = nullptr);
+  ~MainForm() override;
+
+  void setEndProgram(std::function<void()> end) { end_program_ = std::move(end); }
+  // Shows the window over the same screen area as the given geometry.
+  void showFullScreenLikeWelcome(const QRect& geometry);
+
+  // Start-up: loads the project of work_dir; sets load_failed.
+  void Form_Load();
+
+  // Handlers, one per control event.
+  void chkWrkDir_Click();
+  void txtRows_LostFocus();
+  void txtCols_LostFocus();
+  void txtFilename_DblClick();
+  void cmdFile_Click();
+  void drvBox2_Change();
+  void dirBox2_Change();
+  void dirBox2_PathNotFound(const QString& path);
+  void dirBox2_Click();
+  void cboBox2_Click();
+  void filBox2_DblClick();
+  void cmdOK2_Click();
+  void cmdCancel2_Click();
+  void cmdExit_Click();
+  void hsbScrollLR_Change();
+  void vsbScrollTB_Change();
+
+  // Reads a raster through readgrid with the hourglass, the row shown in
+  // txtMouseY and a yield per row; shows readgrid's message when it fails.
+  bool readRaster(const QString& file_name);
+
+  // project
+  QLabel* lblNumRC;
+  QLabel* lblRows;
+  TextBox* txtRows;
+  QLabel* lblCols;
+  TextBox* txtCols;
+  TextBox* txtFilename;
+  QPushButton* cmdFile;
+  QPushButton* cmdExit;
+  // file selection
+  QGroupBox* fraFileSelect;
+  QLabel* lblWRK;
+  TextBox* txtWrkDir;
+  CheckBox* chkWrkDir;
+  DriveList* drvBox2;
+  DirList* dirBox2;
+  FileList* filBox2;
+  QComboBox* cboBox2;
+  QPushButton* cmdOK2;
+  QPushButton* cmdCancel2;
+  // plotting
+  QPushButton* cmdPlot;
+  TextBox* txtMinVal;
+  TextBox* txtMaxVal;
+  QGroupBox* fraSubOpt;
+  OptionButton* optSubPlotComb;
+  OptionButton* optSubPlotSep;
+  OptionButton* optSubPlotBorder;
+  QPushButton* cmdSubOK;
+  QGroupBox* fraNetwOpt;
+  OptionButton* optNetOrder;
+  OptionButton* optNetColor;
+  QPushButton* cmdNetOK;
+  QGroupBox* fraBorderOpt;
+  OptionButton* optPlotAll;
+  OptionButton* optPlotBorder;
+  QPushButton* cmdBorderOK;
+  // display
+  PictureBox* picBar;
+  PictureBox* picPlot;
+  PictureBox* picTemp;
+  PictureBox* picTorva;
+  PictureBox* picAmorp;
+  QScrollBar* hsbScrollLR;
+  QScrollBar* vsbScrollTB;
+  CheckBox* chkMagnify;
+  QPushButton* cmdTorvaReturn;
+  QPushButton* cmdAmorpReturn;
+  // grid overlay
+  CheckBox* chkGrid;
+  QGroupBox* fraGrid;
+  QGroupBox* fraGrdColor;
+  OptionButton* optGrdBlack;
+  OptionButton* optGrdWhite;
+  OptionButton* optGrdColBar;
+  QGroupBox* fraGrdPlane;
+  OptionButton* optGrdImage;
+  OptionButton* optGrdGraph;
+  OptionButton* optGrdClear;
+  QPushButton* cmdGrdDraw;
+  QPushButton* cmdGrdCancel;
+  QLabel* lblBorderLocate;
+  // pictures
+  QPushButton* cmdSaveBMP;
+  QPushButton* cmdLoadBMP;
+  QPushButton* cmdClearBMP;
+  QPushButton* cmdPrint;
+  QPushButton* cmdClip;
+  QPushButton* cmdDemo;
+  // pointer read-out
+  QLabel* lblMouse;
+  TextBox* txtMouseX;
+  TextBox* txtMouseY;
+  QLabel* lblCurrent;
+  TextBox* txtOut3;
+  // Kalvor grid
+  QPushButton* cmdTorva;
+  QLabel* lblDEMSize;
+  TextBox* txtDEMSize;
+  QLabel* lblTORVA;
+  TextBox* txtTORVA;
+  QLabel* lblPixPerGrid;
+  TextBox* txtTorvapix;
+  QLabel* lblTorvameter;
+  TextBox* txtTorvameter;
+  QLabel* lblNewRowCol;
+  TextBox* txtNewRows;
+  TextBox* txtNewCols;
+  QPushButton* cmdRecalc;
+  CheckBox* chkTorvaSelect;
+  QLabel* lblTorvaRowCol;
+  TextBox* txtTorvaX;
+  TextBox* txtTorvaY;
+  QScrollBar* hsbCol;
+  QScrollBar* hsbRow;
+  CheckBox* Check1;
+  CheckBox* Check2;
+  CheckBox* Check3;
+  CheckBox* Check4;
+  CheckBox* Check5;
+  CheckBox* Check6;
+  CheckBox* Check7;
+  CheckBox* Check8;
+  CheckBox* Check9;
+  // subareas and queries
+  CheckBox* chkAmorph;
+  CheckBox* chkShading;
+  CheckBox* chkCSAMSCL;
+  CheckBox* chkContrib;
+  PictureBox* picAmorpInfo;
+  QPushButton* cmdAmorpInfoSave;
+  QPushButton* cmdAmorpInfoHide;
+  TextBox* txtOut1;
+  TextBox* txtOut2;
+
+ private:
+  void buildControls();
+  void buildOptionFrames();
+  void buildCanvas();
+  void connectHandlers();
+  void layOutForScreen();
+  void fillColourBar();
+  void warn(const QString& text);
+
+  // The project files of a working directory, read before anything changes.
+  struct ProjectRead;
+  bool readProject(const std::string& work_dir, ProjectRead& out, QString& failed_path);
+  void applyProject(ProjectRead& project);  // takes its grids
+  void setCanvasSize(int width, int height);
+
+  ViewerState& state_;
+  Prompter& prompter_;
+  std::function<void()> end_program_;
+};
+
+}  // namespace rillview

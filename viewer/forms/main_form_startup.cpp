@@ -1,0 +1,214 @@
+// The main form's start-up, the change of working directory and the row and
+// column edits: everything that loads or re-sizes a project.
+
+#include <QDir>
+#include <cmath>
+
+#include "display/arrow_shape.h"
+#include "forms/file_selection.h"
+#include "forms/main_form.h"
+#include "raster/numbers.h"
+#include "raster/paths.h"
+#include "raster/project_files.h"
+#include "raster/readgrid.h"
+#include "toolkit/events.h"
+
+namespace rillview {
+
+namespace {
+
+constexpr std::int16_t kMaxCount = 32767;  // row and column counts are 16-bit
+constexpr int kBarSteps = 256;             // palette entries shown on the colour bar
+constexpr double kBarScaleLeft = 1, kBarScaleWidth = 256, kBarScaleHeight = 16;
+
+QString qs(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+}  // namespace
+
+struct MainForm::ProjectRead {
+  ControlFile control;
+  GridOrigin origin;
+  FloatGrid value_grid;  // sized for the new counts, all 0
+  FloatGrid flow_grid;
+};
+
+// Reads what a project needs from work_dir, changing nothing of the form's
+// state, so that a failure leaves the current project whole. failed_path names
+// the file that could not be used.
+bool MainForm::readProject(const std::string& work_dir, ProjectRead& out, QString& failed_path) {
+  const std::string control = work_dir + "karvencnt.inp";
+  out.control = read_control_file(control);
+  if (!out.control.usable()) {
+    failed_path = qs(control);
+    return false;
+  }
+  const std::string network = work_dir + "netw.tab";
+  if (!netw_has_terminator(network)) {
+    failed_path = qs(network);
+    return false;
+  }
+  const std::string report = work_dir + "flowgraf.rpt";
+  out.origin = read_grid_origin(report);
+  if (!out.origin.ok) {
+    failed_path = qs(report);
+    return false;
+  }
+  const auto rows = static_cast<int>(out.control.rows);
+  const auto cols = static_cast<int>(out.control.cols);
+  // Grids that cannot be had fail like the files opened at that stage.
+  if (!out.value_grid.resize(padded_columns(cols), rows) || !out.flow_grid.resize(cols, rows)) {
+    failed_path = qs(network);
+    return false;
+  }
+  return true;
+}
+
+// Puts a project that was read whole into the form and the shared state.
+void MainForm::applyProject(ProjectRead& project) {
+  RasterState& r = state_.raster;
+  txtRows->setText(qs(project.control.rows_text));
+  txtCols->setText(qs(project.control.cols_text));
+  txtTorvameter->setText(qs(project.control.resolution_text));
+  // Rasters per cell side as typed, rounded to the nearest whole number (halves to even).
+  state_.pixels_per_cell =
+      static_cast<std::int16_t>(std::nearbyint(leading_number(txtTorvapix->text().toStdString())));
+  state_.grid_mode = 0;
+  txtTorvapix->setText("1");
+  chkAmorph->setValue(CheckBox::Checked);
+  cmdTorva->setEnabled(false);
+
+  r.num_rows = static_cast<std::int16_t>(project.control.rows);
+  r.num_cols = static_cast<std::int16_t>(project.control.cols);
+  r.padded_cols = padded_columns(r.num_cols);
+  r.value_grid = std::move(project.value_grid);
+  r.flow_grid = std::move(project.flow_grid);
+  state_.grid_start_row = project.origin.row;
+  state_.grid_start_col = project.origin.col;
+}
+
+void MainForm::Form_Load() {
+  RasterState& r = state_.raster;
+  fillFilterBox(*cboBox2, mainFileFilters());
+  filBox2->setPattern(selectedPattern(*cboBox2, mainFileFilters()));
+  dirBox2->setPath(qs(r.work_dir));
+  txtWrkDir->setText(qs(r.work_dir));
+  state_.current_picture = "picTemp";
+  state_.magnify = 1;
+  r.cancel_requested = false;
+
+  ProjectRead project;
+  QString failed_path;
+  if (!readProject(r.work_dir, project, failed_path)) {
+    r.control_path = failed_path.toStdString();
+    warn("Error --- " + failed_path + " not found!");
+    state_.load_failed = 1;
+    return;
+  }
+  r.control_path = r.work_dir + "flowgraf.rpt";
+  applyProject(project);
+
+  state_.palette = buildPalette();
+  fillColourBar();
+  // Scroll ranges from the design sizes of the canvas and its viewport.
+  hsbScrollLR->setMaximum(std::max(0, picTemp->width() - picPlot->width()));
+  vsbScrollTB->setMaximum(std::max(0, picTemp->height() - picPlot->height()));
+  arrowShape();
+
+  readRaster(qs(r.work_dir) + "flovec.dat");
+
+  layOutForScreen();
+  const MainLayout L = mainLayoutFor(state_.screen_class);
+  state_.plot_width = L.plot_width;
+  state_.plot_height = L.plot_height;
+  setCanvasSize(std::max<int>(L.plot_width, r.num_cols), std::max<int>(L.plot_height, r.num_rows));
+  state_.saved_width = state_.plot_width;
+  state_.saved_height = state_.plot_height;
+  state_.load_failed = 0;
+}
+
+void MainForm::setCanvasSize(int width, int height) {
+  picTemp->resize(width, height);
+}
+
+void MainForm::fillColourBar() {
+  picBar->setScale(kBarScaleLeft, 0, kBarScaleWidth + 1, kBarScaleHeight);
+  for (int i = 1; i <= kBarSteps; ++i)
+    picBar->box(i, 0, i + 1 - 1e-6, kBarScaleHeight - 1e-6, state_.palette.color(i));
+}
+
+bool MainForm::readRaster(const QString& file_name) {
+  setBusyCursor(true);
+  ReadGridOutcome outcome = readgrid(state_.raster, file_name.toStdString(), [this](int row) {
+    txtMouseY->setText(QString::number(row));
+    yieldEvents();
+    return true;
+  });
+  setBusyCursor(false);
+  if (outcome.status == ReadGridStatus::failed) {
+    beep();
+    warn(qs(outcome.message));
+  }
+  return outcome.ok();
+}
+
+void MainForm::chkWrkDir_Click() {
+  if (chkWrkDir->value() != CheckBox::Checked) return;
+  RasterState& r = state_.raster;
+  const QString previous = txtWrkDir->text();
+  r.work_dir = work_dir_from_text(dirBox2->path().trimmed().toStdString());
+  txtWrkDir->setText(qs(r.work_dir));
+
+  if (qs(r.work_dir) == previous) {
+    warn("Information --- User Selected Directory is the Current Working Directory!");
+  } else {
+    ProjectRead project;
+    QString failed_path;
+    if (!readProject(r.work_dir, project, failed_path)) {
+      warn("Error --- Invalid Path\\Filename or Karvencnt.Inp not found!");
+      r.work_dir = previous.toStdString();
+      txtWrkDir->setText(previous);
+    } else {
+      r.control_path = r.work_dir + "flowgraf.rpt";
+      applyProject(project);
+      readRaster(qs(r.work_dir) + "flovec.dat");
+    }
+  }
+  chkWrkDir->setValue(CheckBox::Unchecked);
+}
+
+// A count typed in txtRows or txtCols, when a 16-bit count can hold it.
+static bool typedCount(const TextBox& box, std::int16_t& count) {
+  long long v = leading_integer(box.text().toStdString());
+  if (v < -kMaxCount - 1 || v > kMaxCount) return false;
+  count = static_cast<std::int16_t>(v);
+  return true;
+}
+
+void MainForm::txtRows_LostFocus() {
+  RasterState& r = state_.raster;
+  if (!typedCount(*txtRows, r.num_rows)) {
+    warn("Error --- Number of Rows must not exceed 32767!");
+    txtRows->setText(QString::number(r.num_rows));
+    return;
+  }
+  resize_value_grid(r);
+}
+
+void MainForm::txtCols_LostFocus() {
+  RasterState& r = state_.raster;
+  if (!typedCount(*txtCols, r.num_cols)) {
+    warn("Error --- Number of Columns must not exceed 32767!");
+    txtCols->setText(QString::number(r.num_cols));
+    return;
+  }
+  r.padded_cols = padded_columns(r.num_cols);
+  resize_value_grid(r);
+}
+
+void MainForm::cmdExit_Click() {
+  end_program_();
+}
+
+}  // namespace rillview

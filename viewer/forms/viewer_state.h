@@ -1,0 +1,40 @@
+#pragma once
+// The state both forms share: the project's raster state plus what the
+// windows themselves keep (screen class, canvas size, grid origin, palette).
+
+#include <QString>
+#include <cstdint>
+
+#include "display/palette.h"
+#include "raster/raster_state.h"
+
+namespace rillview {
+
+// Screen classes: the window is laid out for a screen of about this width.
+inline constexpr std::int16_t kScreen640 = 640;
+inline constexpr std::int16_t kScreen800 = 800;
+inline constexpr std::int16_t kScreen1024 = 1024;
+
+struct ViewerState {
+  RasterState raster;  // work_dir, control_path, counts, grids, last read
+
+  std::int16_t screen_class = kScreen1024;  // 640, 800 or 1024
+  std::int16_t load_failed = 0;             // 1 when the main form could not load its project
+  std::int16_t magnify = 1;                 // canvas pixels per raster side
+  std::int16_t pixels_per_cell = 1;         // rasters per side of a Kalvor cell
+  double grid_start_row = 2;                // raster row where the Kalvor grid starts
+  double grid_start_col = 2;                // raster column where the Kalvor grid starts
+  std::int16_t grid_mode = 0;               // 0 amorphous subareas, 1 square cells
+  QString current_picture = "picTemp";      // picture that save, load, clear, print act on
+  double plot_width = 0;                    // canvas width, pixels
+  double plot_height = 0;                   // canvas height, pixels
+  double saved_width = 0;                   // canvas size kept while a frame enlarges it, pixels
+  double saved_height = 0;
+  double color_index = 0;  // palette entry being drawn
+  Palette palette;
+};
+
+// 1024 when the client width is above 1000 pixels, 800 above 700, else 640.
+std::int16_t screenClassForWidth(int client_width);
+
+}  // namespace rillview

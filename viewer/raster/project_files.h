@@ -1,0 +1,52 @@
+#pragma once
+// What the main form's start-up and its change of working directory read: the terrain program's
+// control file karvencnt.inp, the terminator of netw.tab and the grid origin in flowgraf.rpt.
+
+#include <string>
+
+namespace rillview {
+
+// Items of karvencnt.inp (counted from 1) that the viewer uses.
+inline constexpr int kRowsItem = 53;
+inline constexpr int kColsItem = 61;
+inline constexpr int kResolutionItem = 88;  // reading stops after this one
+// Largest row or column count a project may have (16-bit counts).
+inline constexpr long long kMaxRasterCount = 32767;
+
+struct ControlFile {
+  bool opened = false;    // the file could be opened
+  int items_read = 0;     // items read, at most kResolutionItem
+  std::string rows_text;  // item 53, trimmed: for txtRows
+  std::string cols_text;  // item 61, trimmed: for txtCols
+  std::string
+      resolution_text;  // item 88, trimmed: horizontal resolution, metres, for txtTorvameter
+  long long rows = 0;   // integer part of item 53's leading numeric value
+  long long cols = 0;   // integer part of item 61's leading numeric value
+
+  // All three items were there.
+  bool complete() const { return items_read >= kResolutionItem; }
+  // Both counts lie in 1..32767.
+  bool counts_in_range() const {
+    return rows >= 1 && rows <= kMaxRasterCount && cols >= 1 && cols <= kMaxRasterCount;
+  }
+  // Opened, complete and with counts in range: the project can be sized from it.
+  bool usable() const { return opened && complete() && counts_in_range(); }
+};
+
+// Reads path (work_dir + "karvencnt.inp") item by item up to item 88.
+ControlFile read_control_file(const std::string& path);
+
+// Reads path (work_dir + "netw.tab") item by item up to an item whose trimmed text is "-1".
+// False when the file cannot be opened or has no such item.
+bool netw_has_terminator(const std::string& path);
+
+struct GridOrigin {
+  bool ok = false;  // the file opened and began with two numbers
+  double row = 2;   // grid_start_row: raster row where the Kalvor grid starts
+  double col = 2;   // grid_start_col: raster column where the Kalvor grid starts
+};
+
+// The first two numbers of path (work_dir + "flowgraf.rpt").
+GridOrigin read_grid_origin(const std::string& path);
+
+}  // namespace rillview

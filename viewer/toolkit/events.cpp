@@ -1,0 +1,45 @@
+#include "toolkit/events.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QTime>
+
+namespace rillview {
+
+namespace {
+bool g_busy = false;
+}
+
+void yieldEvents() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void setBusyCursor(bool busy) {
+  if (busy == g_busy) return;
+  g_busy = busy;
+  if (busy)
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  else
+    QApplication::restoreOverrideCursor();
+}
+
+bool busyCursorShown() {
+  return g_busy;
+}
+
+void beep() {
+  QApplication::beep();
+}
+
+double secondsSinceMidnight() {
+  constexpr double kMsPerSecond = 1000.0;
+  return QTime::currentTime().msecsSinceStartOfDay() / kMsPerSecond;
+}
+
+void endProgram() {
+  setBusyCursor(false);
+  QApplication::closeAllWindows();
+  QCoreApplication::exit(0);
+}
+
+}  // namespace rillview

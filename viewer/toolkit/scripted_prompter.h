@@ -1,0 +1,54 @@
+#pragma once
+// A Prompter that answers from a script and keeps what was shown, for tests
+// and for unattended runs.
+
+#include <QString>
+#include <deque>
+#include <vector>
+
+#include "toolkit/prompter.h"
+
+namespace rillview {
+
+struct ShownMessage {
+  QString text;
+  Icon icon;
+  Buttons buttons;
+};
+
+struct ShownInput {
+  QString prompt;
+  QString title;
+  QString default_text;
+};
+
+class ScriptedPrompter : public Prompter {
+ public:
+  // Answers queued here are used in order; once they run out a message box
+  // answers Ok (or Yes), an input box its default text and the printer
+  // dialog Cancel.
+  void queueAnswer(Answer answer) { answers_.push_back(answer); }
+  void queueInput(const QString& text) { inputs_.push_back(text); }
+  void queuePrinterChoice(bool accept) { printer_choices_.push_back(accept); }
+
+  Answer message(const QString& text, Icon icon, Buttons buttons = Buttons::Ok) override;
+  QString input(const QString& prompt, const QString& title, const QString& default_text) override;
+  bool choosePrinter(QPrinter& printer) override;
+
+  const std::vector<ShownMessage>& messages() const { return messages_; }
+  const std::vector<ShownInput>& inputs() const { return shown_inputs_; }
+  QString lastMessage() const { return messages_.empty() ? QString() : messages_.back().text; }
+  void clear() {
+    messages_.clear();
+    shown_inputs_.clear();
+  }
+
+ private:
+  std::deque<Answer> answers_;
+  std::deque<QString> inputs_;
+  std::deque<bool> printer_choices_;
+  std::vector<ShownMessage> messages_;
+  std::vector<ShownInput> shown_inputs_;
+};
+
+}  // namespace rillview
