@@ -1,0 +1,145 @@
+// scanf-like reading of the values of one line. Values are separated by
+// white space; each conversion skips leading white space and takes what
+// matches. The first value that does not match ends the scan: it and every
+// later value leave their fields unchanged. A NUL character ends the line.
+//
+// The conversions are inline: the reader makes tens of millions of them on a
+// large watershed.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
+
+namespace stormcalc {
+
+class LineScan {
+ public:
+  explicit LineScan(std::string_view line) : p_(line.data()), end_(line.data() + line.size()) {}
+
+  LineScan& real(float& value);     // %f
+  LineScan& whole(int32_t& value);  // %d (saturates at the int32 range)
+  // %s into a field of max_chars characters; a longer word is cut to fit.
+  LineScan& word(char* field, std::size_t max_chars);
+  LineScan& word(std::string& value);  // %s
+  LineScan& skip_word();               // %*s
+  LineScan& skip_whole();              // %*d
+
+  // Number of values converted so far (skipped ones included).
+  int converted() const { return converted_; }
+  bool stopped() const { return stopped_; }
+
+ private:
+  // Blank, tab, LF, VT, FF and CR, the C library's white space.
+  static bool is_space(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') < 5; }
+  static bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+  // False (and the scan stopped) when the line has nothing left.
+  bool skip_space() {
+    while (p_ < end_ && is_space(*p_)) ++p_;
+    if (p_ == end_ || *p_ == '\0') stopped_ = true;
+    return !stopped_;
+  }
+  std::string_view take_word();
+  bool parse_whole(int64_t& value);
+  // Numbers outside the plain-decimal fast path (exponents, long digit
+  // strings, inf/nan); null when nothing matches.
+  const char* parse_general_real(const char* start, float& value);
+  static const char* parse_plain_decimal(const char* p, const char* last, float& value);
+
+  const char* p_;
+  const char* end_;
+  int converted_ = 0;
+  bool stopped_ = false;
+};
+
+// Plain decimals (digits, an optional fraction, no exponent) whose digits fit
+// a float exactly and whose fraction has at most ten digits: one correctly
+// rounded division by an exact power of ten gives the nearest float, as the C
+// library would. Returns null for anything else.
+inline const char* LineScan::parse_plain_decimal(const char* p, const char* last, float& value) {
+  static constexpr float kExactPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                                1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  constexpr uint64_t kExactFloatMantissa = uint64_t{1} << 24;
+  constexpr int kMaxDigits = 18;  // keeps the mantissa inside 64 bits
+  uint64_t mantissa = 0;
+  const char* digits_start = p;
+  while (p < last && is_digit(*p)) mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
+  int digits = static_cast<int>(p - digits_start);
+  int fraction = 0;
+  if (p < last && *p == '.') {
+    const char* fraction_start = ++p;
+    while (p < last && is_digit(*p)) mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
+    fraction = static_cast<int>(p - fraction_start);
+    digits += fraction;
+  }
+  if (digits == 0 || digits > kMaxDigits || fraction > 10 || mantissa > kExactFloatMantissa ||
+      (p < last && (*p == 'e' || *p == 'E'))) {
+    return nullptr;
+  }
+  value = static_cast<float>(mantissa) / kExactPowersOfTen[fraction];
+  return p;
+}
+
+inline LineScan& LineScan::real(float& value) {
+  if (stopped_ || !skip_space()) return *this;
+  const char* start = p_;
+  bool negative = false;
+  if (*start == '+' || *start == '-') {
+    negative = *start == '-';
+    ++start;
+  }
+  float parsed = 0;
+  const char* end = parse_plain_decimal(start, end_, parsed);
+  if (end == nullptr) end = parse_general_real(start, parsed);
+  if (end == nullptr) {
+    stopped_ = true;
+    return *this;
+  }
+  value = negative ? -parsed : parsed;
+  p_ = end;
+  ++converted_;
+  return *this;
+}
+
+inline bool LineScan::parse_whole(int64_t& value) {
+  if (stopped_ || !skip_space()) return false;
+  const char* p = p_;
+  bool negative = false;
+  if (*p == '+' || *p == '-') {
+    negative = *p == '-';
+    ++p;
+  }
+  if (p == end_ || !is_digit(*p)) {
+    stopped_ = true;
+    return false;
+  }
+  constexpr int64_t kLimit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
+  int64_t v = 0;
+  for (; p < end_ && is_digit(*p); ++p) {
+    if (v < kLimit) v = v * 10 + (*p - '0');
+  }
+  if (v > kLimit) v = kLimit;
+  v = negative ? -v : v;
+  if (v > std::numeric_limits<int32_t>::max()) v = std::numeric_limits<int32_t>::max();
+  value = v;
+  p_ = p;
+  ++converted_;
+  return true;
+}
+
+inline LineScan& LineScan::whole(int32_t& value) {
+  int64_t v;
+  if (parse_whole(v)) value = static_cast<int32_t>(v);
+  return *this;
+}
+
+inline LineScan& LineScan::skip_whole() {
+  int64_t v;
+  parse_whole(v);
+  return *this;
+}
+
+}  // namespace stormcalc

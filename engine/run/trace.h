@@ -1,0 +1,62 @@
+// Console traces. The switch groups come from DEBUG.FLG (A1-A6 verification
+// tables, B1-B9 trace sections, C1-C32 routine traces) and the sediment trace
+// from the command line. Every console text of a run goes to `out`, so a test
+// can point it at a file.
+#pragma once
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace stormcalc {
+
+class Trace {
+ public:
+  static constexpr int kTableSwitches = 6;
+  static constexpr int kSectionSwitches = 9;
+  static constexpr int kRoutineSwitches = 32;
+
+  // Switch n of a group, 1-based; numbers outside the group are off.
+  bool a(int n) const { return in(n, kTableSwitches) && a_[n] != 0; }
+  bool b(int n) const { return in(n, kSectionSwitches) && b_[n] != 0; }
+  bool c(int n) const { return in(n, kRoutineSwitches) && c_[n] != 0; }
+  bool sediment() const { return sediment_; }
+
+  void set_a(int n, int value) {
+    if (in(n, kTableSwitches)) a_[n] = value;
+  }
+  void set_b(int n, int value) {
+    if (in(n, kSectionSwitches)) b_[n] = value;
+  }
+  void set_c(int n, int value) {
+    if (in(n, kRoutineSwitches)) c_[n] = value;
+  }
+  void set_sediment(bool on) { sediment_ = on; }
+
+  // The start values before DEBUG.FLG is read: only the sediment table (A2) on.
+  void reset_groups() {
+    for (int& v : a_) v = 0;
+    for (int& v : b_) v = 0;
+    for (int& v : c_) v = 0;
+    a_[2] = 1;
+  }
+
+  // Console stream of the run (traces, progress lines, messages).
+  std::FILE* out = stdout;
+
+  // printf-style text to the console stream.
+  void print(const char* format, ...) const __attribute__((format(printf, 2, 3))) {
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(out, format, args);
+    va_end(args);
+  }
+
+ private:
+  static bool in(int n, int size) { return n >= 1 && n <= size; }
+  int a_[kTableSwitches + 1] = {};
+  int b_[kSectionSwitches + 1] = {};
+  int c_[kRoutineSwitches + 1] = {};
+  bool sediment_ = false;
+};
+
+}  // namespace stormcalc

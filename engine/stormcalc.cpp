@@ -1,0 +1,28 @@
+// stormcalc: single-storm, cell-based watershed model.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "run/driver.h"
+#include "run/run.h"
+#include "run/stop.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv, argv + argc);
+  stormcalc::Run run;
+  try {
+    return stormcalc::run_stormcalc(run, args);
+  } catch (const stormcalc::Stop& stop) {
+    std::fflush(stdout);
+    // The pause keeps a console window open long enough to read the message;
+    // pipes and batch jobs do not wait.
+    if (stop.pause_seconds() > 0 && isatty(STDOUT_FILENO)) {
+      std::this_thread::sleep_for(std::chrono::seconds(stop.pause_seconds()));
+    }
+    return stop.status();
+  }
+}

@@ -1,0 +1,229 @@
+// The stormcalc run driver: command line, banners, files and exit status.
+#include "run/driver.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine_test_support.h"
+#include "run/run.h"
+#include "run/stop.h"
+
+namespace stormcalc {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_file;
+using testing::write_file;
+
+struct Outcome {
+  int status = -1;
+  std::string console;
+};
+
+Outcome run_args(std::vector<std::string> args, stormcalc::Run* keep = nullptr) {
+  args.insert(args.begin(), "stormcalc");
+  stormcalc::Run local;
+  stormcalc::Run& run = keep != nullptr ? *keep : local;
+  testing::Console console(run);
+  Outcome out;
+  try {
+    out.status = run_stormcalc(run, args);
+  } catch (const Stop& stop) {
+    out.status = stop.status();
+  }
+  out.console = console.text();
+  return out;
+}
+
+// A watershed of n plain cells in a chain draining out of the last one.
+std::string chain_watershed(int n, const char* control = "1 0 0 0 0 0") {
+  std::string text = "chain\n" + std::string(control) + "\nid\ndescription\n10.0 0 " +
+                     std::to_string(n) + " 0 0 1 484\nII 35 0 2.5 0.8\n";
+  for (int i = 1; i <= n; ++i) {
+    text += std::to_string(i) + " 0 " + std::to_string(i + 1) +
+            " 0 3 78 85002 1\n300 0.15 0.32 0.2 0.6 0.29 40\n5 0 0 0 0 0 0\n"
+            "CHANNEL 3 0 0 0.5 0 0\n660 0 0 2 8\n0.035 0 0 0 0\n";
+  }
+  return text;
+}
+
+const char* const kUsage =
+    "\nTORVA LVB version 5.00 modified to use Kinnell L factor\n\n"
+    "Supply the following command line arguments:\n\n"
+    "     stormcalc wshed.dat 0 1 1\n\n"
+    "Where 'wshed.dat' is the name of the data file to be analyzed.\n"
+    "and the 0 or 1 determines whether or not TORVA should produce.\n"
+    "a GIS formatted output file.  The second 0 or 1 flag is an \n"
+    "indicator to turn on the creation of the binary files.  The third\n"
+    "0 or 1 flag is to turn on the file creation for the source acct\n";
+
+const char* const kBanner =
+    "TORVA-X version 1.00    updated 16 March 2004  \nErosion via USLE-M lite \n";
+
+class Driver : public ::testing::Test {
+ protected:
+  testing::ScratchDir dir;
+  void copy_small_example() {
+    fs::copy(testing::example_path("small/small.dat"), "small.dat");
+    fs::copy(testing::example_path("small/DEBUG.FLG"), "DEBUG.FLG");
+  }
+};
+
+TEST_F(Driver, UsageWithFewerThanTwoArguments) {
+  for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{"w.dat"}}) {
+    Outcome out = run_args(args);
+    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(out.console, kUsage);
+  }
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST_F(Driver, MissingDataFileLeavesAnEmptyResultsFile) {
+  Outcome out = run_args({"none.dat", "0"});
+  EXPECT_EQ(out.status, 1);
+  EXPECT_EQ(out.console, std::string(kBanner) + "Error: Data file [none.dat] not present...\n");
+  ASSERT_TRUE(fs::exists("none.nps"));
+  EXPECT_EQ(fs::file_size("none.nps"), 0u);
+}
+
+TEST_F(Driver, SmallExampleRunsThroughItsPhases) {
+  copy_small_example();
+  stormcalc::Run run;
+  Outcome out = run_args({"small.dat", "0", "0", "0"}, &run);
+  EXPECT_EQ(out.status, 0);
+  std::string expected = kBanner;
+  expected += "\n reading input data file \n";
+  for (int i = 1; i <= 6; ++i) {
+    expected += "  " + std::to_string(i) +
+                " ... Reading in Cell Information                     <TORVA 5.00>\r";
+  }
+  expected += "\n running loop to calc flow paths\n";
+  EXPECT_EQ(out.console.find(expected), 0u) << out.console;
+  // Each phase adds its own progress and trace lines after its heading, so
+  // the later headings are checked for their order only.
+  std::size_t at = expected.size();
+  for (const char* heading : {"\n calculatiing erosion in cells \n", "\n routing sediment\n",
+                              "\n outputing results\n"}) {
+    at = out.console.find(heading, at);
+    EXPECT_NE(at, std::string::npos) << heading << out.console;
+  }
+  const std::string closing =
+      "\n\nTORVA-X version 1.00    updated 16 March 2004    FINISHED \nelapsed time 0 seconds\n";
+  EXPECT_NE(out.console.find(closing), std::string::npos) << out.console;
+
+  EXPECT_EQ(read_file("error.log"), "No Errors Detected");
+  EXPECT_TRUE(fs::exists("small.nps"));
+  EXPECT_TRUE(fs::exists("small.vt1"));  // A1 of the example's DEBUG.FLG
+  EXPECT_FALSE(fs::exists("small.vt2"));
+  EXPECT_FALSE(fs::exists("small.gis"));
+  EXPECT_TRUE(run.trace.c(8));
+  EXPECT_EQ(run.num_cells, 6);
+}
+
+TEST_F(Driver, DebugFlagsOnlyForWatershedsBelowNineCells) {
+  copy_small_example();
+  for (int n : {8, 9}) {
+    std::string name = "chain" + std::to_string(n) + ".dat";
+    write_file(name, chain_watershed(n));
+    stormcalc::Run run;
+    EXPECT_EQ(run_args({name, "0"}, &run).status, 0);
+    std::string table = "chain" + std::to_string(n) + ".vt1";
+    EXPECT_EQ(fs::exists(table), n == 8) << n;
+    EXPECT_EQ(run.trace.c(8), n == 8) << n;
+  }
+}
+
+TEST_F(Driver, SwitchArguments) {
+  write_file("w.dat", chain_watershed(2, "0 0 0 0 0 0"));
+  struct Case {
+    std::vector<std::string> args;
+    bool gis, source, sediment, listing;
+  };
+  const Case cases[] = {
+      {{"w.dat", "1"}, true, false, false, false},
+      {{"w.dat", "0", "1", "1"}, false, true, false, false},
+      {{"w.dat", "0", "0", "0", "s"}, false, false, true, false},
+      {{"w.dat", "S", "H"}, false, false, true, false},  // upper-case H is no switch
+      {{"w.dat", "0", "0", "0", "h", "N", "d"}, false, false, false, true},
+      {{"w.dat", "10", "x", "12"}, true, true, false, false},  // first character counts
+  };
+  for (const Case& c : cases) {
+    for (const char* f : {"w.gis", "w.hyd", "w.imp"}) fs::remove(f);
+    stormcalc::Run run;
+    EXPECT_EQ(run_args(c.args, &run).status, 0);
+    EXPECT_EQ(run.switches.gis, c.gis) << c.args[1];
+    EXPECT_EQ(fs::exists("w.gis"), c.gis) << c.args[1];
+    EXPECT_EQ(run.switches.source_accounting, c.source) << c.args[1];
+    EXPECT_EQ(run.trace.sediment(), c.sediment) << c.args[1];
+    EXPECT_EQ(run.switches.hydrograph_listing, c.listing) << c.args[1];
+    EXPECT_EQ(fs::exists("w.hyd"), c.listing);
+    if (!c.listing) continue;
+    EXPECT_EQ(read_file("w.hyd"),
+              "Column  Increment      Top Flow        Bottom Flow     Duration\n"
+              "                         cfs               cfs           secs   \n");
+    EXPECT_EQ(read_file("w.imp"),
+              "Column  Imp.     Number of   Imp. Peak Flow    Base Duration    Duration\n"
+              "                 Increments        cfs              secs           secs\n");
+  }
+  EXPECT_FALSE(fs::exists("error.log"));  // error checks off in this file
+}
+
+TEST_F(Driver, RefusedRunsWriteNothing) {
+  write_file("bin.dat", chain_watershed(2, "0 0 1 0 0 0"));
+  write_file("w.nps", chain_watershed(2));
+  write_file("ab", chain_watershed(2));
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"bin.dat", "0", "0", "0", "h"}, "both write bin.hyd"},
+      {{"w.nps", "0"}, "is the data file"},
+      {{"ab", "0"}, "too short"},
+  };
+  for (const Case& c : cases) {
+    Outcome out = run_args(c.args);
+    EXPECT_EQ(out.status, 1) << c.args[0];
+    EXPECT_NE(out.console.find(c.message), std::string::npos) << out.console;
+  }
+  EXPECT_FALSE(fs::exists("bin.nps"));
+  EXPECT_FALSE(fs::exists("bin.hyd"));
+  EXPECT_EQ(read_file("w.nps"), chain_watershed(2));  // the data survived
+  // Without the listing switch the binary-file run goes ahead.
+  EXPECT_EQ(run_args({"bin.dat", "0"}).status, 0);
+}
+
+TEST_F(Driver, UnwritableOutputEndsTheRun) {
+  write_file("w.dat", chain_watershed(2));
+  fs::create_directory("w.nps");  // the results file cannot be created
+  Outcome out = run_args({"w.dat", "0"});
+  EXPECT_EQ(out.status, 1);
+  EXPECT_NE(out.console.find("cannot create output file [w.nps]"), std::string::npos);
+
+  fs::remove("w.nps");
+  fs::create_directory("error.log");
+  out = run_args({"w.dat", "0"});
+  EXPECT_EQ(out.status, 1);
+  EXPECT_NE(out.console.find("cannot create output file [error.log]"), std::string::npos);
+}
+
+TEST_F(Driver, BadDataFilesEndWithStatusOne) {
+  std::string good = chain_watershed(3);
+  const std::string cases[] = {
+      good.substr(0, good.size() - 20),  // truncated last cell
+      "t\n1 0 0 0 0 0\nid\nd\n10.0 0 2000000000 0 0 1 484\nII 1 0 2 0\n",
+      std::string("\x7f\x45\x4c\x46\x02\x01\x01\0\0\0\0\0", 12) + std::string(300, '\xff'),
+  };
+  for (const std::string& text : cases) {
+    write_file("bad.dat", text);
+    Outcome out = run_args({"bad.dat", "0"});
+    EXPECT_EQ(out.status, 1);
+    EXPECT_NE(out.console.find("[bad.dat]"), std::string::npos) << out.console;
+  }
+}
+
+}  // namespace
+}  // namespace stormcalc

@@ -1,0 +1,376 @@
+// Reading the watershed input file into the run's records.
+#include "run/input_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine_test_support.h"
+#include "run/constants.h"
+#include "run/run.h"
+#include "run/stop.h"
+
+namespace stormcalc {
+namespace {
+
+using testing::Console;
+using testing::MemoryFile;
+
+std::string header(const std::string& line5, const std::string& control = "0 0 0 0 0 0") {
+  return "title\n" + control + "\nwatershed id\ndescription\n" + line5 + "\nII 35.0 0.0 2.5 0.8\n";
+}
+
+// A silt cell draining to `rec`, with no extra lines; channel indicator 1.
+std::string plain_cell(int n, int rec) {
+  return std::to_string(n) + " 0 " + std::to_string(rec) +
+         " 0 3 78.0 85002.0 1\n"
+         "300 0.15 0.32 0.20 0.60 0.29 40\n"
+         "2 0 0 0 0 0 1\n"
+         "SOIL 0.1 0.2 0.3 0.4\n"
+         "0.05 0.025 0.25 0.025 3\n"
+         "CHANNEL 3.0 0.1 0.2 0.5 0.3 0.4\n"
+         "660 1.0 2.0 2.5 8.0\n"
+         "0.035 0 0 0 0\n"
+         "1 0 1 0 1\n";
+}
+
+struct ReadResult {
+  bool stopped = false;
+  std::string console;
+};
+
+ReadResult read_text(stormcalc::Run& run, const std::string& text) {
+  ReadResult result;
+  if (run.names.data.empty()) run.names.data = "test.dat";
+  Console console(run);
+  MemoryFile file(text);
+  try {
+    read_watershed(run, file.get());
+  } catch (const Stop& stop) {
+    EXPECT_EQ(stop.status(), 1);
+    result.stopped = true;
+  }
+  result.console = console.text();
+  return result;
+}
+
+ReadResult read_example(stormcalc::Run& run, const std::string& relative) {
+  return read_text(run, testing::read_file(testing::example_path(relative)));
+}
+
+TEST(InputReader, SmallExampleFillsEveryRecord) {
+  stormcalc::Run run;
+  ASSERT_FALSE(read_example(run, "small/small.dat").stopped);
+  const WATERSHED_INFO& w = run.watershed;
+  EXPECT_EQ(run.num_cells, 6);
+  ASSERT_EQ(run.cells.size(), 8u);
+  EXPECT_FLOAT_EQ(w.base_cell_area, 10.0f);
+  EXPECT_STREQ(w.storm_type, "II");
+  EXPECT_FLOAT_EQ(w.storm_ei, 35.0f);
+  EXPECT_FLOAT_EQ(w.storm_rainfall, 2.5f);
+  EXPECT_FLOAT_EQ(w.rainfall_n_conc, 0.8f);
+  EXPECT_EQ(w.hydrology_method, 0);
+  EXPECT_EQ(w.geomorphic_channels, 0);
+  EXPECT_FLOAT_EQ(w.k_triangle, 484.0f);
+  EXPECT_FLOAT_EQ(w.rising_fraction, static_cast<float>(484.0 / 1290.6));
+  EXPECT_STREQ(w.watershed_id,
+               "Example field, two rows of three cells draining to the south-east corner\n");
+  EXPECT_EQ(run.switches.error_check, 1);
+
+  const COLLUMN_INFO& c1 = run.cell(1);
+  EXPECT_EQ(c1.col_number, 1);
+  EXPECT_EQ(c1.rec_cell, 2);
+  EXPECT_EQ(c1.flow_direction, 3);
+  EXPECT_FLOAT_EQ(c1.management.curve_number, 78.0f);
+  EXPECT_FLOAT_EQ(c1.slope.ave_land_slope, 85003.5f);
+  EXPECT_EQ(c1.slope.slope_shp_code, 2);
+  EXPECT_EQ(c1.slope.slope_length, 300);
+  EXPECT_FLOAT_EQ(c1.overland_mannings, 0.15f);
+  EXPECT_FLOAT_EQ(c1.soil.soils_erod_fact, 0.32f);
+  EXPECT_FLOAT_EQ(c1.management.c_factor, 0.20f);
+  EXPECT_FLOAT_EQ(c1.management.p_factor, 0.60f);
+  EXPECT_FLOAT_EQ(c1.management.surface_condition, 0.29f);
+  EXPECT_EQ(c1.management.cod_factor, 40);
+  EXPECT_EQ(c1.soil.soil_id, 2);
+  EXPECT_EQ(c1.management.fertilizer_indicator, 1);
+  EXPECT_EQ(c1.channel.channel_indicator, 1);
+  EXPECT_FLOAT_EQ(c1.soil.soil_n, 0.12f);
+  EXPECT_FLOAT_EQ(c1.soil.pore_water_p, 0.30f);
+  EXPECT_FLOAT_EQ(c1.soil.p_leach_extraction, 0.025f);
+  EXPECT_EQ(c1.soil.organic_matter, 3);
+  EXPECT_FLOAT_EQ(c1.management.n_fertilizer, 60.0f);
+  EXPECT_FLOAT_EQ(c1.management.p_fertilizer, 25.0f);
+  EXPECT_EQ(c1.management.n_availability, 40);
+  EXPECT_EQ(c1.management.p_availability, 30);
+  EXPECT_FLOAT_EQ(c1.channel.chan_width, 3.0f);
+  EXPECT_FLOAT_EQ(c1.channel.chan_depth, 0.5f);
+  EXPECT_FLOAT_EQ(c1.channel.chan_length, 660.0f);
+  EXPECT_FLOAT_EQ(c1.channel.chan_slope, 2.0f);
+  EXPECT_FLOAT_EQ(c1.channel.chan_side_slope, 8.0f);
+  EXPECT_FLOAT_EQ(c1.channel.chan_mannings, 0.035f);
+
+  const CHANNEL_INFO& ch5 = run.cell(5).channel;
+  EXPECT_EQ(ch5.decay_input_flag, 1);
+  EXPECT_FLOAT_EQ(ch5.n_decay, 20.0f);
+  EXPECT_FLOAT_EQ(ch5.p_decay, 10.0f);
+  EXPECT_FLOAT_EQ(ch5.cod_decay, 15.0f);
+  EXPECT_EQ(ch5.class_switches[2], 1);
+  EXPECT_EQ(ch5.class_switches[3], 0);
+  EXPECT_EQ(run.cell(6).rec_cell, 7);
+
+  // The outside of the watershed is never read: all zero.
+  const COLLUMN_INFO& outside = run.cell(7);
+  EXPECT_EQ(outside.col_number, 0);
+  EXPECT_EQ(outside.soil.soil_id, 0);
+  EXPECT_EQ(outside.management.curve_number, 0.0f);
+}
+
+TEST(InputReader, FarmExampleHasEveryKindOfCellLine) {
+  stormcalc::Run run;
+  ASSERT_FALSE(read_example(run, "farm/farm.dat").stopped);
+  ASSERT_EQ(run.num_cells, 33);
+  // Cells are kept in input order; cell 8 comes as four quarters.
+  EXPECT_EQ(run.cell(8).col_number, 8);
+  EXPECT_EQ(run.cell(8).cell_division, 100);
+  EXPECT_EQ(run.cell(11).cell_division, 400);
+  EXPECT_EQ(run.cell(7).rec_cell, 8);
+  EXPECT_EQ(run.cell(7).rec_cell_division, 100);
+  EXPECT_EQ(run.cell(33).col_number, 30);
+
+  auto find = [&](int number) -> const COLLUMN_INFO& {
+    for (int i = 1; i <= run.num_cells; ++i) {
+      if (run.cell(i).col_number == number) return run.cell(i);
+    }
+    return run.cell(run.outside());
+  };
+  // Water cell: no soil lines, no fourth channel line.
+  const COLLUMN_INFO& water = find(13);
+  EXPECT_EQ(water.soil.soil_id, 5);
+  EXPECT_EQ(water.channel.channel_indicator, 0);
+  EXPECT_FLOAT_EQ(water.management.curve_number, 100.0f);
+  EXPECT_EQ(find(14).col_number, 14);  // the reader stayed in step after it
+
+  const COLLUMN_INFO& lot = find(16);
+  ASSERT_EQ(lot.feedlots.size(), 1u);
+  EXPECT_TRUE(lot.point_sources.empty());
+  const FEEDLOT_INFO& f = lot.feedlots[0];
+  EXPECT_FLOAT_EQ(f.area1, 2.0f);
+  EXPECT_FLOAT_EQ(f.area1_cn, 90.0f);
+  EXPECT_FLOAT_EQ(f.roofed_area, 0.5f);
+  EXPECT_FLOAT_EQ(f.cod_conc, 20000.0f);
+  EXPECT_EQ(f.line2_number, 1);
+  EXPECT_FLOAT_EQ(f.upslope_area[0], 1.5f);
+  EXPECT_FLOAT_EQ(f.adjacent_cn[0], 75.0f);
+  EXPECT_FLOAT_EQ(f.upslope_cn[1], 78.0f);
+  EXPECT_FLOAT_EQ(f.buffer_slope[0], 2.0f);
+  EXPECT_FLOAT_EQ(f.buffer_surface_condition[1], 1.0f);
+  EXPECT_EQ(f.buffer_slope_length[0], 150);
+  EXPECT_EQ(f.buffer_slope_length[2], 1);  // 0 is read as 1
+  EXPECT_FLOAT_EQ(f.factor_area[0], 2.0f);
+  EXPECT_FLOAT_EQ(f.factor_n[0], 1.0f);
+  EXPECT_EQ(find(17).col_number, 17);  // all 14 feedlot lines consumed
+
+  const COLLUMN_INFO& point = find(21);
+  ASSERT_EQ(point.point_sources.size(), 1u);
+  EXPECT_TRUE(point.feedlots.empty());
+  EXPECT_FLOAT_EQ(point.point_sources[0].discharge, 0.5f);
+  EXPECT_FLOAT_EQ(point.point_sources[0].n_conc, 12.0f);
+  EXPECT_FLOAT_EQ(point.point_sources[0].p_conc, 4.0f);
+  EXPECT_FLOAT_EQ(point.point_sources[0].cod_conc, 60.0f);
+
+  const COLLUMN_INFO& gully = find(20);
+  ASSERT_EQ(gully.gullies.size(), 1u);
+  EXPECT_EQ(gully.gullies[0].gully_erosion, 12);
+  EXPECT_EQ(gully.gullies[0].gully_soil_type, 2);
+  EXPECT_FLOAT_EQ(gully.gullies[0].gully_n, 0.0012f);
+
+  const COLLUMN_INFO& ponds = find(22);
+  ASSERT_EQ(ponds.impoundments.size(), 2u);
+  EXPECT_FLOAT_EQ(ponds.impoundments[0].impoundment_area, 8.0f);
+  EXPECT_FLOAT_EQ(ponds.impoundments[1].pipe_diameter, 4.0f);
+  EXPECT_FLOAT_EQ(ponds.impoundments[1].infiltration, 0.4f);
+
+  const COLLUMN_INFO& sprayed = find(4);
+  EXPECT_EQ(sprayed.pesticide_indicator, 1);
+  EXPECT_FLOAT_EQ(sprayed.pesticide.timing, 3.0f);
+  EXPECT_FLOAT_EQ(sprayed.pesticide.application_rate, 1.5f);
+  EXPECT_FLOAT_EQ(sprayed.pesticide.foliar_interception, 25.0f);
+  EXPECT_FLOAT_EQ(sprayed.pesticide.soil_residue, 0.10f);
+  ASSERT_TRUE(run.pesticide.has_value());
+  EXPECT_EQ(run.pesticide->name, "atrazine");
+  EXPECT_FLOAT_EQ(run.pesticide->soil_half_life, 60.0f);
+  EXPECT_FLOAT_EQ(run.pesticide->water_solubility, 33.0f);
+  EXPECT_FLOAT_EQ(run.pesticide->organic_carbon_sorption, 100.0f);
+  EXPECT_FLOAT_EQ(run.pesticide->washoff_threshold, 0.5f);
+  EXPECT_FLOAT_EQ(run.pesticide->foliar_half_life, 5.0f);
+
+  const COLLUMN_INFO& sink = find(30);
+  EXPECT_EQ(sink.rec_cell, 30);
+}
+
+TEST(InputReader, CellLineRulesAndDefaults) {
+  // Cell 1: soil 0 (a water cell: its next line is the channel line), shape
+  // code 0 and slope length 0; channel indicator 0 has no fourth line.
+  std::string cell1 =
+      "1 0 2 0 3 78.0 85002.0 0\n"
+      "0 0.15 0.32 0.20 0.60 0.29 40\n"
+      "0 0 0 0 0 0 0\n"
+      "CHANNEL 3.0 0 0 0.5 0 0\n"
+      "660 0 0 2.5 8.0\n"
+      "0.035 0 0 0 0\n";
+  stormcalc::Run run;
+  ASSERT_FALSE(read_text(run, header("10.0 0 2 0 0 0 37.5") + cell1 + plain_cell(2, 3)).stopped);
+  const COLLUMN_INFO& c = run.cell(1);
+  EXPECT_EQ(c.soil.soil_id, 5);
+  EXPECT_EQ(c.slope.slope_shp_code, 1);
+  EXPECT_EQ(c.slope.slope_length, 1);
+  EXPECT_FLOAT_EQ(c.channel.chan_width, 3.0f);
+  EXPECT_FLOAT_EQ(c.channel.chan_mannings, 0.035f);
+  EXPECT_EQ(run.cell(2).col_number, 2);
+  EXPECT_EQ(run.cell(2).channel.class_switches[4], 1);
+  // Peak factor given as a percentage.
+  EXPECT_FLOAT_EQ(run.watershed.rising_fraction, 0.375f);
+  EXPECT_FLOAT_EQ(run.watershed.k_triangle, static_cast<float>(0.375 * 1290.6));
+}
+
+TEST(InputReader, LastPesticideCellSetsThePesticideForTheRun) {
+  auto sprayed = [](int n, const char* name, const char* half_life) {
+    return std::to_string(n) + " 0 " + std::to_string(n + 1) +
+           " 0 3 78.0 85002.0 1\n"
+           "300 0.15 0.32 0.20 0.60 0.29 40\n"
+           "2 0 1 0 0 0 1\n"
+           "SOIL 0.1 0.2 0.3 0.4\n"
+           "0.05 0.025 0.25 0.025 3\n"
+           "PEST " +
+           std::string(name) +
+           "\n"
+           "3.0 5.0 1.5 90.0 25.0\n"
+           "0.10 " +
+           half_life +
+           " 0.0 0.0 33.0 100.0\n"
+           "0.00 0.5 60.0 5.0\n"
+           "CHANNEL 3.0 0 0 0.5 0 0\n660 0 0 2.5 8.0\n0.035 0 0 0 0\n0 0 0 0 0\n";
+  };
+  stormcalc::Run run;
+  ASSERT_FALSE(read_text(run, header("10.0 0 2 0 0 1 484") + sprayed(1, "first", "60") +
+                                  sprayed(2, "second", "12"))
+                   .stopped);
+  ASSERT_TRUE(run.pesticide.has_value());
+  EXPECT_EQ(run.pesticide->name, "second");
+  EXPECT_FLOAT_EQ(run.pesticide->soil_half_life, 12.0f);
+  EXPECT_FLOAT_EQ(run.cell(1).pesticide.application_rate, 1.5f);
+}
+
+TEST(InputReader, ControlLineSwitchesAndBinaryNames) {
+  stormcalc::Run run;
+  run.names.data = "shed.dat";
+  ASSERT_FALSE(
+      read_text(run, header("10.0 0 1 0 0 1 484", "1 1 2 0 0 3") + plain_cell(1, 2)).stopped);
+  EXPECT_EQ(run.switches.error_check, 1);
+  EXPECT_TRUE(run.switches.source_accounting);
+  EXPECT_EQ(run.names.cell_source, "shed.src");
+  EXPECT_EQ(run.names.routed_source, "shed.dep");
+  EXPECT_EQ(run.names.cell_hydrology, "shed.hyd");
+  EXPECT_EQ(run.names.routed_hydrology, "shed.hyr");
+  EXPECT_EQ(run.names.cell_pesticide, "shed.pst");
+  EXPECT_EQ(run.names.routed_pesticide, "shed.psr");
+
+  stormcalc::Run quiet;
+  quiet.names.data = "shed.dat";
+  ASSERT_FALSE(
+      read_text(quiet, header("10.0 0 1 0 0 1 484", "0 2 0 0 0 0") + plain_cell(1, 2)).stopped);
+  EXPECT_FALSE(quiet.switches.source_accounting);  // only a 1 turns it on
+  EXPECT_TRUE(quiet.names.cell_source.empty());
+  EXPECT_TRUE(quiet.names.cell_hydrology.empty());
+}
+
+TEST(InputReader, WaterTableGetsAreasAndReceivingCells) {
+  std::string cell1 = plain_cell(1, 2);
+  // Give cell 1 an impoundment (count on line 3, its line before the channel lines).
+  cell1.replace(cell1.find("2 0 0 0 0 0 1"), 13, "2 0 0 0 0 1 1");
+  cell1.insert(cell1.find("CHANNEL"), "IMP 4.5 6.0 0.0\n");
+  stormcalc::Run run;
+  run.trace.set_a(1, 1);
+  ASSERT_FALSE(read_text(run, header("10.0 0 2 0 0 1 484") + cell1 + plain_cell(2, 3)).stopped);
+  EXPECT_FLOAT_EQ(run.verification.water[1].total_cell_area, 10.0f);
+  EXPECT_FLOAT_EQ(run.verification.water[9].total_cell_area, 10.0f);
+  EXPECT_EQ(run.verification.water[1].receiving_cell, 2);
+  EXPECT_EQ(run.verification.water[2].receiving_cell, 3);
+  EXPECT_FLOAT_EQ(run.verification.water[1].impoundment_area, 4.5f);
+}
+
+TEST(InputReader, EveryTruncationIsRefusedWithTheCell) {
+  // Cut the small example after each of its lines: a file that ends before
+  // the last cell block is complete never runs on zero records.
+  const std::string full = testing::read_file(testing::example_path("small/small.dat"));
+  std::size_t end = 0;
+  int lines = 0;
+  while ((end = full.find('\n', end)) != std::string::npos) {
+    ++end;
+    ++lines;
+    if (end == full.size()) break;
+    stormcalc::Run run;
+    run.names.data = "small.dat";
+    ReadResult r = read_text(run, full.substr(0, end));
+    EXPECT_TRUE(r.stopped) << "cut after line " << lines;
+    EXPECT_NE(r.console.find("[small.dat]"), std::string::npos) << r.console;
+    if (lines >= 6) {
+      EXPECT_NE(r.console.find("ends before the block of cell"), std::string::npos) << r.console;
+    }
+  }
+  EXPECT_GT(lines, 60);
+  stormcalc::Run whole;
+  EXPECT_FALSE(read_text(whole, full).stopped);
+  // Cutting inside cell 3 names cell 3.
+  stormcalc::Run cut;
+  ReadResult r = read_text(cut, full.substr(0, full.find("3 000 6 000") + 12));
+  EXPECT_NE(r.console.find("cell 3 of 6"), std::string::npos) << r.console;
+}
+
+TEST(InputReader, BadHeadersAreRefusedBeforeAllocating) {
+  struct Case {
+    const char* line5;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"10.0 0 0 0 0 1 484", "gives 0 cells"},
+      {"10.0 0 -4 0 0 1 484", "gives -4 cells"},
+      {"10.0 0 2000000000 0 0 1 484", "more than its"},
+      {"10.0 0 99999999999 0 0 1 484", "more than its"},
+      {"10.0 0 1 0 0 1 0", "peak factor"},
+      {"10.0 0 1 0 0 0 -5", "peak factor"},
+      {"10.0 0 1 0 0 1", "peak factor"},  // missing value stays 0
+      {"", "gives 0 cells"},
+  };
+  for (const Case& c : cases) {
+    stormcalc::Run run;
+    ReadResult r = read_text(run, header(c.line5) + plain_cell(1, 2));
+    EXPECT_TRUE(r.stopped) << c.line5;
+    EXPECT_NE(r.console.find(c.message), std::string::npos) << c.line5 << ": " << r.console;
+    EXPECT_TRUE(run.cells.empty()) << c.line5;
+  }
+}
+
+TEST(InputReader, GarbageNeverCrashes) {
+  std::string garbage;
+  uint32_t x = 12345;
+  for (int k = 0; k < 5000; ++k) {
+    x = x * 1103515245u + 12345u;
+    garbage.push_back(static_cast<char>(x >> 24));
+  }
+  stormcalc::Run run;
+  EXPECT_TRUE(read_text(run, garbage).stopped);
+  // Non-numeric cell lines leave every field as created: each block then
+  // reads as a six-line water cell. Too few of them end in the message.
+  std::string words;
+  for (int k = 0; k < 18; ++k) words += "abc def ghi\n";
+  stormcalc::Run run2;
+  EXPECT_FALSE(read_text(run2, header("10.0 0 3 0 0 1 484") + words).stopped);
+  EXPECT_EQ(run2.cell(3).col_number, 0);
+  EXPECT_EQ(run2.cell(3).soil.soil_id, 5);
+  stormcalc::Run run3;
+  EXPECT_TRUE(read_text(run3, header("10.0 0 3 0 0 1 484") + words.substr(0, 12 * 17)).stopped);
+}
+
+}  // namespace
+}  // namespace stormcalc

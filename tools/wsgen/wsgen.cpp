@@ -1,0 +1,169 @@
+// wsgen: writes a synthetic watershed input file of N cells for benchmarks and
+// scale tests. The cells form a square grid, numbered row by row; each row
+// drains east into the grid's last column, which drains south to the outlet,
+// the last cell, whose water leaves the watershed. The cell kinds follow a
+// fixed pseudo-random mix: water cells, overland (no channel) cells, channel
+// cells, fertilised fields, feedlots, point sources, gullies, impoundments,
+// pesticide applications and a few sinkholes.
+//
+//   wsgen CELLS OUTPUT [SEED]
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kBaseCellAreaAcres = 10.0;
+
+// Small deterministic generator so that one seed always gives one file.
+class Random {
+ public:
+  explicit Random(uint64_t seed) : state_(seed * 6364136223846793005ULL + 1442695040888963407ULL) {}
+  double uniform() {  // [0, 1)
+    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(state_ >> 11) * (1.0 / 9007199254740992.0);
+  }
+  bool chance(double p) { return uniform() < p; }
+  double between(double lo, double hi) { return lo + (hi - lo) * uniform(); }
+
+ private:
+  uint64_t state_;
+};
+
+struct Soil {
+  const char* label;
+  int id;
+  double k_factor, n, p, pore_n, pore_p;
+  int organic_matter;
+  double curve_number, bare_curve_number;
+};
+
+const Soil kSoils[] = {
+    {"SAND", 1, 0.15, 0.06, 0.02, 2.0, 0.15, 1, 68, 77},
+    {"SILT", 2, 0.37, 0.12, 0.04, 4.0, 0.30, 3, 78, 86},
+    {"CLAY", 3, 0.28, 0.16, 0.06, 5.0, 0.40, 4, 82, 91},
+    {"PEAT", 4, 0.10, 0.40, 0.08, 8.0, 0.50, 20, 75, 82},
+};
+
+void write_feedlot(std::FILE* out, Random& rnd) {
+  std::fprintf(out, "FEEDLOT %.2f 90.0 %.2f 2500.0 500.0 20000.0\n", rnd.between(0.5, 3.0),
+               rnd.between(0.0, 0.5));
+  std::fprintf(out, "1 0.0 0.0 0.0 0.0 0.0 0.0\n");
+  std::fprintf(out, "%.2f 80.0 %.2f 75.0\n", rnd.between(0.5, 2.0), rnd.between(0.0, 1.0));
+  for (int k = 1; k < 6; ++k) std::fprintf(out, "0.0 0.0 0.0 0.0\n");
+  std::fprintf(out, "2.0 0.50 150\n1.5 1.00 50\n0.0 0.00 0\n");
+  std::fprintf(out, "2.0 1.00 1.00 1.00\n0.0 0.00 0.00 0.00\n0.0 0.00 0.00 0.00\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: wsgen CELLS OUTPUT [SEED]\n");
+    return 2;
+  }
+  char* end = nullptr;
+  long long cells = std::strtoll(argv[1], &end, 10);
+  if (end == argv[1] || *end != '\0' || cells < 1 || cells > 100000000) {
+    std::fprintf(stderr, "wsgen: CELLS must be a whole number from 1 to 100000000\n");
+    return 2;
+  }
+  uint64_t seed = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1;
+  std::FILE* out = std::fopen(argv[2], "wb");
+  if (out == nullptr) {
+    std::perror(argv[2]);
+    return 1;
+  }
+  std::vector<char> buffer(1 << 20);
+  std::setvbuf(out, buffer.data(), _IOFBF, buffer.size());
+
+  const long long n = cells;
+  const long long side = static_cast<long long>(std::ceil(std::sqrt(static_cast<double>(n))));
+  Random rnd(seed);
+
+  std::fprintf(out, "Synthetic watershed of %lld cells (wsgen, seed %llu)\n", n,
+               static_cast<unsigned long long>(seed));
+  std::fprintf(out, "0 0 0 0 0 0\n");
+  std::fprintf(out, "Synthetic square grid of %lld x %lld cells draining to cell %lld\n", side,
+               side, n);
+  std::fprintf(out, "Rows drain east into the last column, which drains south to the outlet\n");
+  std::fprintf(out, "%.1f 0 %lld 0 0 1 484.0\n", kBaseCellAreaAcres, n);
+  std::fprintf(out, "II 45.0 0.0 3.0 0.8\n");
+
+  for (long long i = 1; i <= n; ++i) {
+    const long long col = (i - 1) % side;
+    // Receiving cell and flow direction (3 east, 5 south).
+    long long rec;
+    int direction;
+    if (i == n) {
+      rec = n + 1;
+      direction = 5;
+    } else if (col < side - 1) {
+      rec = i + 1;
+      direction = 3;
+    } else {
+      rec = i + side <= n ? i + side : n;
+      direction = 5;
+    }
+    const bool sinkhole = i != n && col > 0 && col < side - 1 && rnd.chance(0.001);
+    if (sinkhole) rec = i;
+
+    const bool water = rnd.chance(0.01);
+    const Soil& soil = kSoils[static_cast<int>(rnd.uniform() * 4) % 4];
+    const bool headwater = col == 0;
+    const int channel = water ? 0 : (headwater || rnd.chance(0.3) ? 1 : 2);
+    const double slope = water ? 0.0 : rnd.between(0.5, 8.0);
+    const int fertilizer = !water && rnd.chance(0.4) ? 1 : 0;
+    const int pesticide = !water && rnd.chance(0.05) ? 1 : 0;
+    const int feedlots = !water && rnd.chance(0.002) ? 1 : 0;
+    const int point_sources = !water && rnd.chance(0.005) ? 1 : 0;
+    const int gullies = !water && rnd.chance(0.02) ? 1 : 0;
+    const int impoundments = !water && rnd.chance(0.01) ? 1 : 0;
+
+    const double cn = water ? 100.0 : soil.curve_number + rnd.between(-4, 4);
+    const double bare = water ? 100.0 : soil.bare_curve_number;
+    std::fprintf(out, "%lld 0 %lld 0 %d %.1f %.2f %d\n", i, rec, direction, cn, bare * 1000 + slope,
+                 1 + static_cast<int>(i % 3));
+    std::fprintf(out, "%d %.2f %.2f %.2f %.2f 0.29 %d\n",
+                 water ? 0 : 100 + static_cast<int>(i % 300), water ? 0.05 : 0.15,
+                 water ? 0.0 : soil.k_factor, water ? 0.0 : 0.20, water ? 1.0 : 0.6,
+                 water ? 0 : 40);
+    std::fprintf(out, "%d %d %d %d %d %d %d\n", water ? 5 : soil.id, fertilizer, pesticide,
+                 feedlots + point_sources, gullies, impoundments, channel);
+    if (!water) {
+      std::fprintf(out, "%s %.2f %.2f %.1f %.2f\n", soil.label, soil.n, soil.p, soil.pore_n,
+                   soil.pore_p);
+      std::fprintf(out, "0.050 0.025 0.250 0.025 %d\n", soil.organic_matter);
+    }
+    if (fertilizer)
+      std::fprintf(out, "FERT %.1f %.1f 40 30\n", rnd.between(40, 160), rnd.between(10, 50));
+    if (pesticide) {
+      std::fprintf(out, "PESTICIDE atrazine\n3.0 5.0 1.5 90.0 25.0\n");
+      std::fprintf(out, "0.10 60.0 0.0 0.0 33.0 100.0\n0.00 0.5 60.0 5.0\n");
+    }
+    if (feedlots) write_feedlot(out, rnd);
+    if (point_sources) std::fprintf(out, "N-POINT %.2f 12.0 4.0 60.0 0\n", rnd.between(0.1, 2.0));
+    if (gullies)
+      std::fprintf(out, "GULLY 1 %d %d 0.0012 0.0006\n", 1 + static_cast<int>(i % 20), soil.id);
+    if (impoundments) std::fprintf(out, "IMPOUND %.1f 6.0 0.0\n", rnd.between(1, 8));
+    const bool main_channel = col == side - 1 || i == n;
+    std::fprintf(out, "CHANNEL %.1f 0.0 0.0 %.1f 0.0 0.0\n", main_channel ? 8.0 : 3.0,
+                 main_channel ? 1.2 : 0.5);
+    std::fprintf(out, "660.0 0.0 0.0 %.2f %.1f\n", water ? 0.3 : std::max(0.3, slope * 0.6),
+                 main_channel ? 10.0 : 8.0);
+    std::fprintf(out, "%.3f 0 0.0 0.0 0.0\n", main_channel ? 0.040 : 0.035);
+    if (channel > 0) std::fprintf(out, main_channel ? "1 1 1 0 0\n" : "0 0 0 0 0\n");
+  }
+  bool failed = std::ferror(out) != 0;
+  failed = std::fclose(out) != 0 || failed;
+  if (failed) {
+    std::fprintf(stderr, "wsgen: could not write %s\n", argv[2]);
+    return 1;
+  }
+  return 0;
+}
