@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "erosion/loops.h"
+#include "routing/source_cells.h"
 #include "run/debug_flags.h"
 #include "run/input_reader.h"
 #include "run/output_file.h"
@@ -180,16 +182,16 @@ int run_stormcalc(Run& run, const std::vector<std::string>& args) {
   if (run.switches.error_check == 1) open_error_log(run);
 
   run.trace.print("\n running loop to calc flow paths\n");
-  // Loop 1a over all cells runs here.
+  loop_1a(run);
 
   run.trace.print("\n calculatiing erosion in cells \n");
-  // Loop 1b over all cells runs here.
+  loop_1b(run);
 
   // The cell pesticide and cell hydrology files are complete after loop 1b.
   close_output(run, run.files.cell_pesticide, names.cell_pesticide);
   close_output(run, run.files.cell_hydrology, names.cell_hydrology);
 
-  // The source-cell lists, the sinkhole list and the outlet are built here.
+  run.outlet_cell = SRC_CELLS(run, run.num_cells);
 
   run.trace.print("\n routing sediment\n");
   // Recursive routing from the outlet cell runs here.

@@ -1,0 +1,223 @@
+#include "chemicals/nutrients.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "chemicals/checked_value.h"
+#include "chemicals/soil_density.h"
+#include "erosion/particle_classes.h"
+#include "erosion/value_check.h"
+#include "run/run.h"
+
+namespace stormcalc {
+
+namespace {
+
+// Soil water: ppm of pore water times this gives kg/ha in the surface layer
+// per unit porosity.
+constexpr double kPoreWaterToKgHa = 0.1;
+// Depth of the mixing layer in mm per unit porosity.
+constexpr double kMixingDepthMm = 10.0;
+// Rain nitrogen: ppm times mm of rain gives kg/ha with this factor.
+constexpr double kRainConcToKgHa = 0.01;
+// Porosity factor numerator: converts kg/ha per unit porosity to the
+// concentration the extraction equations work with.
+constexpr double kPorosityFactor = 0.00001;
+
+double texture_factor(int soil_type) {
+  return kNutrientTextureFactor[static_cast<std::size_t>(soil_type)];
+}
+
+double share(double part, double sum) {
+  return sum != 0 ? part / sum : 0.0;
+}
+
+}  // namespace
+
+double enrichment_ratio(double sediment_kg_ha, double texture_factor) {
+  if (sediment_kg_ha == 0) return 0.0;
+  return kEnrichmentCoefficient * std::pow(sediment_kg_ha, kEnrichmentExponent) * texture_factor;
+}
+
+SoilNutrResult soil_nutr(Run& run, int cell, double runoff) {
+  const COLLUMN_INFO& c = run.cell(cell);
+  const SOIL_INFO& soil = c.soil;
+  const MANAGEMENT_INFO& mgt = c.management;
+  require_soil_type(run, cell, soil.soil_id, "soil_id");
+
+  const Trace& t = run.trace;
+  if (t.b(6)) {
+    t.print("****\n");
+    t.print("1.11 CALCULATE NUTRIENT RUNOFF VALUES\n");
+  }
+
+  SoilNutrResult r;
+  r.rainfall_mm = run.watershed.storm_rainfall * kMmPerInch;
+  r.runoff_mm = runoff * kMmPerInch;
+  const double p = r.rainfall_mm;
+  const double q = r.runoff_mm;
+  r.porosity = porosity(bulk_dens(run, soil.soil_id));
+  const double phi = r.porosity;
+  r.n_fertilizer = mgt.n_fertilizer * kLbPerAcreToKgPerHa;
+  r.p_fertilizer = mgt.p_fertilizer * kLbPerAcreToKgPerHa;
+
+  r.soluble_n = soil.pore_water_n * kPoreWaterToKgHa * phi;
+  r.soluble_p = soil.pore_water_p * kPoreWaterToKgHa * phi;
+  r.initial_p = r.soluble_p;
+  const double soil_n_before_fertilizer = r.soluble_n;
+  r.rain_n = run.watershed.rainfall_n_conc * p * kRainConcToKgHa;
+  double n_out = r.rain_n;
+  double p_out = 0;
+
+  const double n_fert_available = mgt.n_availability / 100.0 * r.n_fertilizer;
+  const double p_fert_available = mgt.p_availability / 100.0 * r.p_fertilizer;
+  r.soluble_n += n_fert_available;
+  r.soluble_p += p_fert_available;
+
+  r.total_porosity = phi * kMixingDepthMm;
+  const double tp = r.total_porosity;
+  // Rain that the surface layer's pore space cannot hold moves the nutrients.
+  r.effective_rainfall = std::max(p - tp, 0.0);
+  const double e = r.effective_rainfall;
+  r.effective_infiltration = e - q;
+  const double i = r.effective_infiltration;
+
+  if (soil.soil_id != kSoilWater) {
+    r.porosity_factor = kPorosityFactor / phi;
+    const double f = r.porosity_factor;
+    r.avail_n = r.soluble_n * f;
+    r.avail_p = r.soluble_p * f;
+    r.avail_initial_p = r.initial_p * f;
+    r.rain_n_conc = run.watershed.rainfall_n_conc / kPartsPerMillion;
+    r.down_n = soil.n_leach_extraction / tp;
+    r.runoff_n = soil.n_runoff_extraction / tp;
+    r.down_p = soil.p_leach_extraction / tp;
+    r.runoff_p = soil.p_runoff_extraction / tp;
+    // What infiltration has not carried down, the runoff extracts.
+    n_out = (r.avail_n - r.rain_n_conc) *
+            (std::exp(-r.down_n * i) - std::exp(-r.down_n * i - r.runoff_n * q)) / f;
+    if (e > 0) n_out += r.rain_n * q / e;
+    p_out = (r.avail_p - r.avail_initial_p) *
+                (std::exp(-r.down_p * i) - std::exp(-r.down_p * i - r.runoff_p * q)) / f +
+            r.avail_initial_p * r.runoff_p * q / f;
+    n_out /= kLbPerAcreToKgPerHa;
+    p_out /= kLbPerAcreToKgPerHa;
+  } else {
+    // Open water passes the nitrogen of the rain only.
+    n_out = r.rain_n / kLbPerAcreToKgPerHa;
+    p_out = 0;
+  }
+  if (e == 0) {
+    n_out = 0;
+    p_out = 0;
+  }
+  r.n_runoff = n_out;
+  r.p_runoff = p_out;
+  // Both loads end in single-precision fields: they must fit there.
+  checked_float(run, cell, "soluble nutrient runoff", "nitrogen in runoff (lb/acre)", n_out);
+  checked_float(run, cell, "soluble nutrient runoff", "phosphorus in runoff (lb/acre)", p_out);
+
+  const double n_base = r.rain_n + soil_n_before_fertilizer;
+  r.n_rain_soil_share = share(n_base, n_base + n_fert_available);
+  r.n_fertilizer_share = share(n_fert_available, n_base + n_fert_available);
+  r.p_soil_share = share(r.initial_p, r.initial_p + p_fert_available);
+  r.p_fertilizer_share = share(p_fert_available, r.initial_p + p_fert_available);
+  if (run.switches.source_accounting) {
+    auto& rec = run.binary.cell_source;
+    rec.put_real(84, static_cast<float>(n_out * r.n_rain_soil_share));
+    rec.put_real(88, static_cast<float>(n_out * r.n_fertilizer_share));
+    rec.put_real(96, static_cast<float>(p_out * r.p_soil_share));
+    rec.put_real(100, static_cast<float>(p_out * r.p_fertilizer_share));
+  }
+
+  if (t.b(6)) {
+    t.print("INPUTS: rainfall %f(mm) runoff %f(mm) porosity %f\n", p, q, phi);
+    t.print("        Nit fert. rate %f(kg/ha) p fert. rate %f(kg/ha)\n", r.n_fertilizer,
+            r.p_fertilizer);
+    t.print("        Nit avail. %d(per)  p avail. %d(per)  soil pore Nit %f (ppm)\n",
+            mgt.n_availability, mgt.p_availability, static_cast<double>(soil.pore_water_n));
+    t.print("        soil pore p %f(ppm) n leaching extract. %f\n",
+            static_cast<double>(soil.pore_water_p), static_cast<double>(soil.n_leach_extraction));
+    t.print("        p leaching extract. %f n runoff extrct. %f\n",
+            static_cast<double>(soil.p_leach_extraction),
+            static_cast<double>(soil.n_runoff_extraction));
+    t.print("        p runoff extract. %f\n", static_cast<double>(soil.p_runoff_extraction));
+    t.print("INTER:  soluble nitrogen %f(kg/ha) soluble phosphorus %f (kg/ha)\n", r.soluble_n,
+            r.soluble_p);
+    t.print("        effective infiltration %f(mm) total porosity %f(mm)\n", i, tp);
+    t.print("        effective rainfall %f(mm) porosity factor %f\n", e, r.porosity_factor);
+    t.print("        avail soil n %f(kg/ha) avail soil p %f(kg/ha) init phos %f(kg/ha)\n",
+            r.avail_n, r.avail_p, r.avail_initial_p);
+    t.print("        avail rainfall n %f(kg/ha)\n", r.rain_n_conc);
+    t.print("        down. mov. n %f  down. mov. p %f  runoff mov. n %f  runoff mov. p %f\n",
+            r.down_n, r.down_p, r.runoff_n, r.runoff_p);
+  }
+  if (t.c(26)) {
+    t.print("SOIL_NUTR routine: \n");
+    t.print("   Input:  %d...col_number   %f...runoff\n", cell, runoff);
+    t.print("   Output: %f...N_runoff     %f...P_runoff\n", r.n_runoff, r.p_runoff);
+  }
+  return r;
+}
+
+CalcSedResult calc_sed(Run& run, int cell, double total_gully_sediment) {
+  COLLUMN_INFO& c = run.cell(cell);
+  const double a = c.cell_area;
+  require_soil_type(run, cell, c.soil.soil_id, "soil_id");
+  for (const GULLY_INFO& g : c.gullies) {
+    require_soil_type(run, cell, g.gully_soil_type, "gully soil type");
+  }
+  if (!(a > 0) || !std::isfinite(a)) {
+    stop_on_bad_value(run, cell, "sediment-attached nutrients", "cell area (acres)", a);
+  }
+
+  CalcSedResult r;
+  r.sediment_kg_ha = c.runoff.eroded_sediment / a * kLbPerAcreToKgPerHa;
+  double n_a = 0;
+  double p_a = 0;
+  if (r.sediment_kg_ha != 0) {
+    r.overland_enrichment = enrichment_ratio(r.sediment_kg_ha, texture_factor(c.soil.soil_id));
+    r.last_enrichment = r.overland_enrichment;
+    n_a = c.soil.soil_n * r.sediment_kg_ha * r.overland_enrichment;
+    p_a = c.soil.soil_p * r.sediment_kg_ha * r.overland_enrichment;
+  }
+  r.ovrlnd_n = a * n_a / kLbPerAcreToKgPerHa;
+  r.ovrlnd_p = a * p_a / kLbPerAcreToKgPerHa;
+
+  for (const GULLY_INFO& g : c.gullies) {
+    const double s_g = g.gully_erosion * kPoundsPerTon / a * kLbPerAcreToKgPerHa;
+    if (s_g == 0) continue;
+    const double er = enrichment_ratio(s_g, texture_factor(g.gully_soil_type));
+    r.last_enrichment = er;
+    n_a += g.gully_n * s_g * er;
+    p_a += g.gully_p * s_g * er;
+  }
+  r.attached_n_kg_ha = n_a;
+  r.attached_p_kg_ha = p_a;
+  const double tot_n = a * n_a / kLbPerAcreToKgPerHa;
+  const double tot_p = a * p_a / kLbPerAcreToKgPerHa;
+
+  const char* what = "sediment-attached nutrients";
+  require_finite(run, cell, what, "enrichment ratio", r.last_enrichment);
+  require_finite(run, cell, what, "overland attached nitrogen (pounds)", r.ovrlnd_n);
+  require_finite(run, cell, what, "overland attached phosphorus (pounds)", r.ovrlnd_p);
+  const float n_field = checked_float(run, cell, what, "attached nitrogen (pounds)", tot_n);
+  const float p_field = checked_float(run, cell, what, "attached phosphorus (pounds)", tot_p);
+  c.runoff.tot_N_within_cell = n_field;
+  c.runoff.tot_P_within_cell = p_field;
+
+  const Trace& t = run.trace;
+  if (t.c(3)) {
+    t.print("CALC_SED routine: \n");
+    t.print("   Input:  %d...col_number\n", cell);
+    t.print("   Output: %f...ovrlnd_N    %f...ovrlnd_P\n", r.ovrlnd_n, r.ovrlnd_p);
+    t.print("           %f...total_gully_sediment \n", total_gully_sediment);
+    t.print("           %f...tot_N_within_cell   %f...tot_P_within_cell\n",
+            static_cast<double>(c.runoff.tot_N_within_cell),
+            static_cast<double>(c.runoff.tot_P_within_cell));
+  }
+  return r;
+}
+
+}  // namespace stormcalc

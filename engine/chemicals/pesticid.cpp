@@ -1,0 +1,321 @@
+#include "chemicals/pesticid.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "chemicals/checked_value.h"
+#include "chemicals/soil_density.h"
+#include "erosion/particle_classes.h"
+#include "run/constants.h"
+#include "run/run.h"
+#include "run/stop.h"
+
+namespace stormcalc {
+
+namespace {
+
+constexpr int kPesticideRoutine = 18;  // routine-trace switch of the cell routine
+
+constexpr double kPercent = 100.0;
+constexpr double kPartsPerMillion = 1.0e6;
+// Depth of the soil layer the pesticide mixes into per unit of incorporation
+// depth, and the conversion of runoff inches to the depth the water
+// concentration applies over (mm / 100).
+constexpr double kIncorporationDepthFactor = 0.39;
+constexpr double kRunoffDepthFactor = 0.254;
+// ppm in the top 10 mm of soil per kg/ha and g/cm3 of bulk density.
+constexpr double kSoilLayerFactor = 10.0;
+// Share of the infiltrated depth (mm) that carries the soil solution down.
+constexpr double kLeachingFactor = 0.1;
+// A pesticide whose solubility is at most this (ppm) does not leach.
+constexpr double kLeachingSolubility = 1.0;
+
+// Enrichment ratio of the eroded sediment: 7.4 S^-0.2 x texture factor, S in kg/ha.
+constexpr double kEnrichmentCoefficient = 7.4;
+constexpr double kEnrichmentExponent = -0.2;
+
+struct ErrorText {
+  const char* first;
+  const char* second;
+};
+
+constexpr ErrorText kErrorTexts[] = {
+    {"", ""},
+    {"Bulk Density is zero. ", "Check to make sure there is a valid soil type."},
+    {"Foliar Residue half life <= 0.0-Check input values",
+     "Check that there is a value input for foliar residue half life"},
+    {"Soil Residue half life <= 0.0-Check input values",
+     "Check to see that there is a value input for soil residue half life"},
+    {"Porosity+Kd*bulk density = 0 -Check the input values",
+     "for soil type, organic_carbon_sorption, and soil organc matter"},
+    {"Application Rate <= 0.0-Check input values",
+     "Check to see if there is a value input for application rate"},
+    {"1+B_value*Kd = 0 - Check the input values for",
+     "organic carbon sorption and soil organic matter"},
+};
+
+[[noreturn]] void report(Run& run, int cell, int soil_id, const PesticideCellResult& r,
+                         const PESTICIDE_INFO& info, const PESTICIDE_DATA& data) {
+  ErrorReport e;
+  e.heading = "Error Occured in the Pesticide cell routine!!\n";
+  e.cell = cell;
+  e.location = "Routine is located in loop 1 (pesticid) \n";
+  e.separator_rule = kPesticideReportRule;
+  e.code = r.error_code;
+  e.text = kErrorTexts[r.error_code].first;
+  e.second_text = kErrorTexts[r.error_code].second;
+  e.dump = format_text("INPUT:  Bulk Density            :     %f \n", r.bulk_density);
+  e.dump += format_text("        Soil Type\t        :     %d \n", soil_id);
+  e.dump += format_text("        Foliar Residue Half Life:     %f \n",
+                        static_cast<double>(data.foliar_half_life));
+  e.dump += format_text("        Soil Residue Half Life  :     %f \n",
+                        static_cast<double>(data.soil_half_life));
+  e.dump += format_text("        Application Rate        :     %f \n",
+                        static_cast<double>(info.application_rate));
+  e.dump += format_text("        Porosity                :     %f \n", r.porosity);
+  e.dump += format_text("        Kd Value                :     %f \n", r.kd);
+  e.dump += format_text("        B value                 :     %f \n", r.b);
+  e.dump += format_text("        Organic Carbon Sorption :     %f \n",
+                        static_cast<double>(data.organic_carbon_sorption));
+  e.dump += format_text("        Soil Organic Matter     :     %d \n",
+                        run.cell(cell).soil.organic_matter);
+  // The report goes to error.log whether or not data checking created it.
+  stop_with_report(run, e, kErrorPauseSeconds);
+}
+
+void fill_record(Run& run, int cell, int soil_id, double rainfall, double runoff, double sediment,
+                 double cell_area, const PESTICIDE_INFO& info, const PESTICIDE_DATA& data,
+                 const PesticideCellResult& r) {
+  BinaryRecord<216>& rec = run.binary.cell_pesticide;
+  auto real = [&rec](std::size_t offset, double v) { rec.put_real(offset, static_cast<float>(v)); };
+  rec.put_real(0, info.application_rate);
+  rec.put_real(4, info.application_efficiency);
+  rec.put_real(8, info.foliar_interception);
+  rec.put_real(12, info.incorporation_depth);
+  rec.put_real(16, info.days_to_storm);
+  rec.put_real(20, data.foliar_half_life);
+  real(24, r.applied);
+  rec.put_real(28, data.soil_half_life);
+  rec.put_real(32, data.washoff_share);
+  rec.put_real(36, data.organic_carbon_sorption);
+  real(40, cell_area);
+  rec.put_real(44, info.incorporated_share);
+  rec.put_real(48, data.washoff_threshold);
+  real(52, run.cell(cell).soil.organic_matter);
+  rec.put_int(56, cell);
+  rec.put_int(60, soil_id);
+  real(64, r.bulk_density);
+  real(68, r.porosity);
+  real(72, r.total_porosity);
+  real(76, r.enrichment);
+  real(80, r.texture_factor);
+  real(84, sediment);
+  real(88, r.kd);
+  real(92, r.b);
+  real(96, r.applied);
+  real(100, r.foliar);
+  real(104, r.foliar_total);
+  rec.put_real(108, info.foliar_residue);
+  real(112, r.soil_total);
+  real(116, r.soil);
+  rec.put_real(120, info.soil_residue);
+  real(124, r.soil_conc_before_incorporation);
+  real(128, r.soil_conc);
+  real(132, r.foliar_residue);
+  real(136, r.soil_residue);
+  real(140, rainfall);
+  real(144, runoff);
+  real(148, r.washoff);
+  real(152, r.soil_at_storm);
+  real(156, r.infiltration);
+  real(160, r.after_leaching);
+  real(164, r.leached);
+  real(168, r.leached_share);
+  real(172, r.water_conc_uncapped);
+  real(176, r.water_conc);
+  real(180, r.soluble);
+  real(184, r.soluble_share);
+  real(188, r.sediment_conc);
+  real(192, r.enriched_conc);
+  real(196, r.attached_share);
+  rec.put_real(200, data.water_solubility);
+  real(204, r.attached_per_acre);
+  real(208, r.attached);
+  real(212, r.soluble);
+}
+
+void compute(Run& run, int soil_id, double rainfall, double runoff, double sediment,
+             double cell_area, const PESTICIDE_INFO& info, const PESTICIDE_DATA& data, int cell,
+             PesticideCellResult& r) {
+  // 1. Soil pore space.
+  r.bulk_density = bulk_dens(run, soil_id);
+  const double bd = r.bulk_density;
+  r.porosity = porosity(bd);
+  r.total_porosity = r.porosity * kSoilLayerFactor;
+
+  // 2. Enrichment of the pesticide on the finer eroded sediment.
+  r.texture_factor = pesticide_texture_factor(soil_id);
+  if (sediment > 0) {
+    r.enrichment = kEnrichmentCoefficient *
+                   std::pow(sediment / cell_area * kLbPerAcreToKgPerHa, kEnrichmentExponent) *
+                   r.texture_factor;
+  }
+
+  // 3. Partition between soil and water.
+  r.kd = static_cast<double>(run.cell(cell).soil.organic_matter) *
+         static_cast<double>(data.organic_carbon_sorption) * kOrganicCarbonPerOrganicMatter;
+  r.b = partition_b(r.kd);
+
+  // 4. Applied pesticide, split between foliage and soil.
+  r.applied = info.application_efficiency / kPercent * info.application_rate;
+  r.foliar = r.applied * info.foliar_interception / kPercent;
+  r.foliar_total = r.foliar + info.foliar_residue;
+  r.soil = r.applied - r.foliar;
+  r.soil_total = r.soil + info.soil_residue;
+
+  // 5. Concentration in the soil surface layer, diluted by incorporation.
+  if (bd <= 0) {
+    r.error_code = kPestBulkDensity;
+  } else {
+    r.soil_conc = r.soil_total * kLbPerAcreToKgPerHa * kSoilLayerFactor / bd;
+  }
+  r.soil_conc_before_incorporation = r.soil_conc;
+  if (info.incorporation_depth > 0) {
+    r.soil_conc = (info.incorporated_share / kPercent) /
+                  (info.incorporation_depth / kIncorporationDepthFactor) * r.soil_conc;
+  }
+
+  // 6-7. Decay of the foliar and soil residues until the storm.
+  if (info.timing > 2) {
+    if (data.foliar_half_life <= 0) {
+      r.error_code = kPestFoliarHalfLife;
+    } else {
+      r.foliar_residue =
+          r.foliar_total * std::exp(-kHalfLifeDecay * info.days_to_storm / data.foliar_half_life);
+    }
+  }
+  if (data.soil_half_life <= 0) {
+    r.error_code = kPestSoilHalfLife;
+  } else {
+    r.soil_residue =
+        r.soil_conc * std::exp(-kHalfLifeDecay * info.days_to_storm / data.soil_half_life);
+  }
+
+  // 8. Rain above the threshold washes foliar residue onto the soil.
+  if (rainfall > data.washoff_threshold && bd > 0) {
+    r.washoff = data.washoff_share / kPercent * r.foliar_residue * kLbPerAcreToKgPerHa *
+                kSoilLayerFactor / bd;
+  }
+  r.soil_at_storm = r.soil_residue + r.washoff;
+
+  // 9. Leaching by the water that infiltrates beyond the surface layer's pores.
+  r.infiltration = std::max((rainfall - runoff) * kMmPerInch - r.total_porosity, 0.0);
+  r.after_leaching = r.soil_at_storm;
+  if (data.water_solubility > kLeachingSolubility) {
+    const double retention = r.kd * bd + r.porosity;
+    if (retention <= 0) {
+      r.error_code = kPestPorosityKd;
+    } else {
+      r.after_leaching = r.soil_at_storm * std::exp(-r.infiltration * kLeachingFactor / retention);
+    }
+  }
+
+  // 10. What leached, per acre and as a share of the application.
+  r.leached = (r.soil_at_storm - r.after_leaching) * (bd / kSoilLayerFactor) / kLbPerAcreToKgPerHa;
+  if (info.application_rate <= 0) {
+    r.error_code = kPestApplicationRate;
+  } else {
+    r.leached_share = r.leached * kPercent / info.application_rate;
+  }
+
+  // 11. Concentration in the runoff water, at most the solubility.
+  const double partition = r.b * r.kd + 1;
+  if (partition <= 0) {
+    r.error_code = kPestPartition;
+  } else {
+    r.water_conc_uncapped = r.after_leaching * r.b / partition;
+  }
+  r.water_conc = std::min(r.water_conc_uncapped, static_cast<double>(data.water_solubility));
+
+  // 12-14. Dissolved and sediment-attached pesticide leaving the cell.
+  r.soluble_per_acre = r.water_conc * (runoff * kRunoffDepthFactor) / kLbPerAcreToKgPerHa;
+  if (info.application_rate > 0) {
+    r.soluble_share = r.soluble_per_acre * kPercent / info.application_rate;
+  }
+  r.sediment_conc = r.water_conc * r.kd;
+  r.enriched_conc = r.sediment_conc * r.enrichment;
+  r.attached_per_acre = r.enriched_conc * (sediment / kPartsPerMillion) / cell_area;
+  if (info.application_rate > 0) {
+    r.attached_share = r.attached_per_acre * kPercent / info.application_rate;
+  }
+  r.attached = r.attached_per_acre * cell_area;
+  r.soluble = r.soluble_per_acre * cell_area;
+}
+
+}  // namespace
+
+double pesticide_texture_factor(int soil_id) {
+  switch (soil_id) {
+    case kSoilSand:
+      return 0.85;
+    case kSoilSilt:
+      return 1.0;
+    case kSoilClay:
+      return 1.15;
+    case kSoilPeat:
+      return 1.5;
+    case kSoilWater:
+      return 1.15;
+    default:
+      return 0.0;
+  }
+}
+
+double partition_b(double kd) {
+  if (kd <= 1) return 0.5;
+  if (kd <= 3) return 0.7 - 0.2 * kd;
+  return 0.1;
+}
+
+PesticideCellResult PESTICIDE(Run& run, int soil_id, double rainfall, double runoff,
+                              double sediment, double cell_area, PESTICIDE_INFO& info,
+                              const PESTICIDE_DATA& data, int cell) {
+  PesticideCellResult r;
+  r.water_cell = soil_id == kSoilWater;
+  if (!r.water_cell) {
+    // Loads per acre need an area to spread over.
+    if (!(cell_area > 0)) {
+      stop_on_bad_value(run, cell, "Pesticide loads per acre", "cell_area (acres)", cell_area);
+    }
+    compute(run, soil_id, rainfall, runoff, sediment, cell_area, info, data, cell, r);
+    if (r.error_code != kPestNoError) report(run, cell, soil_id, r, info, data);
+
+    const char* what = "Pesticide in the cell";
+    info.runoff_concentration =
+        checked_float(run, cell, what, "runoff concentration", r.water_conc);
+    info.soluble_pesticide = checked_float(run, cell, what, "soluble pesticide", r.soluble);
+    info.soluble_share = checked_float(run, cell, what, "soluble share", r.soluble_share);
+    info.leached_pesticide = checked_float(run, cell, what, "leached pesticide", r.leached);
+    info.leached_share = checked_float(run, cell, what, "leached share", r.leached_share);
+    info.sediment_concentration =
+        checked_float(run, cell, what, "sediment concentration", r.sediment_conc);
+    info.enriched_concentration =
+        checked_float(run, cell, what, "enriched sediment concentration", r.enriched_conc);
+    info.attached_pesticide = checked_float(run, cell, what, "attached pesticide", r.attached);
+    info.attached_share = checked_float(run, cell, what, "attached share", r.attached_share);
+  }
+  if (run.switches.pesticide_files != 0) {
+    fill_record(run, cell, soil_id, rainfall, runoff, sediment, cell_area, info, data, r);
+  }
+  if (run.trace.c(kPesticideRoutine)) {
+    run.trace.print("PESTICIDE routine: \n");
+    run.trace.print("   Input:  %d...col_number   %d...soil_id\n", cell, soil_id);
+    run.trace.print("           %f...rainfall     %f...runoff\n", rainfall, runoff);
+    run.trace.print("           %f...sediment     %f...cell_area\n", sediment, cell_area);
+    run.trace.print("   Output: %f...pesticide_in_sediment \n", r.attached);
+    run.trace.print("           %f...soluble_pesticide \n", r.soluble);
+  }
+  return r;
+}
+
+}  // namespace stormcalc

@@ -1,0 +1,337 @@
+#include "erosion/loops.h"
+
+#include <cstddef>
+
+#include "chemicals/checked_value.h"
+#include "chemicals/feedlot.h"
+#include "chemicals/nutrients.h"
+#include "chemicals/pesticid.h"
+#include "erosion/cell_prep.h"
+#include "erosion/particle_classes.h"
+#include "erosion/upland_erosion.h"
+#include "hydrology/impound.h"
+#include "hydrology/overland_duration.h"
+#include "hydrology/runoff.h"
+#include "routing/receiving_cells.h"
+#include "run/constants.h"
+#include "run/run.h"
+
+namespace stormcalc {
+
+namespace {
+
+// Loop 1a works the unit plot: a slope length of one foot gives L = 1.
+constexpr int kUnitSlopeLength = 1;
+// A curve number of 100 sheds all the rain.
+constexpr double kImperviousCurveNumber = 100.0;
+constexpr const char* kRunoffCaller = "loop1a";
+
+// Cell hydrology record: the values the loops set themselves.
+namespace hyd {
+constexpr std::size_t kReceivingPosition = 0;
+constexpr std::size_t kCellPosition = 4;
+constexpr std::size_t kImpoundmentCount = 8;
+constexpr std::size_t kCurveNumber = 12;
+constexpr std::size_t kRainfall = 16;
+constexpr std::size_t kRetention = 20;
+constexpr std::size_t kNumerator = 24;
+constexpr std::size_t kDenominator = 28;
+constexpr std::size_t kRunoff = 32;
+constexpr std::size_t kHydrologyMethod = 36;
+}  // namespace hyd
+
+// Cell source-accounting record: the values the loops set themselves.
+namespace src {
+constexpr std::size_t kColNumber = 0;
+constexpr std::size_t kCellDivision = 4;
+constexpr std::size_t kRecCell = 8;
+constexpr std::size_t kRecCellDivision = 12;
+constexpr std::size_t kFlowDirection = 16;
+constexpr std::size_t upland_sediment(int k) {
+  return 20 + 8 * static_cast<std::size_t>(k - 1);
+}
+constexpr std::size_t gully_sediment(int k) {
+  return 24 + 8 * static_cast<std::size_t>(k - 1);
+}
+constexpr std::size_t kOverlandNNotImpounded = 60;
+constexpr std::size_t kGullyN = 64;
+constexpr std::size_t kOverlandPNotImpounded = 72;
+constexpr std::size_t kGullyP = 76;
+constexpr std::size_t kSolubleShares[] = {84, 88, 96, 100};
+constexpr std::size_t kSolubleCod = 108;
+constexpr std::size_t kRunoffVolume = 116;
+}  // namespace src
+
+// Runoff depth (inches) of a surface with curve number `cn`; an impervious
+// surface sheds the whole storm without the curve-number equation.
+double surface_runoff(Run& run, int cell, double cn) {
+  const double rainfall = run.watershed.storm_rainfall;
+  if (cn == kImperviousCurveNumber) return rainfall;
+  float runoff = 0;
+  curve_number_runoff(run, static_cast<float>(cn), run.watershed.storm_rainfall, cell,
+                      kRunoffCaller, runoff);
+  return runoff;
+}
+
+// The cell's runoff Q; an impervious cell also enters its runoff values in
+// the cell hydrology record, as the runoff routine does for the others.
+double cell_runoff(Run& run, int cell) {
+  const double cn = run.cell(cell).management.curve_number;
+  const double q = surface_runoff(run, cell, cn);
+  if (cn == kImperviousCurveNumber && run.switches.binary_files != 0) {
+    auto& rec = run.binary.cell_hydrology;
+    rec.put_real(hyd::kRunoff, static_cast<float>(q));
+    rec.put_real(hyd::kCurveNumber, static_cast<float>(cn));
+    rec.put_real(hyd::kRainfall, run.watershed.storm_rainfall);
+    rec.put_real(hyd::kRetention, 0.0f);
+    rec.put_real(hyd::kNumerator, 0.0f);
+    rec.put_real(hyd::kDenominator, 0.0f);
+  }
+  return q;
+}
+
+// Runoff of both surfaces of a prepared cell; stores Q as the cell's runoff.
+struct CellRunoff {
+  double bare = 0;  // inches, Qb from the bare-soil curve number
+  double cell = 0;  // inches, Q
+};
+
+CellRunoff work_runoff(Run& run, int cell, const PreparedCell& prepared) {
+  CellRunoff q;
+  q.bare = surface_runoff(run, cell, prepared.bare_curve_number);
+  q.cell = cell_runoff(run, cell);
+  COLLUMN_INFO& c = run.cell(cell);
+  if (run.switches.source_accounting) {
+    run.binary.cell_source.put_real(src::kRunoffVolume, static_cast<float>(q.cell * c.cell_area));
+  }
+  c.runoff.runoff = static_cast<float>(q.cell);
+  return q;
+}
+
+// Loop 1b step 11: gully erosion enters the cell's channel by particle class.
+// Returns the cell's gully total in pounds.
+double work_gullies(Run& run, int cell) {
+  COLLUMN_INFO& c = run.cell(cell);
+  const bool b8 = run.trace.b(8);
+  double total = 0;
+  for (const GULLY_INFO& gully : c.gullies) {
+    const double tons = gully.gully_erosion;
+    const ClassValues& f = class_fractions(run, cell, gully.gully_soil_type, "gully soil type");
+    if (b8) {
+      run.trace.print("INTER: <FOUND A GULLY IN THIS CELL>\n");
+      run.trace.print(" Gully Soil Type... %d\n\n", gully.gully_soil_type);
+      run.trace.print(" Part Size  Fraction   Avail Sediment   Gully Erosion\n");
+    }
+    for (int k = 1; k <= kParticleClasses; ++k) {
+      const double pounds = tons * f[k] * kPoundsPerTon;
+      c.runoff.sediment_in[k] = static_cast<float>(c.runoff.sediment_in[k] + pounds);
+      if (run.switches.source_accounting) {
+        auto& rec = run.binary.cell_source;
+        rec.put_real(src::gully_sediment(k),
+                     static_cast<float>(rec.get_real(src::gully_sediment(k)) + pounds));
+      }
+      run.watershed_gully_erosion[k] =
+          static_cast<float>(run.watershed_gully_erosion[k] + tons * f[k]);
+      if (b8) {
+        run.trace.print("%d    %f      %f               %f\n", k, f[k],
+                        static_cast<double>(c.runoff.sediment_in[k]),
+                        static_cast<double>(run.watershed_gully_erosion[k]));
+      }
+    }
+    total += tons * kPoundsPerTon;
+    constexpr int kGullyTotal = kClassSlots;
+    run.watershed_gully_erosion[kGullyTotal] =
+        static_cast<float>(run.watershed_gully_erosion[kGullyTotal] + tons);
+    if (b8) {
+      run.trace.print("OUTPUT: Total Gully Erosion= %f\n",
+                      static_cast<double>(run.watershed_gully_erosion[kGullyTotal]));
+    }
+  }
+  return total;
+}
+
+// Area of the cell's ponds; a cell without a receiving cell impounds nothing.
+double impounded_area(const COLLUMN_INFO& c) {
+  if (c.rec_cell_position == 0) return 0;
+  double area = 0;
+  for (const IMPOUNDMENT_INFO& pond : c.impoundments) area += pond.impoundment_area;
+  return area;
+}
+
+void loop_1b_cell(Run& run, int i, const ReceivingMap& map) {
+  const PreparedCell prepared = prepare_cell(run, i, CellLoop::k1b, map);
+  COLLUMN_INFO& c = run.cell(i);
+  RUNOFF_INFO& ro = c.runoff;
+  const double a = c.cell_area;
+  const bool accounting = run.switches.source_accounting;
+  auto& source = run.binary.cell_source;
+
+  const CellRunoff q = work_runoff(run, i, prepared);
+  if (run.trace.c(32)) run.trace.print("%d ", i);
+
+  // Erosion with the slope-length factor; the overland accumulators are
+  // then cleared, ready for routing.
+  const SlopeLengthResult erosion = cell_erosion(run, i, q.cell, q.bare);
+  c.routing.drainage_area = 0;
+  c.routing.volume_in = 0;
+  c.routing.volume_out = 0;
+
+  // How long the cell's own runoff takes to reach its channel.
+  if (run.watershed.hydrology_method == 1) {
+    ro.overland_duration =
+        OVRLD(run, i, c.slope.ave_land_slope, c.slope.slope_length, c.management.surface_condition)
+            .duration;
+  } else {
+    ro.overland_duration = checked_float(run, i, "overland duration", "duration (seconds)",
+                                         TR55(run, i).duration * kSecondsPerHour);
+  }
+
+  if (run.switches.binary_files != 0) {
+    auto& rec = run.binary.cell_hydrology;
+    rec.put_int(hyd::kReceivingPosition, c.rec_cell_position);
+    rec.put_int(hyd::kCellPosition, i);
+    rec.put_int(hyd::kImpoundmentCount, c.impoundment_count);
+    rec.put_int(hyd::kHydrologyMethod, run.watershed.hydrology_method);
+  }
+
+  const bool b8 = run.trace.b(8);
+  if (b8) {
+    run.trace.print("****\n");
+    run.trace.print("1.10 CALCULATE SEDIMENT INFORMATION...Col %d:\n", i);
+  }
+  ro.eroded_sediment = checked_float(run, i, "upland erosion", "eroded sediment (pounds)",
+                                     erosion.erosion * a * kPoundsPerTon);
+  if (b8) {
+    run.trace.print("INPUTS: Total Eroded Sediment from Cell %f\n",
+                    static_cast<double>(ro.eroded_sediment));
+  }
+
+  const double gully_total = work_gullies(run, i);
+  const double a_imp = impounded_area(c);
+
+  // Sediment-attached nutrients; the impounded areas' share is set apart.
+  const CalcSedResult attached = calc_sed(run, i, gully_total);
+  ro.impound_attached_n = static_cast<float>(a_imp / a * attached.ovrlnd_n);
+  ro.impound_attached_p = static_cast<float>(a_imp / a * attached.ovrlnd_p);
+  if (accounting) {
+    source.put_real(src::kOverlandNNotImpounded,
+                    static_cast<float>(attached.ovrlnd_n - ro.impound_attached_n));
+    source.put_real(src::kOverlandPNotImpounded,
+                    static_cast<float>(attached.ovrlnd_p - ro.impound_attached_p));
+    source.put_real(src::kGullyN, static_cast<float>(ro.tot_N_within_cell - attached.ovrlnd_n));
+    source.put_real(src::kGullyP, static_cast<float>(ro.tot_P_within_cell - attached.ovrlnd_p));
+  }
+  ro.tot_N_within_cell -= ro.impound_attached_n;
+  ro.tot_P_within_cell -= ro.impound_attached_p;
+
+  // Soluble nutrients and COD in the runoff.
+  const SoilNutrResult nutr = soil_nutr(run, i, q.cell);
+  if (run.trace.b(6)) {
+    run.trace.print("Nitrogen RO= %f lbs/acre Phosphorus RO= %f lbs/acre\n", nutr.n_runoff,
+                    nutr.p_runoff);
+  }
+  ro.N_runoff = static_cast<float>(nutr.n_runoff);
+  ro.P_runoff = static_cast<float>(nutr.p_runoff);
+  const double cod_per_acre =
+      c.management.cod_factor * q.cell * kWaterLbPerAcreInch / kPartsPerMillion;
+  ro.COD_runoff = static_cast<float>(cod_per_acre);
+  if (run.trace.b(6)) {
+    run.trace.print(
+        "OUTPUT:nitrogen runoff %f(kg/ha)  phos. runoff %f(kg/ha) cod runoff %f(kg/ha)\n\n",
+        static_cast<double>(ro.N_runoff), static_cast<double>(ro.P_runoff),
+        static_cast<double>(ro.COD_runoff));
+    run.trace.print("****\n");
+    run.trace.print("1.12 SOLUBLE NUTRIENT YIELD...Col %d:\n", i);
+  }
+  ro.soluble_n = static_cast<float>(a * ro.N_runoff);
+  ro.soluble_p = static_cast<float>(a * ro.P_runoff);
+  ro.soluble_cod = static_cast<float>(c.management.cod_factor * q.cell * kWaterLbPerAcreInch * a /
+                                      kPartsPerMillion);
+
+  IMPOUND(run, i, c.rec_cell_position, erosion.erosion, a_imp);
+  ro.impound_soluble_n = static_cast<float>(ro.N_runoff * a_imp);
+  ro.impound_soluble_p = static_cast<float>(ro.P_runoff * a_imp);
+  ro.impound_soluble_cod = static_cast<float>(ro.COD_runoff * a_imp);
+
+  if (accounting) {
+    for (std::size_t offset : src::kSolubleShares) {
+      source.put_real(offset, static_cast<float>(source.get_real(offset) *
+                                                 static_cast<double>(c.area_not_terraced)));
+    }
+    source.put_real(src::kSolubleCod, ro.soluble_cod);
+    // Upland sediment by class: what passes the ponds plus the unimpounded
+    // share of the cell's own erosion.
+    const double unimpounded = (a - a_imp) / a * ro.eroded_sediment;
+    const ClassValues& f = class_fractions(run, i, c.soil.soil_id);
+    for (int k = 1; k <= kParticleClasses; ++k) {
+      source.put_real(
+          src::upland_sediment(k),
+          static_cast<float>(ro.impound_sediment[k] * kPoundsPerTon + unimpounded * f[k]));
+    }
+  }
+
+  PNTSRC(run, i, c.rec_cell_position);
+  if (run.pesticide && c.pesticide.application_rate > 0) {
+    PESTICIDE(run, c.soil.soil_id, run.watershed.storm_rainfall, q.cell, ro.eroded_sediment, a,
+              c.pesticide, *run.pesticide, i);
+  }
+
+  if (accounting) {
+    source.put_int(src::kColNumber, c.col_number);
+    source.put_int(src::kCellDivision, c.cell_division);
+    source.put_int(src::kRecCell, c.rec_cell);
+    source.put_int(src::kRecCellDivision, c.rec_cell_division);
+    source.put_int(src::kFlowDirection, c.flow_direction);
+    // The record is complete here: it is the cell's record of the
+    // source-accounting file, and it starts empty for the next cell.
+    source.clear();
+  }
+}
+
+}  // namespace
+
+void overland_walk(Run& run, int cell, const ReceivingMap& map, double runoff, double bare_runoff) {
+  const int n = run.num_cells;
+  const double area = run.cell(cell).cell_area;
+  int j = cell;
+  for (int step = 0; step < n; ++step) {
+    map.map(run, j);
+    const int r = run.cell(j).rec_cell_position;
+    if (r > n) run.trace.print("%d", j);
+    if (r == 0 || r == j) break;
+    const bool overland = run.cell(j).channel.channel_indicator == 1;
+    if (overland) {
+      ROUTING_INFO& below = run.cell(r).routing;
+      below.drainage_area = static_cast<float>(below.drainage_area + area);
+      below.volume_in += runoff * area;
+      below.volume_out += bare_runoff * area;
+    }
+    if (!overland || r > n) break;
+    j = r;
+  }
+}
+
+void loop_1a(Run& run) {
+  const ReceivingMap map(run);
+  const WATERSHED_INFO& ws = run.watershed;
+  for (int i = 1; i <= run.num_cells; ++i) {
+    const PreparedCell prepared = prepare_cell(run, i, CellLoop::k1a, map);
+    COLLUMN_INFO& c = run.cell(i);
+    const Xeros1Result unit =
+        xeros1(run, c.slope.slope_shp_code, c.slope.ave_land_slope, kUnitSlopeLength, ws.storm_ei,
+               c.soil.soils_erod_fact, c.management.c_factor, c.management.p_factor);
+    c.runoff.eroded_sediment =
+        checked_float(run, i, "unit-plot erosion", "eroded sediment (pounds)",
+                      c.cell_area * unit.upland_erosion * kPoundsPerTon);
+    const CellRunoff q = work_runoff(run, i, prepared);
+    overland_walk(run, i, map, q.cell, q.bare);
+    restore_land_slope(run, i, prepared);
+  }
+}
+
+void loop_1b(Run& run) {
+  const ReceivingMap map(run);
+  for (int i = 1; i <= run.num_cells; ++i) loop_1b_cell(run, i, map);
+}
+
+}  // namespace stormcalc

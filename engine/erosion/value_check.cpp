@@ -1,0 +1,34 @@
+#include "erosion/value_check.h"
+
+#include <cmath>
+
+#include "erosion/particle_classes.h"
+#include "run/run.h"
+#include "run/stop.h"
+
+namespace stormcalc {
+
+namespace {
+int cell_number(const Run& run, int cell) {
+  return cell >= 0 && cell < static_cast<int>(run.cells.size()) ? run.cell(cell).col_number : 0;
+}
+}  // namespace
+
+void stop_on_bad_value(Run& run, int cell, const char* what, const char* name, double value) {
+  stop_with_message(run, format_text("\nError: %s of cell %d (cell number %d) cannot be "
+                                     "computed: %s is %g\n",
+                                     what, cell, cell_number(run, cell), name, value));
+}
+
+void require_finite(Run& run, int cell, const char* what, const char* name, double value) {
+  if (!std::isfinite(value)) stop_on_bad_value(run, cell, what, name, value);
+}
+
+void require_soil_type(Run& run, int cell, int soil_type, const char* which) {
+  if (valid_soil_type(soil_type)) return;
+  stop_with_message(run, format_text("\nError: cell %d (cell number %d) has %s %d; soil "
+                                     "types are 1 sand, 2 silt, 3 clay, 4 peat, 5 water\n",
+                                     cell, cell_number(run, cell), which, soil_type));
+}
+
+}  // namespace stormcalc

@@ -1,0 +1,184 @@
+#include "hydrology/concentration_time.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "hydrology/channel_geometry.h"
+#include "hydrology/tr55_relations.h"
+#include "hydrology/travel_checks.h"
+#include "run/constants.h"
+#include "run/run.h"
+#include "run/stop.h"
+
+namespace stormcalc {
+
+namespace {
+
+constexpr double kPercent = 100.0;
+// Manning's radius exponent as the engine has always evaluated it.
+constexpr double kRadiusExponent = 0.66666666666;
+
+void record(Run& run, int cell, const ConcentrationTime& t) {
+  const COLLUMN_INFO& c = run.cell(cell);
+  auto& rec = run.binary.routed_hydrology;
+  rec.put_real(80, c.channel.segment_length);
+  rec.put_int(84, t.headwater ? 0 : 1);
+  rec.put_real(88, t.sheet_length);
+  rec.put_real(92, t.shallow_length);
+  rec.put_real(96, c.overland_mannings);
+  rec.put_real(100, run.watershed.storm_rainfall);
+  rec.put_real(104, c.slope.ave_land_slope);
+  rec.put_real(108, t.time_sheet);
+  rec.put_real(112, t.velocity_shallow);
+  rec.put_real(116, t.velocity_shallow_uncapped);
+  rec.put_real(120, t.time_shallow);
+  rec.put_real(124, static_cast<float>(c.channel.channel_indicator));
+  rec.put_real(128, static_cast<float>(c.soil.soil_id));
+  rec.put_real(132, t.width);
+  rec.put_real(136, c.channel.flow_depth);
+  rec.put_real(140, t.hydraulic_radius);
+  rec.put_real(144, c.channel.chan_depth);
+  rec.put_real(148, t.velocity_channel);
+  rec.put_real(152, t.time_channel);
+  rec.put_real(156, t.time_concentration);
+  rec.put_real(160, c.runoff.upstream_time_concentration);
+}
+
+}  // namespace
+
+ConcentrationTime wsdtr55_concentration_time(Run& run, int cell, float chan_length) {
+  COLLUMN_INFO& c = run.cell(cell);
+  const CHANNEL_INFO& ch = c.channel;
+  RUNOFF_INFO& ro = c.runoff;
+  const bool section = run.trace.b(9);
+  if (section && run.watershed.geomorphic_channels == 0) {
+    run.trace.print("Function Wsdtr55 , Non-Geomorphic\n");
+  }
+
+  for (float v : {ch.chan_width, ch.chan_depth, ch.flow_depth, ch.chan_slope, ch.chan_mannings,
+                  ch.segment_length, chan_length, ro.upstream_time_concentration}) {
+    if (!std::isfinite(v)) {
+      stop_not_finite(
+          run, cell, "Channel description",
+          format_text("width %f, depth %f, flow depth %f, channel slope %f, channel "
+                      "mannings %f, segment length %f, channel length %f, upstream "
+                      "concentration time %f(hours)",
+                      as_double(ch.chan_width), as_double(ch.chan_depth), as_double(ch.flow_depth),
+                      as_double(ch.chan_slope), as_double(ch.chan_mannings),
+                      as_double(ch.segment_length), as_double(chan_length),
+                      as_double(ro.upstream_time_concentration)));
+    }
+  }
+
+  ConcentrationTime t;
+  t.channel_length = run.watershed.geomorphic_channels == 1 ? ch.segment_length : chan_length;
+  const double length = t.channel_length;
+  const bool water = is_water_cell(run, cell);
+  // Open water may have no length to cross; a channel must have one.
+  const bool bad_length = water ? !(length >= 0) : !(length > 0);
+  if (bad_length) {
+    stop_with_message(run, format_text("ERROR: Channel segment length in column %d < 0.0\n", cell));
+  }
+
+  t.headwater = c.source_cells.empty();
+  double channel_segment = length;
+  if (t.headwater) {
+    const double rainfall = run.watershed.storm_rainfall;
+    const double land_slope = c.slope.ave_land_slope;
+    if (!(land_slope > 0)) {
+      stop_with_message(
+          run, format_text("ERROR: Land slope in column %d is %f(%%); the TR-55 travel times "
+                           "need a slope above 0\n",
+                           cell, land_slope));
+    }
+    if (!(rainfall > 0)) {
+      stop_with_message(
+          run, format_text("ERROR: Storm rainfall is %f(inches); the TR-55 sheet-flow time of "
+                           "column %d needs rainfall above 0\n",
+                           rainfall, cell));
+    }
+    const double s = land_slope / kPercent;
+    const double sheet = std::clamp(length, 0.0, kMaxSheetLength);
+    const double shallow =
+        length >= kFullShallowPath ? kMaxShallowLength : std::max(length - kMaxSheetLength, 0.0);
+    channel_segment = length - sheet - shallow;
+    const double velocity_uncapped = tr55_shallow_velocity(s);
+    const double velocity = std::min(velocity_uncapped, kMaxShallowVelocity);
+    const double time_sheet = tr55_sheet_time(c.overland_mannings, sheet, rainfall, s);
+    const double time_shallow = shallow / (velocity * kSecondsPerHour);
+    if (!finite_as_float(time_sheet) || !finite_as_float(time_shallow)) {
+      stop_not_finite(run, cell, "Sheet and shallow flow time",
+                      format_text("overland mannings %f, sheet length %f(feet), land slope %f(%%)",
+                                  as_double(c.overland_mannings), sheet, land_slope));
+    }
+    t.sheet_length = static_cast<float>(sheet);
+    t.shallow_length = static_cast<float>(shallow);
+    t.velocity_shallow_uncapped = static_cast<float>(velocity_uncapped);
+    t.velocity_shallow = static_cast<float>(velocity);
+    t.time_sheet = static_cast<float>(time_sheet);
+    t.time_shallow = static_cast<float>(time_shallow);
+    ro.time_sheet = t.time_sheet;
+    ro.time_shallow = t.time_shallow;
+  }
+  t.channel_segment = static_cast<float>(channel_segment);
+
+  // Open water flows at its flow depth rather than the bank depth.
+  const double w = ch.chan_width;
+  const double d = water ? ch.flow_depth : ch.chan_depth;
+  // A channel without a cross-section (w + 2d = 0) has no hydraulic radius
+  // rather than 0 / 0.
+  const double radius = (w + 2 * d) != 0 ? w * d / (w + 2 * d) : 0.0;
+  const double velocity_channel = kManningConstant * std::pow(radius, kRadiusExponent) *
+                                  std::pow(ch.chan_slope / kPercent, 0.5) / ch.chan_mannings;
+  // No channel segment takes no time, whatever the channel's velocity.
+  const double time_channel =
+      channel_segment == 0 ? 0.0 : channel_segment / (velocity_channel * kSecondsPerHour);
+  if (!finite_as_float(radius) || !finite_as_float(velocity_channel) ||
+      !finite_as_float(time_channel)) {
+    stop_not_finite(
+        run, cell, "Channel velocity and travel time",
+        format_text("width %f, depth %f, channel slope %f, channel mannings %f, "
+                    "channel length %f",
+                    w, d, as_double(ch.chan_slope), as_double(ch.chan_mannings), channel_segment));
+  }
+  t.width = ch.chan_width;
+  t.depth = static_cast<float>(d);
+  t.hydraulic_radius = static_cast<float>(radius);
+  t.velocity_channel = static_cast<float>(velocity_channel);
+  t.time_channel = static_cast<float>(time_channel);
+  ro.time_channel = t.time_channel;
+
+  if (section) {
+    run.trace.print("Column %d:\n", cell);
+    run.trace.print("INPUT: Width %f  Depth %f  Chan. slope %f Chan. mannings %f \n",
+                    as_double(ch.chan_width), as_double(ch.chan_depth), as_double(ch.chan_slope),
+                    as_double(ch.chan_mannings));
+    run.trace.print("       Channel Length %f \n", as_double(t.channel_length));
+    run.trace.print("INTER: hydraulic radius %f chan velocity %f \n", as_double(t.hydraulic_radius),
+                    as_double(t.velocity_channel));
+  }
+
+  const double tc = t.headwater
+                        ? static_cast<double>(ro.time_sheet) + ro.time_shallow + ro.time_channel
+                        : static_cast<double>(ro.upstream_time_concentration) + ro.time_channel;
+  if (!finite_as_float(tc)) {
+    stop_not_finite(
+        run, cell, "Concentration time",
+        format_text("upstream concentration time %f(hours), channel time %f(hours)",
+                    as_double(ro.upstream_time_concentration), as_double(ro.time_channel)));
+  }
+  t.time_concentration = static_cast<float>(tc);
+  ro.time_concentration = t.time_concentration;
+  ro.upstream_time_concentration = t.time_concentration;
+
+  if (section) {
+    run.trace.print("overland time %f hours", as_double(ro.time_sheet));
+    run.trace.print("Shallow time %f hours", as_double(ro.time_shallow));
+    run.trace.print("total time %f hours\n", as_double(ro.time_concentration));
+    run.trace.print("conc. time %f hours\n", as_double(ro.time_channel));
+  }
+  if (run.switches.binary_files != 0) record(run, cell, t);
+  return t;
+}
+
+}  // namespace stormcalc

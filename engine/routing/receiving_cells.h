@@ -1,0 +1,76 @@
+// Receiving-cell map: a cell names the cell it drains into by cell number and
+// subdivision code; the map turns that reference into a table position, with
+// 0 for "no receiving cell" and N + 1 for the outside of the watershed.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "run/records.h"
+
+namespace stormcalc {
+
+struct Run;
+
+// A cell key is cell number x 1000 + three-digit subdivision code; the cell
+// table is in ascending key order. Keys are 64-bit so that large cell numbers
+// cannot overflow.
+inline constexpr int64_t kKeysPerCellNumber = 1000;
+
+inline int64_t cell_key(const COLLUMN_INFO& c) {
+  return static_cast<int64_t>(c.col_number) * kKeysPerCellNumber + c.cell_division;
+}
+inline int64_t receiving_key(const COLLUMN_INFO& c) {
+  return static_cast<int64_t>(c.rec_cell) * kKeysPerCellNumber + c.rec_cell_division;
+}
+
+// How a receiving reference was resolved; the two problem outcomes carry the
+// console message of the key search.
+enum class ReceivingOutcome : int8_t {
+  kResolved,    // a position (0 for key 0, N + 1 beyond the last key, or a cell)
+  kNotFound,    // "PROBLEM error or cannot find source cell"
+  kOutOfRange,  // below the first key: "PROBLEM"
+};
+
+struct ReceivingLookup {
+  int32_t position = 0;  // 0, 1..N or N + 1
+  ReceivingOutcome outcome = ReceivingOutcome::kResolved;
+};
+
+// Binary search of positions 1..N for `key`, without console output.
+// The position is 0 unless the key was found.
+ReceivingLookup search_key(const Run& run, int64_t key);
+
+// The key search as the routines see it: prints the search's message when the
+// key is missing or out of range and returns the position found, else 0.
+int key_search(Run& run, int64_t key);
+
+// Resolves cell `cell`'s receiving reference without side effects. A key that
+// matches no cell (between the first and last key, or below the first) gives
+// position 0: the cell is treated as having no receiving cell rather than
+// draining into whichever cell the search probed last.
+ReceivingLookup look_up_receiving(const Run& run, int cell);
+
+// Stores a resolved lookup as `rec_cell_position` of cell `cell`, printing the
+// search's message and the RCLMAP trace exactly as a fresh map run would.
+void apply_receiving(Run& run, int cell, ReceivingLookup lookup);
+
+// Sets `rec_cell_position` of cell `cell` from its receiving reference.
+void RCLMAP(Run& run, int cell);
+
+// The receiving references of every cell resolved once, so that the loops
+// and the overland walk re-map a cell without searching again. The keys do
+// not change during the loops, so every re-map gives the same position.
+class ReceivingMap {
+ public:
+  explicit ReceivingMap(const Run& run);
+  ReceivingLookup lookup(int cell) const;
+  // RCLMAP of cell `cell` from the remembered lookup.
+  void map(Run& run, int cell) const { apply_receiving(run, cell, lookup(cell)); }
+
+ private:
+  // Position, or a negative code for a problem outcome (whose position is 0).
+  std::vector<int32_t> coded_;
+};
+
+}  // namespace stormcalc

@@ -1,0 +1,208 @@
+// Loops 1a and 1b and the source lists on the example watersheds: what
+// routing will move, checked cell by cell against values worked by hand.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "erosion/loops.h"
+#include "loops_test_support.h"
+#include "routing/source_cells.h"
+#include "run/input_reader.h"
+#include "run/run.h"
+
+namespace stormcalc {
+namespace {
+
+using loops_testing::Console;
+
+std::string example(const char* name) {
+  return std::string(RILL_SOURCE_DIR) + "/examples/watersheds/" + name;
+}
+
+// Read, loop 1a, loop 1b and the source lists, with the console captured.
+void run_loops(stormcalc::Run& run, const std::string& path) {
+  Console console(run);
+  std::FILE* data = std::fopen(path.c_str(), "r");
+  ASSERT_NE(data, nullptr) << path;
+  run.names.data = path;
+  read_watershed(run, data);
+  std::fclose(data);
+  loop_1a(run);
+  loop_1b(run);
+  run.outlet_cell = SRC_CELLS(run, run.num_cells);
+}
+
+std::vector<int> positions(const std::vector<SOURCE_CELL>& list) {
+  std::vector<int> out;
+  for (const SOURCE_CELL& s : list) out.push_back(s.position);
+  return out;
+}
+
+// Curve-number runoff, inches.
+double cn_runoff(double cn, double p) {
+  if (cn == 100) return p;
+  const double s = 1000 / cn - 10;
+  const double top = p - 0.2 * s;
+  return top <= 0 ? 0 : top * top / (p + 0.8 * s);
+}
+
+// USLE unit-plot erosion, tons/acre.
+double unit_erosion(double ei, double k, double slope, double c, double p, double shape) {
+  const double s = slope / 100;
+  return ei * k * (430 * s * s + 30 * s + 0.43) / 6.574 * c * p * shape;
+}
+
+// Sediment-attached nutrient of a cell's own sediment, pounds.
+double attached(double eroded_lb, double area, double content, double texture) {
+  const double s = eroded_lb / area * 1.1206;
+  return area * content * s * (7.4 * std::pow(s, -0.2) * texture) / 1.1206;
+}
+
+TEST(LoopsOnSmallExample, HeadwaterAndOverlandReceivingCells) {
+  stormcalc::Run run;
+  run_loops(run, example("small/small.dat"));
+  ASSERT_EQ(run.num_cells, 6);
+
+  // Both cells: CN 78 and bare-soil CN 85 under 2.5 inches.
+  const double p = 2.5;
+  const double q = cn_runoff(78, p);   // 0.78793 in
+  const double qb = cn_runoff(85, p);  // 1.17846 in
+  const double area = 10;
+  const double side = std::sqrt(area) * 208.8061;    // 660.3 ft
+  const double l_unit = std::pow(side / 72.6, 0.4);  // slope 3.5 and 4 %: m = 0.4
+
+  // Cell 1, headwater, flows overland to cell 2 (shape 2: x 1.3).
+  const COLLUMN_INFO& c1 = run.cell(1);
+  EXPECT_NEAR(c1.runoff.runoff, q, 1e-5);
+  const double e1 = unit_erosion(35, 0.32, 3.5, 0.20, 0.60, 1.3) * l_unit * (qb / p);
+  EXPECT_NEAR(c1.runoff.eroded_sediment, e1 * area * 2000, 1e-3 * e1 * area * 2000);
+
+  // Cell 2 receives cell 1's overland area and runoff: runoff ratios 1 in
+  // and out, so L = (D / 72.6)^m (2^(m+1) - 1); the bare-soil ratio is Qb/P.
+  const COLLUMN_INFO& c2 = run.cell(2);
+  const double e2 =
+      unit_erosion(35, 0.32, 4.0, 0.20, 0.60, 1.0) * l_unit * (std::pow(2.0, 1.4) - 1) * (qb / p);
+  EXPECT_NEAR(c2.runoff.eroded_sediment, e2 * area * 2000, 1e-3 * e2 * area * 2000);
+  // The overland accumulators are cleared for routing.
+  EXPECT_EQ(c2.routing.drainage_area, 0.0f);
+  EXPECT_EQ(c2.routing.volume_in, 0.0);
+
+  // TR-55 overland duration of cell 1 (n 0.15, L 300 ft, no inflow).
+  const double s1 = 0.035;
+  const double sheet = 0.007 * std::pow(0.15 * 300, 0.8) / (std::sqrt(p) * std::pow(s1, 0.4));
+  const double shallow = (0.884 * 660 - 300) / (2.0 * 3600);  // velocity capped at 2 ft/s
+  EXPECT_NEAR(c1.runoff.overland_duration, (sheet + shallow) * 3600, 0.01);
+
+  // COD in runoff: 40 ppm x Q x 226512 / 10^6 lb per acre.
+  EXPECT_NEAR(c1.runoff.COD_runoff, 40 * q * 0.226512, 1e-5);
+  EXPECT_NEAR(c1.runoff.soluble_cod, 40 * q * 0.226512 * area, 1e-4);
+  EXPECT_GT(c1.runoff.N_runoff, 0.0f);
+  EXPECT_NEAR(c1.runoff.soluble_n, c1.runoff.N_runoff * area, 1e-5);
+  EXPECT_NEAR(c1.runoff.soluble_p, c1.runoff.P_runoff * area, 1e-5);
+
+  // Attached nitrogen and phosphorus of cell 1 (silt, texture factor 1.0).
+  EXPECT_NEAR(c1.runoff.tot_N_within_cell, attached(c1.runoff.eroded_sediment, area, 0.12, 1.0),
+              1e-3);
+  EXPECT_NEAR(c1.runoff.tot_P_within_cell, attached(c1.runoff.eroded_sediment, area, 0.04, 1.0),
+              1e-3);
+
+  // Receiving cells, inflow counts, source lists and the outlet.
+  const int rec[] = {0, 2, 5, 6, 5, 6, 7};
+  const int inflow[] = {0, 0, 1, 0, 0, 2, 2, 1};
+  for (int i = 1; i <= 6; ++i) EXPECT_EQ(run.cell(i).rec_cell_position, rec[i]) << i;
+  for (int i = 1; i <= 7; ++i) EXPECT_EQ(run.cell(i).cells_flowing_in, inflow[i]) << i;
+  EXPECT_EQ(positions(run.cell(2).source_cells), (std::vector<int>{1}));
+  EXPECT_EQ(positions(run.cell(5).source_cells), (std::vector<int>{2, 4}));
+  EXPECT_EQ(positions(run.cell(6).source_cells), (std::vector<int>{3, 5}));
+  EXPECT_TRUE(run.sinkholes.empty());
+  EXPECT_EQ(run.outlet_cell, 6);
+
+  // Loop 1b leaves the plain slope in the field.
+  EXPECT_FLOAT_EQ(c1.slope.ave_land_slope, 3.5f);
+  for (int i = 1; i <= 6; ++i) {
+    for (int k = 1; k <= 5; ++k) EXPECT_EQ(run.cell(i).runoff.sediment_in[k], 0.0f);
+  }
+}
+
+// Every single-precision field a cell carries into routing is finite.
+void expect_finite_cell(const COLLUMN_INFO& c, int position) {
+  const RUNOFF_INFO& r = c.runoff;
+  const float values[] = {c.cell_area,
+                          c.area_not_terraced,
+                          r.runoff,
+                          r.overland_duration,
+                          r.N_runoff,
+                          r.P_runoff,
+                          r.COD_runoff,
+                          r.soluble_n,
+                          r.soluble_p,
+                          r.soluble_cod,
+                          r.eroded_sediment,
+                          r.tot_N_within_cell,
+                          r.tot_P_within_cell,
+                          r.impound_attached_n,
+                          r.impound_attached_p,
+                          r.impound_soluble_n,
+                          r.impound_soluble_p,
+                          r.impound_soluble_cod,
+                          c.channel.chan_width,
+                          c.channel.chan_depth,
+                          c.channel.chan_slope,
+                          c.channel.chan_side_slope,
+                          c.pesticide.soluble_pesticide,
+                          c.pesticide.attached_pesticide};
+  for (float v : values) EXPECT_TRUE(std::isfinite(v)) << "position " << position;
+  for (int k = 1; k <= 5; ++k) {
+    EXPECT_TRUE(std::isfinite(r.sediment_in[k])) << position;
+    EXPECT_TRUE(std::isfinite(r.sediment_yield[k])) << position;
+  }
+}
+
+TEST(LoopsOnFarmExample, GulliesWaterCellsSinkholeAndOutlet) {
+  stormcalc::Run run;
+  run_loops(run, example("farm/farm.dat"));
+  ASSERT_EQ(run.num_cells, 33);  // 30 cells, cell 8 in four quarters
+  for (int i = 1; i <= run.num_cells; ++i) expect_finite_cell(run.cell(i), i);
+
+  // Cell 8's quarters are a quarter of the 40-acre base cell.
+  for (int i = 8; i <= 11; ++i) EXPECT_FLOAT_EQ(run.cell(i).cell_area, 10.0f);
+
+  // Cell 20 (position 23): one gully of 12 tons of silt feeds the channel by
+  // class, 12 x fraction x 2000 pounds; the watershed total holds 12 tons.
+  const float gully[] = {0, 1200, 1920, 12000, 7440, 1440};
+  for (int k = 1; k <= 5; ++k) EXPECT_NEAR(run.cell(23).runoff.sediment_in[k], gully[k], 1e-2);
+  EXPECT_FLOAT_EQ(run.watershed_gully_erosion[6], 12.0f);
+  EXPECT_NEAR(run.watershed_gully_erosion[3], 6.0, 1e-5);
+
+  // Cell 13 (position 16) is open water under a curve number of 100: all
+  // 3 inches run off and only the rain's nitrogen leaves it,
+  // 0.8 ppm x 76.2 mm x 0.01 = 0.6096 kg/ha = 0.54399 lb/acre.
+  const COLLUMN_INFO& water = run.cell(16);
+  EXPECT_FLOAT_EQ(water.runoff.runoff, 3.0f);
+  EXPECT_NEAR(water.runoff.N_runoff, 0.6096 / 1.1206, 1e-5);
+  EXPECT_EQ(water.runoff.P_runoff, 0.0f);
+  EXPECT_NEAR(water.runoff.soluble_n, 40 * 0.6096 / 1.1206, 1e-3);
+
+  // Cells 4 and 10 carry the run's pesticide: the cell routine ran for them.
+  EXPECT_GT(run.cell(4).pesticide.soluble_pesticide, 0.0f);
+  EXPECT_GT(run.cell(13).pesticide.soluble_pesticide, 0.0f);
+  EXPECT_EQ(run.cell(1).pesticide.soluble_pesticide, 0.0f);
+
+  // Cell 30 (position 33) drains into itself; cell 27 (position 30) drains out.
+  EXPECT_EQ(run.cell(33).rec_cell_position, 0);
+  EXPECT_EQ(positions(run.sinkholes), (std::vector<int>{33}));
+  EXPECT_EQ(run.outlet_cell, 30);
+  EXPECT_EQ(run.cell(30).rec_cell_position, 34);
+  EXPECT_EQ(run.cell(34).cells_flowing_in, 1);
+
+  // Every inflow count matches the source list built from the same map.
+  for (int i = 1; i <= run.num_cells; ++i) {
+    EXPECT_EQ(run.cell(i).cells_flowing_in, static_cast<int>(run.cell(i).source_cells.size())) << i;
+  }
+}
+
+}  // namespace
+}  // namespace stormcalc
