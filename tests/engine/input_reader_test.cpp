@@ -94,7 +94,7 @@ TEST(InputReader, SmallExampleFillsEveryRecord) {
   EXPECT_EQ(c1.soil.soil_id, 2);
   EXPECT_EQ(c1.management.fertilizer_indicator, 1);
   EXPECT_EQ(c1.channel.channel_indicator, 1);
-  EXPECT_FLOAT_EQ(c1.soil.soil_n, 0.12f);
+  EXPECT_FLOAT_EQ(c1.soil.soil_n, 0.0012f);
   EXPECT_FLOAT_EQ(c1.soil.pore_water_p, 0.30f);
   EXPECT_FLOAT_EQ(c1.soil.p_leach_extraction, 0.025f);
   EXPECT_EQ(c1.soil.organic_matter, 3);

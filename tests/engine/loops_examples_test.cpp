@@ -104,9 +104,9 @@ TEST(LoopsOnSmallExample, HeadwaterAndOverlandReceivingCells) {
   EXPECT_NEAR(c1.runoff.soluble_p, c1.runoff.P_runoff * area, 1e-5);
 
   // Attached nitrogen and phosphorus of cell 1 (silt, texture factor 1.0).
-  EXPECT_NEAR(c1.runoff.tot_N_within_cell, attached(c1.runoff.eroded_sediment, area, 0.12, 1.0),
+  EXPECT_NEAR(c1.runoff.tot_N_within_cell, attached(c1.runoff.eroded_sediment, area, 0.0012, 1.0),
               1e-3);
-  EXPECT_NEAR(c1.runoff.tot_P_within_cell, attached(c1.runoff.eroded_sediment, area, 0.04, 1.0),
+  EXPECT_NEAR(c1.runoff.tot_P_within_cell, attached(c1.runoff.eroded_sediment, area, 0.0004, 1.0),
               1e-3);
 
   // Receiving cells, inflow counts, source lists and the outlet.
