@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QTemporaryDir>
 
@@ -455,6 +456,42 @@ TEST_F(FormsTest, FileSelectionFrameSetsTheFileName) {
   m->cmdExit->click();
   EXPECT_EQ(ended, 1);
 }
+
+// The sample projects that the build generates from the bundled elevation
+// model must open like any project of the terrain program: the generator and
+// the viewer read the same file layouts.
+class SampleProjectTest : public FormsTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SampleProjectTest, StartsOnTheBundledSampleProject) {
+  const QString dir = QString(RILL_BINARY_DIR) + "/examples/terrain/" + GetParam();
+  if (!QFileInfo::exists(dir + "/karvencnt.inp")) GTEST_SKIP() << "sample projects not built";
+  MainForm* m = continueOn(dir);
+  ASSERT_NE(m, nullptr) << lastMessage().toStdString();
+  EXPECT_TRUE(prompter.messages().empty()) << lastMessage().toStdString();
+  const RasterState& r = state.raster;
+  EXPECT_EQ(r.num_rows, 344);
+  EXPECT_EQ(r.num_cols, 403);
+  EXPECT_EQ(m->txtTorvameter->text(), "90.000");
+  EXPECT_TRUE(r.raster_valid);
+  // Every raster of the watershed drains somewhere (codes 1..9 but 5, which
+  // would drain into itself); rasters outside the data hold 0.
+  int draining = 0, bad = 0;
+  for (int c = 1; c <= r.num_cols; ++c) {
+    for (int row = 1; row <= r.num_rows; ++row) {
+      const float v = r.flow_grid(c, row);
+      if (v >= 1 && v <= 9 && v != 5 && v == static_cast<int>(v)) {
+        ++draining;
+      } else if (v != 0) {
+        ++bad;
+      }
+    }
+  }
+  EXPECT_EQ(bad, 0);
+  EXPECT_GT(draining, r.num_rows * r.num_cols / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Generated, SampleProjectTest,
+                         ::testing::Values("jacksboro-grid", "jacksboro-amorph"));
 
 // With RILLVIEW_SCREENSHOT_DIR set, writes PNGs of the windows for a person to look at.
 TEST_F(FormsTest, Screenshots) {
