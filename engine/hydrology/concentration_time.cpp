@@ -85,18 +85,7 @@ ConcentrationTime wsdtr55_concentration_time(Run& run, int cell, float chan_leng
   if (t.headwater) {
     const double rainfall = run.watershed.storm_rainfall;
     const double land_slope = c.slope.ave_land_slope;
-    if (!(land_slope > 0)) {
-      stop_with_message(
-          run, format_text("ERROR: Land slope in column %d is %f(%%); the TR-55 travel times "
-                           "need a slope above 0\n",
-                           cell, land_slope));
-    }
-    if (!(rainfall > 0)) {
-      stop_with_message(
-          run, format_text("ERROR: Storm rainfall is %f(inches); the TR-55 sheet-flow time of "
-                           "column %d needs rainfall above 0\n",
-                           rainfall, cell));
-    }
+    require_sheet_flow_inputs(run, cell, land_slope, rainfall);
     const double s = land_slope / kPercent;
     const double sheet = std::clamp(length, 0.0, kMaxSheetLength);
     const double shallow =

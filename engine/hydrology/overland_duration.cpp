@@ -57,20 +57,7 @@ Tr55Overland TR55(Run& run, int cell) {
     run.trace.print("****\n");
     run.trace.print("1.9 Calculate Overland Duration -TR55\n");
   }
-  // Sheet flow divides by powers of slope and rainfall: without either the
-  // time has no bound.
-  if (!(land_slope > 0)) {
-    stop_with_message(
-        run, format_text("ERROR: Land slope in column %d is %f(%%); the TR-55 travel times "
-                         "need a slope above 0\n",
-                         cell, land_slope));
-  }
-  if (!(rainfall > 0)) {
-    stop_with_message(
-        run, format_text("ERROR: Storm rainfall is %f(inches); the TR-55 sheet-flow time of "
-                         "column %d needs rainfall above 0\n",
-                         rainfall, cell));
-  }
+  require_sheet_flow_inputs(run, cell, land_slope, rainfall);
 
   const double s = land_slope / kPercent;
   const double time_sheet = tr55_sheet_time(n, length, rainfall, s);

@@ -21,6 +21,10 @@ inline bool finite_as_float(double value) {
 [[noreturn]] void stop_not_finite(Run& run, int cell, const char* quantity,
                                   const std::string& inputs);
 
+// Sheet flow divides by powers of land slope and rainfall: without either the
+// time has no bound, so both must be above 0. Stops the run otherwise.
+void require_sheet_flow_inputs(Run& run, int cell, double land_slope, double rainfall);
+
 // A single-precision field as printf's "%f" receives it.
 inline double as_double(float value) {
   return static_cast<double>(value);
