@@ -1,7 +1,10 @@
 #include "run/input_reader.h"
 
+#include <algorithm>
+#include <charconv>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "run/line_scan.h"
 #include "run/line_source.h"
@@ -372,6 +375,17 @@ void read_cell(Run& run, DataLines& lines, int i) {
   }
 }
 
+// The console's progress line of cell i. Formatted by hand: printf's cost
+// would be a tenth of the reading of a large watershed.
+void print_progress(const Run& run, int i) {
+  static constexpr std::string_view kText =
+      " ... Reading in Cell Information                     <TORVA 5.00>\r";
+  char line[2 + 11 + kText.size()] = {' ', ' '};
+  char* end = std::to_chars(line + 2, line + 13, i).ptr;
+  end = std::copy(kText.begin(), kText.end(), end);
+  std::fwrite(line, 1, static_cast<std::size_t>(end - line), run.trace.out);
+}
+
 }  // namespace
 
 int32_t preview_cell_count(std::FILE* data) {
@@ -405,7 +419,7 @@ void read_watershed(Run& run, std::FILE* data) {
 
   create_cell_records(run, run.num_cells);
   for (int i = 1; i <= run.num_cells; ++i) {
-    run.trace.print("  %d ... Reading in Cell Information                     <TORVA 5.00>\r", i);
+    print_progress(run, i);
     read_cell(run, lines, i);
     if (lines.ended()) {
       stop_with_message(

@@ -1,27 +1,28 @@
 #include "run/line_scan.h"
 
-#include <charconv>
 #include <cstdlib>
 
 namespace stormcalc {
 
-const char* LineScan::parse_general_real(const char* start, float& value) {
-  // from_chars reads a leading '-' itself; after an explicit sign there must
-  // be none.
-  if (start < end_ && (*start == '+' || *start == '-')) return nullptr;
-  auto result = std::from_chars(start, end_, value, std::chars_format::general);
-  if (result.ec == std::errc::invalid_argument) return nullptr;
-  if (result.ec == std::errc::result_out_of_range) {
-    // Too large or too small for a float: the C library rounds to infinity or zero.
-    std::string text(start, result.ptr);
-    value = std::strtof(text.c_str(), nullptr);
-  }
-  return result.ptr;
+const char* LineScan::parse_general_real(const char* start, float& value) const {
+  // No number holds white space or a NUL, so the word is all strtof could
+  // take; the copy gives it the terminator it needs.
+  const std::string text(start, word_end(start));
+  char* stop = nullptr;
+  const float parsed = std::strtof(text.c_str(), &stop);
+  if (stop == text.c_str()) return nullptr;
+  value = parsed;
+  return start + (stop - text.c_str());
+}
+
+const char* LineScan::word_end(const char* p) const {
+  while (p < end_ && !is_space(*p) && *p != '\0') ++p;
+  return p;
 }
 
 std::string_view LineScan::take_word() {
   const char* start = p_;
-  while (p_ < end_ && !is_space(*p_) && *p_ != '\0') ++p_;
+  p_ = word_end(p_);
   return std::string_view(start, static_cast<std::size_t>(p_ - start));
 }
 

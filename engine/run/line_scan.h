@@ -19,7 +19,7 @@ class LineScan {
  public:
   explicit LineScan(std::string_view line) : p_(line.data()), end_(line.data() + line.size()) {}
 
-  LineScan& real(float& value);     // %f
+  LineScan& real(float& value);     // %f, as strtof reads it
   LineScan& whole(int32_t& value);  // %d (saturates at the int32 range)
   // %s into a field of max_chars characters; a longer word is cut to fit.
   LineScan& word(char* field, std::size_t max_chars);
@@ -42,11 +42,12 @@ class LineScan {
     if (p_ == end_ || *p_ == '\0') stopped_ = true;
     return !stopped_;
   }
+  const char* word_end(const char* p) const;  // first white space or NUL from p
   std::string_view take_word();
   bool parse_whole(int64_t& value);
-  // Numbers outside the plain-decimal fast path (exponents, long digit
-  // strings, inf/nan); null when nothing matches.
-  const char* parse_general_real(const char* start, float& value);
+  // Numbers outside the plain-decimal fast path (exponents, hexadecimal,
+  // long digit strings, inf/nan), by strtof itself; null when nothing matches.
+  const char* parse_general_real(const char* start, float& value) const;
   static const char* parse_plain_decimal(const char* p, const char* last, float& value);
 
   const char* p_;
@@ -58,7 +59,8 @@ class LineScan {
 // Plain decimals (digits, an optional fraction, no exponent) whose digits fit
 // a float exactly and whose fraction has at most ten digits: one correctly
 // rounded division by an exact power of ten gives the nearest float, as the C
-// library would. Returns null for anything else.
+// library would. Returns null for anything else, including a number that an
+// exponent or a hexadecimal "0x" carries on.
 inline const char* LineScan::parse_plain_decimal(const char* p, const char* last, float& value) {
   static constexpr float kExactPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
                                                 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
@@ -75,8 +77,9 @@ inline const char* LineScan::parse_plain_decimal(const char* p, const char* last
     fraction = static_cast<int>(p - fraction_start);
     digits += fraction;
   }
+  const char next = p < last ? static_cast<char>(*p | 0x20) : '\0';  // lower case
   if (digits == 0 || digits > kMaxDigits || fraction > 10 || mantissa > kExactFloatMantissa ||
-      (p < last && (*p == 'e' || *p == 'E'))) {
+      next == 'e' || next == 'x') {
     return nullptr;
   }
   value = static_cast<float>(mantissa) / kExactPowersOfTen[fraction];
@@ -85,20 +88,20 @@ inline const char* LineScan::parse_plain_decimal(const char* p, const char* last
 
 inline LineScan& LineScan::real(float& value) {
   if (stopped_ || !skip_space()) return *this;
-  const char* start = p_;
-  bool negative = false;
-  if (*start == '+' || *start == '-') {
-    negative = *start == '-';
-    ++start;
-  }
+  const bool negative = *p_ == '-';
+  const char* digits = p_ + (negative || *p_ == '+');
   float parsed = 0;
-  const char* end = parse_plain_decimal(start, end_, parsed);
-  if (end == nullptr) end = parse_general_real(start, parsed);
-  if (end == nullptr) {
-    stopped_ = true;
-    return *this;
+  const char* end = parse_plain_decimal(digits, end_, parsed);
+  if (end != nullptr) {
+    parsed = negative ? -parsed : parsed;
+  } else {
+    end = parse_general_real(p_, parsed);
+    if (end == nullptr) {
+      stopped_ = true;
+      return *this;
+    }
   }
-  value = negative ? -parsed : parsed;
+  value = parsed;
   p_ = end;
   ++converted_;
   return *this;

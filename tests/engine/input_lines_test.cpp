@@ -3,9 +3,12 @@
 // field unchanged.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <vector>
@@ -92,26 +95,119 @@ INSTANTIATE_TEST_SUITE_P(
                       ScanCase{"99999999999 -99999999999 1e60", 3, 2147483647, -2147483647 - 1,
                                std::numeric_limits<float>::infinity()}));
 
+// Random numeric words: signs, digit runs of every length around the
+// eight-character steps, fractions, exponents, hexadecimal, inf/nan, and
+// stray characters where a number may go on or stop.
+class NumberWords {
+ public:
+  std::string next_word() {
+    std::string w;
+    switch (pick(8)) {
+      case 0:
+        w = pick_of({"", "-", "+", "+-", "--"});
+        break;
+      case 1:
+      case 2:
+        w = "-";
+        break;
+      default:
+        break;
+    }
+    switch (pick(10)) {
+      case 0:
+        w += pick_of({"inf", "INF", "Infinity", "infinit", "nan", "NaN", "nan(12)", "nan(", "in"});
+        break;
+      case 1:
+        w += pick_of({"0x", "0X"}) + digits(pick(4), "0123456789abcdefABCDEF");
+        if (pick(2)) w += "." + digits(pick(4), "0123456789abcdef");
+        if (pick(2)) w += pick_of({"p", "P", "p-", "p+"}) + digits(pick(3));
+        break;
+      default:
+        w += digits(pick(12));
+        if (pick(4) != 0) w += "." + digits(pick(12));
+        if (pick(6) == 0) w += pick_of({"e", "E", "e-", "e+"}) + digits(pick(3));
+        break;
+    }
+    if (pick(4) == 0) w += pick_of({".", "e", "x", "5", "a", "-", ",", "\t1"});
+    return w;
+  }
+
+  std::string digits(int count, const char* from = "0123456789") {
+    std::string s;
+    const std::size_t n = std::strlen(from);
+    for (int k = 0; k < count; ++k) s += from[pick(static_cast<int>(n))];
+    return s;
+  }
+
+ private:
+  int pick(int n) { return static_cast<int>(next() % static_cast<uint64_t>(n)); }
+  std::string pick_of(std::initializer_list<const char*> options) {
+    return *(options.begin() + pick(static_cast<int>(options.size())));
+  }
+  uint64_t next() {
+    x_ ^= x_ << 13;
+    x_ ^= x_ >> 7;
+    x_ ^= x_ << 17;
+    return x_;
+  }
+  uint64_t x_ = 88172645463325252ULL;
+};
+
+// What the scan left of the line: the word after the value, or "" at the end.
+std::string rest_after(LineScan& scan) {
+  std::string rest;
+  scan.word(rest);
+  return rest;
+}
+
+std::string rest_after_c(const char* stop) {
+  const std::string rest(stop);
+  const std::size_t first = rest.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return rest.substr(first, rest.find_first_of(" \t", first) - first);
+}
+
 TEST(LineScan, RealsMatchTheCLibrary) {
-  // Every decimal form the input files use reads as the C library reads it,
-  // to the bit.
-  uint64_t x = 88172645463325252ULL;
-  auto next = [&x] {
-    x ^= x << 13;
-    x ^= x >> 7;
-    x ^= x << 17;
-    return x;
-  };
-  char text[64];
-  for (int k = 0; k < 20000; ++k) {
-    int digits = static_cast<int>(next() % 12);
-    int decimals = static_cast<int>(next() % 12);
-    std::snprintf(text, sizeof text, "%s%.*f", next() % 2 ? "-" : "", decimals,
-                  static_cast<double>(next() % 1000000000000ULL) / std::pow(10.0, digits));
-    if (k % 7 == 0) std::snprintf(text, sizeof text, "%.3e", static_cast<double>(next() % 100000));
+  // Every word reads as strtof reads it, to the bit, and leaves the same rest.
+  NumberWords words;
+  for (int k = 0; k < 40000; ++k) {
+    std::string text = words.next_word();
+    if (k % 2 == 0) text += " 7";  // the value inside a line as well as at its end
     float mine = -1;
-    LineScan(text).real(mine);
-    EXPECT_EQ(mine, std::strtof(text, nullptr)) << text;
+    LineScan scan(text);
+    scan.real(mine);
+    char* stop = nullptr;
+    float theirs = std::strtof(text.c_str(), &stop);
+    if (stop == text.c_str()) {
+      EXPECT_EQ(scan.converted(), 0) << text;
+      EXPECT_EQ(std::bit_cast<uint32_t>(mine), std::bit_cast<uint32_t>(-1.0f)) << text;
+      continue;
+    }
+    EXPECT_EQ(std::bit_cast<uint32_t>(mine), std::bit_cast<uint32_t>(theirs)) << text;
+    EXPECT_EQ(rest_after(scan), rest_after_c(stop)) << text;
+  }
+}
+
+TEST(LineScan, WholesMatchTheCLibraryWithinInt32) {
+  // %d reads as strtoll reads a decimal, held to the int32 range.
+  NumberWords words;
+  for (int k = 0; k < 40000; ++k) {
+    std::string text = words.next_word();
+    if (k % 3 == 0) text = words.digits(k % 24) + (k % 2 ? "" : " 7");  // long digit runs
+    int32_t mine = -1;
+    LineScan scan(text);
+    scan.whole(mine);
+    char* stop = nullptr;
+    long long theirs = std::strtoll(text.c_str(), &stop, 10);
+    if (stop == text.c_str()) {
+      EXPECT_EQ(scan.converted(), 0) << text;
+      EXPECT_EQ(mine, -1) << text;
+      continue;
+    }
+    theirs = std::clamp<long long>(theirs, std::numeric_limits<int32_t>::min(),
+                                   std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(mine, theirs) << text;
+    EXPECT_EQ(rest_after(scan), rest_after_c(stop)) << text;
   }
 }
 
