@@ -127,6 +127,77 @@ TEST(LoopsOnSmallExample, HeadwaterAndOverlandReceivingCells) {
   }
 }
 
+std::string format(const char* pattern, double value) {
+  char text[128];
+  std::snprintf(text, sizeof text, pattern, value);
+  return text;
+}
+
+TEST(LoopsOnSmallExample, LoopOneBTracesGulliesAndNutrientsInOrder) {
+  // Two gullies in cell 1: 3 tons of silt, then 1 ton of sand.
+  stormcalc::Run run;
+  Console console(run);
+  const std::string path = example("small/small.dat");
+  std::FILE* data = std::fopen(path.c_str(), "r");
+  ASSERT_NE(data, nullptr) << path;
+  run.names.data = path;
+  read_watershed(run, data);
+  std::fclose(data);
+  run.cell(1).gullies = {{3, 2, 0, 0}, {1, 1, 0, 0}};
+  loop_1a(run);
+  run.trace.set_b(6, 1);
+  run.trace.set_b(8, 1);
+  run.trace.set_c(32, 1);
+  console.take();
+  loop_1b(run);
+  const std::string text = console.take();
+
+  // 3 t x (0.05, 0.08, 0.50, 0.31, 0.06) then 1 t x (0.02, 0.02, 0.16, 0.20, 0.60),
+  // x 2000 into the cell's channel; the watershed totals in tons.
+  const RUNOFF_INFO& ro = run.cell(1).runoff;
+  const std::string expected =
+      "  1  ... Executing Loop#1b            \r1 1 ****\n"
+      "1.10 CALCULATE SEDIMENT INFORMATION...Col 1:\n" +
+      format("INPUTS: Total Eroded Sediment from Cell %f\n", ro.eroded_sediment) +
+      "INTER: <FOUND A GULLY IN THIS CELL>\n"
+      " Gully Soil Type... 2\n\n"
+      " Part Size  Fraction   Avail Sediment   Gully Erosion\n"
+      "1    0.050000      300.000000               0.150000\n"
+      "2    0.080000      480.000000               0.240000\n"
+      "3    0.500000      3000.000000               1.500000\n"
+      "4    0.310000      1860.000000               0.930000\n"
+      "5    0.060000      360.000000               0.180000\n"
+      "OUTPUT: Total Gully Erosion= 3.000000\n"
+      "INTER: <FOUND A GULLY IN THIS CELL>\n"
+      " Gully Soil Type... 1\n\n"
+      " Part Size  Fraction   Avail Sediment   Gully Erosion\n"
+      "1    0.020000      340.000000               0.170000\n"
+      "2    0.020000      520.000000               0.260000\n"
+      "3    0.160000      3320.000000               1.660000\n"
+      "4    0.200000      2260.000000               1.130000\n"
+      "5    0.600000      1560.000000               0.780000\n"
+      "OUTPUT: Total Gully Erosion= 4.000000\n"
+      "****\n"
+      "1.11 CALCULATE NUTRIENT RUNOFF VALUES\n";
+  EXPECT_EQ(text.substr(0, expected.size()), expected);
+
+  // After the soil nutrient trace: loads per acre, then the soluble yield heading.
+  const std::string nutrients =
+      "Nitrogen RO= " + format("%f", ro.N_runoff) +
+      " lbs/acre Phosphorus RO= " + format("%f", ro.P_runoff) + " lbs/acre\n" +
+      "OUTPUT:nitrogen runoff " + format("%f", ro.N_runoff) + "(kg/ha)  phos. runoff " +
+      format("%f", ro.P_runoff) + "(kg/ha) cod runoff " + format("%f", ro.COD_runoff) +
+      "(kg/ha)\n\n"
+      "****\n"
+      "1.12 SOLUBLE NUTRIENT YIELD...Col 1:\n"
+      "  2  ... Executing Loop#1b            \r";
+  const std::size_t at = text.find("Nitrogen RO= ");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(text.substr(at, nutrients.size()), nutrients);
+  EXPECT_LT(at, text.find("  2  ... Executing Loop#1b"));
+  EXPECT_FLOAT_EQ(run.watershed_gully_erosion[6], 4.0f);
+}
+
 // Every single-precision field a cell carries into routing is finite.
 void expect_finite_cell(const COLLUMN_INFO& c, int position) {
   const RUNOFF_INFO& r = c.runoff;
