@@ -82,7 +82,24 @@ TEST_F(TerrainCli, BadDemsFailWithAMessageAndLeaveNoDirectory) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     expect_only({"bad.asc"});
   }
-  EXPECT_EQ(run("--synthetic 40 --out x").status, 2) << "usage errors exit with 2";
+  const struct {
+    const char* args;
+    int status;
+    const char* message;
+  } options[] = {
+      {"--synthetic 40", 2, "ROWSxCOLS"},
+      {"--synthetic 4294967299x30", 2, "--synthetic is out of range"},
+      {"--synthetic 30x30 --cell-size 4294967297", 2, "--cell-size is out of range"},
+      {"--synthetic 30x30 --raster-size inf", 1, "finite number greater than 0 m"},
+      {"--synthetic 30x30 --threshold-ha inf", 1, "finite number of hectares"},
+  };
+  for (const auto& o : options) {
+    SCOPED_TRACE(o.args);
+    const Outcome r = run(std::string(o.args) + " --out '" + (base / "out").string() + "'");
+    EXPECT_EQ(r.status, o.status) << "usage errors exit with 2, refused input with 1";
+    EXPECT_NE(r.err.find(o.message), std::string::npos) << r.err;
+  }
+  expect_only({"bad.asc"});
 }
 
 TEST_F(TerrainCli, AFailedWriteLeavesNothingBehind) {

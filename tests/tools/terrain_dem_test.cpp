@@ -1,12 +1,17 @@
 // Reading and checking ASCII grid DEMs.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "dem.h"
 #include "fixed_fields.h"
+#include "output_file.h"
 #include "terrain_error.h"
 
 namespace {
@@ -91,4 +96,21 @@ TEST(TerrainDem, KalvorFieldsStayEightCharactersWide) {
   };
   for (const auto& c : cases) EXPECT_EQ(terrain::real_field(c.v, c.decimals), c.text) << c.v;
   EXPECT_EQ(terrain::int_field(120), "     120");
+  EXPECT_EQ(terrain::int_field(12345678), "12345678");
+  EXPECT_EQ(terrain::int_field(1234567890), " 1.2e+09") << "a long count keeps its columns";
+}
+
+// Formatted text longer than the formatting buffer (a long DEM path) is written whole.
+TEST(TerrainOutput, LongFormattedTextIsWrittenWhole) {
+  const std::filesystem::path path =
+      std::filesystem::path(testing::TempDir()) / ("terrain_output_" + std::to_string(::getpid()));
+  const std::string long_path(3000, 'd');
+  terrain::OutputFile out(path);
+  out.printf("source: %s\nrows: %d\n", long_path.c_str(), 12);
+  out.close();
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "source: " + long_path + "\nrows: 12\n");
+  std::filesystem::remove(path);
 }

@@ -6,12 +6,14 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
 
 #include "project.h"
 #include "synthetic_valley.h"
+#include "terrain_error.h"
 #include "working_dir_reader.h"
 
 namespace fs = std::filesystem;
@@ -303,12 +305,11 @@ TEST(TerrainProject, BundledAmorphousExampleHoldsTheInvariants) {
   check_all(dir, terrain::KalvorMode::kAmorphous);
 }
 
-// A valley draining south down column 4 with a pit in its floor: the pit is
-// filled, the west side is the right bank (looking downstream), the east
-// side the left bank, the slope above the channel head its source area.
-TEST(TerrainProject, BanksAndSourceAreaOfAValley) {
+// A valley of 12 x 7 rasters of 10 m draining south down column 4, with a
+// pit in its floor; only the bottom edge is lower than its neighbours.
+terrain::Dem valley_dem(const std::string& name = "valley") {
   terrain::Dem dem;
-  dem.name = "valley";
+  dem.name = name;
   dem.cellsize = 10;
   const int rows = 12, cols = 7;
   dem.z = terrain::Grid<float>(rows, cols);
@@ -316,13 +317,25 @@ TEST(TerrainProject, BanksAndSourceAreaOfAValley) {
     for (int c = 0; c < cols; ++c)
       dem.z.at(r, c) = 100.0f + 2.0f * (rows - r) + 5.0f * std::abs(c - 3);
   dem.z.at(3, 3) = 90;  // a pit in the valley floor
-  // Only the bottom edge is lower than its neighbours: raise the other rims.
   for (int r = 0; r < rows; ++r) dem.z.at(r, 0) += 50, dem.z.at(r, cols - 1) += 50;
   for (int c = 0; c < cols; ++c) dem.z.at(0, c) += 50;
+  return dem;
+}
+
+terrain::Settings valley_settings(terrain::KalvorMode mode) {
   terrain::Settings s;
-  s.mode = terrain::KalvorMode::kAmorphous;
+  s.mode = mode;
   s.threshold_ha = 10 * 0.01;  // 10 rasters
   s.pixels_per_cell = 2;
+  return s;
+}
+
+// The pit is filled, the west side is the right bank (looking downstream),
+// the east side the left bank, the slope above the channel head its source area.
+TEST(TerrainProject, BanksAndSourceAreaOfAValley) {
+  const terrain::Dem dem = valley_dem();
+  const int rows = dem.z.nrows;
+  const terrain::Settings s = valley_settings(terrain::KalvorMode::kAmorphous);
   const terrain::Project p = terrain::build_project(dem, s);
   ASSERT_EQ(p.network.channels.size(), 1u);
   const auto& sub = p.network.subwta;
@@ -338,4 +351,81 @@ TEST(TerrainProject, BanksAndSourceAreaOfAValley) {
   const fs::path out = generate("valley", dem, s);
   check_all(out, s.mode);
   fs::remove_all(out);
+}
+
+// What the viewer reads back carries the project's values in its units:
+// counts and resolution in the control file, metres x 100000 in relief.out,
+// hectares in the Kalvor tables.
+TEST(TerrainProject, FilesCarryTheValuesInTheViewersUnits) {
+  for (auto mode : {terrain::KalvorMode::kSquareGrid, terrain::KalvorMode::kAmorphous}) {
+    SCOPED_TRACE(mode == terrain::KalvorMode::kSquareGrid ? "grid" : "amorph");
+    const terrain::Project p = terrain::build_project(valley_dem(), valley_settings(mode));
+    const fs::path out = generate("units", valley_dem(), valley_settings(mode));
+    const std::vector<std::string> items = wd::items(out / "karvencnt.inp");
+    EXPECT_EQ(items.at(52), "12");
+    EXPECT_EQ(items.at(60), "7");
+    EXPECT_EQ(items.at(87), "10.000") << "horizontal resolution in metres";
+
+    const Dir d = open_dir(out);
+    for (int r = 1; r <= d.nrows; ++r)
+      for (int c = 1; c <= d.ncols; ++c) {
+        const uint32_t v = d.relief.at(r, c);
+        EXPECT_EQ(v / 100000, p.drainage.elev.at(r - 1, c - 1)) << r << "," << c;
+        EXPECT_EQ(v % 100000, 0u) << "whole metres in the fixture";
+      }
+
+    const double watershed_ha = p.drainage.watershed_rasters * 0.01;  // 10 m rasters
+    int outlets = 0;
+    const std::vector<std::string> rl = wd::lines(out / "Kalvor_Reach.dat");
+    for (size_t i = 7; i < rl.size(); ++i) {
+      if (std::stol(wd::field(rl[i], 9)) != 0) continue;
+      ++outlets;
+      EXPECT_NEAR(std::stod(wd::field(rl[i], 17)), watershed_ha, 0.005) << rl[i];
+      EXPECT_GT(std::stod(wd::field(rl[i], 33)), 0) << "length in metres: " << rl[i];
+    }
+    EXPECT_EQ(outlets, 1);
+    double local_ha = 0;
+    const std::vector<std::string> cl = wd::lines(out / "Kalvor_Cell.dat");
+    for (size_t i = 7; i + 1 < cl.size(); ++i) local_ha += std::stod(wd::field(cl[i], 9));
+    EXPECT_NEAR(local_ha, watershed_ha, 0.005 * cl.size()) << "local areas add up to the watershed";
+    fs::remove_all(out);
+  }
+}
+
+// A DEM name holding a line break, a comma and quotes keeps every header to
+// its line count and the control file's items in place.
+TEST(TerrainProject, AnOddSourceNameKeepsTheHeadersInShape) {
+  const std::string name = "some dir/odd\nname,\r\"q\".asc";
+  for (auto mode : {terrain::KalvorMode::kSquareGrid, terrain::KalvorMode::kAmorphous}) {
+    SCOPED_TRACE(mode == terrain::KalvorMode::kSquareGrid ? "grid" : "amorph");
+    const fs::path out = generate("oddname", valley_dem(name), valley_settings(mode));
+    check_all(out, mode);
+    EXPECT_EQ(wd::items(out / "karvencnt.inp").at(1), "odd name, 'q'.asc");
+    fs::remove_all(out);
+  }
+}
+
+TEST(TerrainProject, SettingsOutsideTheirRangeAreRefused) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double threshold_ha;
+    int pixels_per_cell;
+    const char* message;
+  } cases[] = {
+      {inf, 2, "finite number of hectares"}, {std::nan(""), 2, "finite number of hectares"},
+      {-1, 2, "must not be negative"},       {1e30, 2, "exceeds the watershed"},
+      {1, -1, "must not be negative"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.threshold_ha);
+    terrain::Settings s = valley_settings(terrain::KalvorMode::kSquareGrid);
+    s.threshold_ha = c.threshold_ha;
+    s.pixels_per_cell = c.pixels_per_cell;
+    try {
+      terrain::build_project(valley_dem(), s);
+      ADD_FAILURE() << "accepted";
+    } catch (const terrain::TerrainError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
 }

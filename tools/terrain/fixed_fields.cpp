@@ -16,7 +16,9 @@ std::string right_aligned(const char* text) {
 
 std::string int_field(long long v) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%lld", v);
+  const int n = std::snprintf(buf, sizeof buf, "%lld", v);
+  // A count too long for its columns would shift every field after it.
+  if (n > kFieldWidth) return real_field(static_cast<double>(v), 0);
   return right_aligned(buf);
 }
 

@@ -9,7 +9,8 @@ namespace terrain {
 
 inline constexpr int kFieldWidth = 8;
 
-// A whole number in an 8-character field.
+// A whole number in an 8-character field; one of more than 8 digits is
+// written in scientific notation.
 std::string int_field(long long v);
 // A real number with up to `decimals` decimals, fewer when the value needs
 // the room; scientific notation only when even no decimals would not fit.

@@ -30,11 +30,20 @@ void OutputFile::write(const void* data, size_t n) {
 
 void OutputFile::printf(const char* fmt, ...) {
   char tmp[512];
-  va_list ap;
+  va_list ap, again;
   va_start(ap, fmt);
+  va_copy(again, ap);
   const int n = std::vsnprintf(tmp, sizeof tmp, fmt, ap);
   va_end(ap);
-  if (n > 0) write(tmp, std::min<size_t>(static_cast<size_t>(n), sizeof tmp - 1));
+  if (n > 0 && static_cast<size_t>(n) < sizeof tmp) {
+    write(tmp, static_cast<size_t>(n));
+  } else if (n > 0) {
+    // A long path in the text: format it again into a buffer of its size.
+    std::vector<char> big(static_cast<size_t>(n) + 1);
+    std::vsnprintf(big.data(), big.size(), fmt, again);
+    write(big.data(), static_cast<size_t>(n));
+  }
+  va_end(again);
 }
 
 void OutputFile::flush_buffer() {

@@ -45,6 +45,8 @@ std::string describe(const fs::filesystem_error& e) {
 
 Project build_project(Dem dem, const Settings& settings) {
   check_dem(dem);
+  if (!std::isfinite(settings.threshold_ha))
+    throw TerrainError("the channel threshold must be a finite number of hectares");
   if (settings.threshold_ha < 0) throw TerrainError("the channel threshold must not be negative");
   if (settings.pixels_per_cell < 0)
     throw TerrainError("the rasters per side of a cell must not be negative");
@@ -58,8 +60,9 @@ Project build_project(Dem dem, const Settings& settings) {
   const double watershed = static_cast<double>(p.drainage.watershed_rasters);
   const double threshold = settings.threshold_ha > 0 ? settings.threshold_ha / p.raster_ha()
                                                      : watershed * kAutoThresholdShare;
-  p.network =
-      trace_network(p.drainage, static_cast<uint32_t>(std::max(1.0, std::round(threshold))));
+  // Beyond the watershed the count only has to stay too large, not exact.
+  const double rasters = std::min(std::max(1.0, std::round(threshold)), watershed + 1);
+  p.network = trace_network(p.drainage, static_cast<uint32_t>(rasters));
   const int cell =
       settings.pixels_per_cell > 0
           ? settings.pixels_per_cell

@@ -63,7 +63,8 @@ Dem synthetic_valley(int nrows, int ncols, uint32_t seed, double cellsize_m) {
   if (nrows < 3 || ncols < 3 || nrows > kMaxRasterSide || ncols > kMaxRasterSide)
     throw TerrainError("a synthetic terrain needs 3 to " + std::to_string(kMaxRasterSide) +
                        " rows and columns");
-  if (!(cellsize_m > 0)) throw TerrainError("the raster size must be greater than 0 m");
+  if (!(cellsize_m > 0) || !std::isfinite(cellsize_m))
+    throw TerrainError("the raster size must be a finite number greater than 0 m");
   Dem dem;
   dem.cellsize = cellsize_m;
   dem.name = "synthetic valley " + std::to_string(nrows) + "x" + std::to_string(ncols) + " seed " +

@@ -25,10 +25,13 @@ double slope_of(double drop_m, double length_m) {
   return length_m > 0 ? std::max(kMinSlope, drop_m / length_m) : kMinSlope;
 }
 
-// A name that can stand inside a quoted item: no directory, no quote.
+// A name that can stand inside a quoted item and on one header line: no
+// directory, no quote, no line break (the readers count header lines).
 std::string quotable(const std::string& name) {
   std::string s = std::filesystem::path(name).filename().string();
   std::replace(s.begin(), s.end(), '"', '\'');
+  for (char& c : s)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
   return s;
 }
 

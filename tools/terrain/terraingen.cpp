@@ -1,6 +1,7 @@
 // terraingen: writes a complete terrain working directory for the viewer
 // from an ESRI ASCII grid or from a seeded synthetic valley.
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -47,6 +48,13 @@ long to_long(const std::string& flag, const std::string& text) {
   return v;
 }
 
+// A whole number that must fit an int; a larger one is refused, not wrapped.
+int to_int(const std::string& flag, const std::string& text) {
+  const long v = to_long(flag, text);
+  if (v < INT_MIN || v > INT_MAX) usage_error(flag + " is out of range: '" + text + "'");
+  return static_cast<int>(v);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,7 +82,7 @@ int main(int argc, char** argv) {
     else if (flag == "--threshold-ha")
       settings.threshold_ha = to_double(flag, value());
     else if (flag == "--cell-size")
-      settings.pixels_per_cell = static_cast<int>(to_long(flag, value()));
+      settings.pixels_per_cell = to_int(flag, value());
     else if (flag == "--force")
       force = true;
     else if (flag == "--mode") {
@@ -102,10 +110,9 @@ int main(int argc, char** argv) {
     } else {
       const size_t x = synthetic.find('x');
       if (x == std::string::npos) usage_error("--synthetic needs ROWSxCOLS, e.g. 4000x4000");
-      const long rows = to_long("--synthetic", synthetic.substr(0, x));
-      const long cols = to_long("--synthetic", synthetic.substr(x + 1));
-      dem = terrain::synthetic_valley(static_cast<int>(rows), static_cast<int>(cols),
-                                      static_cast<uint32_t>(seed), raster_size);
+      const int rows = to_int("--synthetic", synthetic.substr(0, x));
+      const int cols = to_int("--synthetic", synthetic.substr(x + 1));
+      dem = terrain::synthetic_valley(rows, cols, static_cast<uint32_t>(seed), raster_size);
     }
     const terrain::Project project = terrain::build_project(std::move(dem), settings);
     terrain::write_project(project, out, force);
