@@ -144,21 +144,25 @@ HydroPeakFlow HYDRO_PEAK_FLOW(Run& run, int cell, float area, float slope, float
                               float flow_length) {
   const bool section = run.trace.b(3) || run.trace.b(4);
   if (section) run.trace.print("*** HYDRO PEAK FLOW CALCULATION");
-  for (float v : {area, slope, runoff, flow_length}) {
-    if (!std::isfinite(v)) {
-      stop_not_finite(run, cell, "Peak flow",
-                      format_text("area %f(acres), channel slope %f, runoff %f(inches), flow "
-                                  "length %f(feet)",
-                                  as_double(area), as_double(slope), as_double(runoff),
-                                  as_double(flow_length)));
-    }
-  }
+  auto stop_unbounded = [&] {
+    stop_not_finite(
+        run, cell, "Peak flow",
+        format_text("area %f(acres), channel slope %f, runoff %f(inches), flow "
+                    "length %f(feet)",
+                    as_double(area), as_double(slope), as_double(runoff), as_double(flow_length)));
+  };
+  if (!std::isfinite(area)) stop_unbounded();
   HydroPeakFlow h;
   h.area = area;
   h.slope = slope;
   h.runoff = runoff;
   h.flow_length = flow_length;
   if (area > 0) {
+    // Without area no power is evaluated, so only a worked peak needs
+    // finite slope, runoff and length.
+    for (float v : {slope, runoff, flow_length}) {
+      if (!std::isfinite(v)) stop_unbounded();
+    }
     const double a = area;
     const double l = flow_length;
     const double runoff_factor = std::pow(static_cast<double>(runoff), 0.824 * std::pow(a, 0.0166));
@@ -167,10 +171,7 @@ HydroPeakFlow HYDRO_PEAK_FLOW(Run& run, int cell, float area, float slope, float
                         runoff_factor * length_factor;
     if (!finite_as_float(runoff_factor) || !finite_as_float(length_factor) ||
         !finite_as_float(peak)) {
-      stop_not_finite(run, cell, "Peak flow",
-                      format_text("area %f(acres), channel slope %f, runoff %f(inches), flow "
-                                  "length %f(feet)",
-                                  a, as_double(slope), as_double(runoff), l));
+      stop_unbounded();
     }
     h.runoff_factor = static_cast<float>(runoff_factor);
     h.length_factor = static_cast<float>(length_factor);

@@ -185,6 +185,8 @@ TEST(HydroPeakFlow, EmpiricalPeakRate) {
   const Case cases[] = {
       {100, 2, 1.5f, 3000, 1.434255, 0.873104, 143.2705},
       {0, 2, 1.5f, 0, 0, 0, 0},  // no area: no powers evaluated, even of L = 0
+      // ... nor of a slope taken over no flow length (0 / 0)
+      {0, std::numeric_limits<float>::quiet_NaN(), 1.5f, 0, 0, 0, 0},
       {-5, 2, 1.5f, 3000, 0, 0, 0},
       {100, 2, 0, 3000, 0, 0.873104, 0},  // no runoff
   };
