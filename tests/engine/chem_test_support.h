@@ -2,6 +2,8 @@
 // plain cells and a capture of the run's console stream.
 #pragma once
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -47,9 +49,11 @@ class ConsoleCapture {
 class ScratchDirectory {
  public:
   ScratchDirectory() : old_(std::filesystem::current_path()) {
+    // One directory per test process: ctest runs the cases of a file in parallel.
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = std::filesystem::temp_directory_path() /
-           ("stormcalc-chem-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+           (std::string("stormcalc-chem-") + info->test_suite_name() + "-" + info->name() + "-" +
+            std::to_string(static_cast<long>(::getpid())));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);

@@ -18,6 +18,7 @@ namespace stormcalc {
 namespace {
 
 using loops_testing::Console;
+using loops_testing::error_log_path;
 using loops_testing::read_file;
 using loops_testing::read_watershed_text;
 
@@ -71,7 +72,7 @@ bool finite_cells(const stormcalc::Run& run) {
 // Outcome of one run: 0 finished, else the stop status.
 int run_text(const std::string& text, bool& finite) {
   stormcalc::Run run;
-  run.names.error_log = ::testing::TempDir() + "loops_bad_values_error.log";
+  run.names.error_log = error_log_path("loops_bad_values");
   Console console(run);
   finite = true;
   try {

@@ -16,6 +16,7 @@ namespace stormcalc {
 namespace {
 
 using loops_testing::Console;
+using loops_testing::error_log_path;
 using loops_testing::read_file;
 
 struct AreaCase {
@@ -122,11 +123,12 @@ TEST(CellPreparation, SinkholeOutletAndInflowCounts) {
 class StopReport : public ::testing::Test {
  protected:
   void SetUp() override {
-    log_ = ::testing::TempDir() + "loops_prep_error.log";
+    log_ = error_log_path("loops_prep");
     std::remove(log_.c_str());
     make_chain(run_, 2);
     run_.names.error_log = log_;
   }
+  void TearDown() override { std::remove(log_.c_str()); }
   // Prepares cell 1 and returns the exit status of the stop it must raise.
   int stop_status() {
     const ReceivingMap map(run_);

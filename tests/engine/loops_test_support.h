@@ -1,6 +1,9 @@
 // Helpers of the receiving-cell and cell-loop tests.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -8,6 +11,14 @@
 #include "run/run.h"
 
 namespace stormcalc::loops_testing {
+
+// An error-log path of the running test alone: ctest runs the cases of one
+// file in parallel, so a shared name would let one case read another's log.
+inline std::string error_log_path(const char* stem) {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  return ::testing::TempDir() + stem + "_" + info->test_suite_name() + "_" + info->name() + "_" +
+         std::to_string(static_cast<long>(::getpid())) + ".log";
+}
 
 // Collects the console text of a run on a temporary stream.
 class Console {
