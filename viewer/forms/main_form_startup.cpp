@@ -2,6 +2,7 @@
 // column edits: everything that loads or re-sizes a project.
 
 #include <QDir>
+#include <algorithm>
 #include <cmath>
 
 #include "display/arrow_shape.h"
@@ -19,7 +20,8 @@ namespace {
 
 constexpr std::int16_t kMaxCount = 32767;  // row and column counts are 16-bit
 constexpr int kBarSteps = 256;             // palette entries shown on the colour bar
-constexpr double kBarScaleLeft = 1, kBarScaleWidth = 256, kBarScaleHeight = 16;
+// The bar's user scale runs from 1 to 257 across (one unit per entry) and 0 to 16 down.
+constexpr double kBarScaleLeft = 1, kBarScaleWidth = kBarSteps, kBarScaleHeight = 16;
 
 QString qs(const std::string& s) {
   return QString::fromStdString(s);
@@ -72,8 +74,10 @@ void MainForm::applyProject(ProjectRead& project) {
   txtCols->setText(qs(project.control.cols_text));
   txtTorvameter->setText(qs(project.control.resolution_text));
   // Rasters per cell side as typed, rounded to the nearest whole number (halves to even).
+  // A number beyond a 16-bit count is held at the nearest one it can take.
+  const double typed_per_cell = std::nearbyint(leading_number(txtTorvapix->text().toStdString()));
   state_.pixels_per_cell =
-      static_cast<std::int16_t>(std::nearbyint(leading_number(txtTorvapix->text().toStdString())));
+      static_cast<std::int16_t>(std::clamp<double>(typed_per_cell, -kMaxCount - 1, kMaxCount));
   state_.grid_mode = 0;
   txtTorvapix->setText("1");
   chkAmorph->setValue(CheckBox::Checked);
@@ -133,7 +137,7 @@ void MainForm::setCanvasSize(int width, int height) {
 }
 
 void MainForm::fillColourBar() {
-  picBar->setScale(kBarScaleLeft, 0, kBarScaleWidth + 1, kBarScaleHeight);
+  picBar->setScale(kBarScaleLeft, 0, kBarScaleWidth, kBarScaleHeight);
   for (int i = 1; i <= kBarSteps; ++i)
     picBar->box(i, 0, i + 1 - 1e-6, kBarScaleHeight - 1e-6, state_.palette.color(i));
 }

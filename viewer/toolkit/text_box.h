@@ -2,6 +2,7 @@
 // A one-line text box that reports losing the focus and double clicks, the
 // two events the forms handle besides edits.
 
+#include <QFocusEvent>
 #include <QLineEdit>
 
 namespace rillview {
@@ -17,8 +18,12 @@ class TextBox : public QLineEdit {
   void doubleClickEvent();
 
  protected:
+  // The box is left when the focus moves to another control of the program. Another window
+  // or a popup coming to the front (a message box, a switch to another program) is no leaving:
+  // the focus comes back to the box afterwards.
   void focusOutEvent(QFocusEvent* e) override {
     QLineEdit::focusOutEvent(e);
+    if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason) return;
     emit lostFocus();
   }
   void mouseDoubleClickEvent(QMouseEvent* e) override {

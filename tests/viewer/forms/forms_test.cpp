@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QFocusEvent>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 
 #include "../qt_test_app.h"
@@ -278,9 +279,20 @@ TEST_F(FormsTest, StartUpReadsTheProjectAndSetsTheStartState) {
   m->hsbScrollLR->setValue(40);
   m->vsbScrollTB->setValue(25);
   EXPECT_EQ(m->picTemp->pos(), QPoint(-40, -25));
-  // The colour bar shows the palette: entry 54 near a fifth of the way across.
-  QColor bar = m->picBar->pixelAt(53 * m->picBar->width() / 257, 8);
-  EXPECT_EQ(bar, state.palette.color(54));
+  // The colour bar shows entries 1..256 across its user scale of 1 to 257, and a press on its
+  // last pixel column reads inside that scale.
+  const int bar_width = m->picBar->width();
+  EXPECT_EQ(m->picBar->pixelAt(0, 8), state.palette.color(1));
+  EXPECT_EQ(m->picBar->pixelAt(53 * bar_width / 257, 8), state.palette.color(54));
+  EXPECT_EQ(m->picBar->pixelAt(bar_width - 1, 8), state.palette.color(256));
+  double pressed_x = 0;
+  QObject::connect(m->picBar, &PictureBox::mouseDown,
+                   [&](Qt::MouseButton, double x, double) { pressed_x = x; });
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(bar_width - 1, 8), QPointF(), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(m->picBar, &press);
+  EXPECT_GT(pressed_x, 256);
+  EXPECT_LT(pressed_x, 257);
 
   const std::pair<const char*, const char*> captions[] = {
       {"cmdPlot", "&Plot"},
@@ -405,6 +417,26 @@ TEST_F(FormsTest, ChangeOfWorkingDirectory) {
   EXPECT_EQ(state.pixels_per_cell, 2);
   EXPECT_EQ(m->txtTorvapix->text(), "1");
   EXPECT_EQ(m->chkWrkDir->value(), CheckBox::Unchecked);
+}
+
+TEST_F(FormsTest, RastersPerCellSideAreRoundedAndHeldTo16Bits) {
+  const QString projects[] = {project, tmp.filePath("Second")};
+  writeProject(projects[0]);
+  writeProject(projects[1]);
+  MainForm* m = continueOn(project);
+  ASSERT_NE(m, nullptr);
+  const std::pair<const char*, int> cases[] = {{"3.5", 4},       {"2.5", 2},       {" 7 cells", 7},
+                                               {"99999", 32767}, {"-1e9", -32768}, {"", 0}};
+  int next = 1;
+  for (auto [typed, expected] : cases) {
+    SCOPED_TRACE(typed);
+    m->txtTorvapix->setText(typed);
+    ASSERT_TRUE(m->dirBox2->setPath(projects[next]));
+    next = 1 - next;
+    m->chkWrkDir->click();
+    EXPECT_EQ(state.pixels_per_cell, expected);
+    EXPECT_EQ(m->txtTorvapix->text(), "1");
+  }
 }
 
 TEST_F(FormsTest, RowAndColumnEdits) {

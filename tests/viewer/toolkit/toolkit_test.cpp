@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFocusEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -11,6 +12,7 @@
 #include "toolkit/file_lists.h"
 #include "toolkit/picture_box.h"
 #include "toolkit/scripted_prompter.h"
+#include "toolkit/text_box.h"
 
 namespace rillview {
 namespace {
@@ -52,6 +54,23 @@ TEST(CheckBox, HandlerThatUnchecksItsOwnBoxRunsOnceMore) {
   box.click();
   EXPECT_EQ(seen, (std::vector<int>{1, 0}));
   EXPECT_EQ(box.value(), CheckBox::Unchecked);
+}
+
+TEST(TextBox, LosesTheFocusOnlyToAnotherControl) {
+  TextBox box;
+  int lost = 0;
+  QObject::connect(&box, &TextBox::lostFocus, [&] { ++lost; });
+  // A message box or another program coming to the front leaves the focus in the box.
+  for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+    QFocusEvent out(QEvent::FocusOut, reason);
+    QApplication::sendEvent(&box, &out);
+  }
+  EXPECT_EQ(lost, 0);
+  for (Qt::FocusReason reason : {Qt::MouseFocusReason, Qt::TabFocusReason, Qt::OtherFocusReason}) {
+    QFocusEvent out(QEvent::FocusOut, reason);
+    QApplication::sendEvent(&box, &out);
+  }
+  EXPECT_EQ(lost, 3);
 }
 
 TEST(OptionButton, SelectingFromCodeRaisesItsClickOnly) {
