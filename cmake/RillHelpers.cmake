@@ -39,7 +39,9 @@ function(rill_add_fuzzer)
   if(F_SEEDS)
     list(APPEND dirs "${F_SEEDS}")
   endif()
-  add_test(NAME fuzz_${F_NAME}
+  # Harness names already say what they are; the test name adds "fuzz_" once.
+  string(REGEX REPLACE "^fuzz_" "" short_name "${F_NAME}")
+  add_test(NAME fuzz_${short_name}
     COMMAND ${F_NAME} -max_total_time=${F_SECONDS} -rss_limit_mb=4096 -timeout=10 ${dirs}
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
 endfunction()

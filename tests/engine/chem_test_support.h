@@ -2,9 +2,8 @@
 // plain cells and a capture of the run's console stream.
 #pragma once
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>

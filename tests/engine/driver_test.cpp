@@ -105,8 +105,8 @@ TEST_F(Driver, SmallExampleRunsThroughItsPhases) {
   // Each phase adds its own progress and trace lines after its heading, so
   // the later headings are checked for their order only.
   std::size_t at = expected.size();
-  for (const char* heading : {"\n calculatiing erosion in cells \n", "\n routing sediment\n",
-                              "\n outputing results\n"}) {
+  for (const char* heading :
+       {"\n calculatiing erosion in cells \n", "\n routing sediment\n", "\n outputing results\n"}) {
     at = out.console.find(heading, at);
     EXPECT_NE(at, std::string::npos) << heading << out.console;
   }
