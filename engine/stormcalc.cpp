@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,5 +25,11 @@ int main(int argc, char** argv) {
       std::this_thread::sleep_for(std::chrono::seconds(stop.pause_seconds()));
     }
     return stop.status();
+  } catch (const std::bad_alloc&) {
+    // The cell table and its lists report their own locations; this is the
+    // last guard for any other allocation, so a run never ends by a crash.
+    std::fflush(stdout);
+    std::printf("\nGeneral out of memory error.\nProgram terminated\n");
+    return 1;
   }
 }

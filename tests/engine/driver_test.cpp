@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -92,7 +94,9 @@ TEST_F(Driver, MissingDataFileLeavesAnEmptyResultsFile) {
 TEST_F(Driver, SmallExampleRunsThroughItsPhases) {
   copy_small_example();
   stormcalc::Run run;
+  const std::time_t before = std::time(nullptr);
   Outcome out = run_args({"small.dat", "0", "0", "0"}, &run);
+  const std::time_t after = std::time(nullptr);
   EXPECT_EQ(out.status, 0);
   std::string expected = kBanner;
   expected += "\n reading input data file \n";
@@ -111,8 +115,16 @@ TEST_F(Driver, SmallExampleRunsThroughItsPhases) {
     EXPECT_NE(at, std::string::npos) << heading << out.console;
   }
   const std::string closing =
-      "\n\nTORVA-X version 1.00    updated 16 March 2004    FINISHED \nelapsed time 0 seconds\n";
-  EXPECT_NE(out.console.find(closing), std::string::npos) << out.console;
+      "\n\nTORVA-X version 1.00    updated 16 March 2004    FINISHED \nelapsed time ";
+  const std::size_t closing_at = out.console.find(closing);
+  ASSERT_NE(closing_at, std::string::npos) << out.console;
+  // Whole-second clock readings: a short run shows 0 unless it straddles a
+  // second boundary, and never more than the seconds the test saw pass.
+  int elapsed = -1;
+  std::sscanf(out.console.c_str() + closing_at + closing.size(), "%d", &elapsed);
+  EXPECT_GE(elapsed, 0);
+  EXPECT_LE(elapsed, after - before);
+  EXPECT_NE(out.console.find(closing + std::to_string(elapsed) + " seconds\n"), std::string::npos);
 
   EXPECT_EQ(read_file("error.log"), "No Errors Detected");
   EXPECT_TRUE(fs::exists("small.nps"));

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <string>
 
 #include "engine_test_support.h"
 #include "run/run.h"
@@ -99,6 +101,43 @@ TEST(Runoff, ReportStopsTheRunWithItsDataDump) {
   EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(12), 120);
   EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(28), static_cast<float>(1 - 0.8 * 5 / 3.0));
   EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(32), 7);
+}
+
+TEST(Runoff, EachCodeIsReportedWithItsTextOnlyWhenTheCheckSwitchIsOne) {
+  struct Case {
+    float curve_number;
+    float rainfall;
+    const char* error_line;  // null: no check holds
+  };
+  const Case cases[] = {
+      {101, 20, "ERROR #1    Curve Number > 100 \n\n"},
+      {80, -1, "ERROR #3    Storm Rainfall <= 0.0 \n\n"},
+      {120, 1, "ERROR #4    Equation Denominator = 0.0 \n\n"},
+      {-40, -1, "ERROR #5    Runoff <= 0.0 \n\n"},
+      {80, 3, nullptr},
+  };
+  testing::ScratchDir dir;
+  for (const Case& c : cases) {
+    for (int check : {0, 2, 1}) {  // only a switch of exactly 1 reports
+      std::filesystem::remove("error.log");
+      stormcalc::Run run;
+      run.switches.error_check = check;
+      testing::Console console(run);
+      float runoff = 0;
+      bool stopped = false;
+      try {
+        curve_number_runoff(run, c.curve_number, c.rainfall, 1, "loop1a", runoff);
+      } catch (const Stop&) {
+        stopped = true;
+      }
+      const bool reported = check == 1 && c.error_line != nullptr;
+      EXPECT_EQ(stopped, reported) << c.curve_number << " " << c.rainfall << " check " << check;
+      if (reported) {
+        EXPECT_NE(testing::read_file("error.log").find(c.error_line), std::string::npos)
+            << c.error_line;
+      }
+    }
+  }
 }
 
 TEST(Runoff, TraceAndRecordOfAnImperviousSurface) {
