@@ -19,6 +19,7 @@ namespace {
 
 using loops_testing::Console;
 using loops_testing::error_log_path;
+using loops_testing::first_non_finite_field;
 using loops_testing::read_file;
 using loops_testing::read_watershed_text;
 
@@ -44,27 +45,7 @@ std::string join(const std::vector<std::string>& lines, const char* sep) {
 
 bool finite_cells(const stormcalc::Run& run) {
   for (int i = 1; i <= run.num_cells + 1; ++i) {
-    const COLLUMN_INFO& c = run.cell(i);
-    const RUNOFF_INFO& r = c.runoff;
-    const float values[] = {c.cell_area,
-                            r.runoff,
-                            r.overland_duration,
-                            r.N_runoff,
-                            r.P_runoff,
-                            r.COD_runoff,
-                            r.soluble_n,
-                            r.soluble_p,
-                            r.soluble_cod,
-                            r.eroded_sediment,
-                            r.tot_N_within_cell,
-                            r.tot_P_within_cell,
-                            c.routing.drainage_area};
-    for (float v : values) {
-      if (!std::isfinite(v)) return false;
-    }
-    for (int k = 1; k <= 5; ++k) {
-      if (!std::isfinite(r.sediment_in[k]) || !std::isfinite(r.sediment_yield[k])) return false;
-    }
+    if (!first_non_finite_field(run.cell(i)).empty()) return false;
   }
   return true;
 }

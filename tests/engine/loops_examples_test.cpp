@@ -198,45 +198,13 @@ TEST(LoopsOnSmallExample, LoopOneBTracesGulliesAndNutrientsInOrder) {
   EXPECT_FLOAT_EQ(run.watershed_gully_erosion[6], 4.0f);
 }
 
-// Every single-precision field a cell carries into routing is finite.
-void expect_finite_cell(const COLLUMN_INFO& c, int position) {
-  const RUNOFF_INFO& r = c.runoff;
-  const float values[] = {c.cell_area,
-                          c.area_not_terraced,
-                          r.runoff,
-                          r.overland_duration,
-                          r.N_runoff,
-                          r.P_runoff,
-                          r.COD_runoff,
-                          r.soluble_n,
-                          r.soluble_p,
-                          r.soluble_cod,
-                          r.eroded_sediment,
-                          r.tot_N_within_cell,
-                          r.tot_P_within_cell,
-                          r.impound_attached_n,
-                          r.impound_attached_p,
-                          r.impound_soluble_n,
-                          r.impound_soluble_p,
-                          r.impound_soluble_cod,
-                          c.channel.chan_width,
-                          c.channel.chan_depth,
-                          c.channel.chan_slope,
-                          c.channel.chan_side_slope,
-                          c.pesticide.soluble_pesticide,
-                          c.pesticide.attached_pesticide};
-  for (float v : values) EXPECT_TRUE(std::isfinite(v)) << "position " << position;
-  for (int k = 1; k <= 5; ++k) {
-    EXPECT_TRUE(std::isfinite(r.sediment_in[k])) << position;
-    EXPECT_TRUE(std::isfinite(r.sediment_yield[k])) << position;
-  }
-}
-
 TEST(LoopsOnFarmExample, GulliesWaterCellsSinkholeAndOutlet) {
   stormcalc::Run run;
   run_loops(run, example("farm/farm.dat"));
   ASSERT_EQ(run.num_cells, 33);  // 30 cells, cell 8 in four quarters
-  for (int i = 1; i <= run.num_cells; ++i) expect_finite_cell(run.cell(i), i);
+  for (int i = 1; i <= run.num_cells; ++i) {
+    EXPECT_EQ(loops_testing::first_non_finite_field(run.cell(i)), "") << "position " << i;
+  }
 
   // Cell 8's quarters are a quarter of the 40-acre base cell.
   for (int i = 8; i <= 11; ++i) EXPECT_FLOAT_EQ(run.cell(i).cell_area, 10.0f);

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "run/input_reader.h"
 #include "run/run.h"
@@ -18,6 +20,47 @@ inline std::string error_log_path(const char* stem) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   return ::testing::TempDir() + stem + "_" + info->test_suite_name() + "_" + info->name() + "_" +
          std::to_string(static_cast<long>(::getpid())) + ".log";
+}
+
+// The first single-precision field a cell carries into routing that is not
+// finite, by name; empty when every one is.
+inline std::string first_non_finite_field(const COLLUMN_INFO& c) {
+  const RUNOFF_INFO& r = c.runoff;
+  const std::pair<const char*, float> fields[] = {
+      {"cell_area", c.cell_area},
+      {"area_not_terraced", c.area_not_terraced},
+      {"drainage_area", c.routing.drainage_area},
+      {"runoff", r.runoff},
+      {"overland_duration", r.overland_duration},
+      {"N_runoff", r.N_runoff},
+      {"P_runoff", r.P_runoff},
+      {"COD_runoff", r.COD_runoff},
+      {"soluble_n", r.soluble_n},
+      {"soluble_p", r.soluble_p},
+      {"soluble_cod", r.soluble_cod},
+      {"eroded_sediment", r.eroded_sediment},
+      {"tot_N_within_cell", r.tot_N_within_cell},
+      {"tot_P_within_cell", r.tot_P_within_cell},
+      {"impound_attached_n", r.impound_attached_n},
+      {"impound_attached_p", r.impound_attached_p},
+      {"impound_soluble_n", r.impound_soluble_n},
+      {"impound_soluble_p", r.impound_soluble_p},
+      {"impound_soluble_cod", r.impound_soluble_cod},
+      {"chan_width", c.channel.chan_width},
+      {"chan_depth", c.channel.chan_depth},
+      {"chan_slope", c.channel.chan_slope},
+      {"chan_side_slope", c.channel.chan_side_slope},
+      {"soluble_pesticide", c.pesticide.soluble_pesticide},
+      {"attached_pesticide", c.pesticide.attached_pesticide},
+  };
+  for (const auto& [name, value] : fields) {
+    if (!std::isfinite(value)) return name;
+  }
+  for (int k = 1; k <= kParticleClasses; ++k) {
+    if (!std::isfinite(r.sediment_in[k])) return "sediment_in[" + std::to_string(k) + "]";
+    if (!std::isfinite(r.sediment_yield[k])) return "sediment_yield[" + std::to_string(k) + "]";
+  }
+  return {};
 }
 
 // Collects the console text of a run on a temporary stream.
