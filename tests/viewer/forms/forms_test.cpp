@@ -155,7 +155,7 @@ TEST_F(FormsTest, DirectoryEndingInSeparatorGetsNoSecond) {
 TEST_F(FormsTest, StartUpFailuresNameTheFileAndKeepTheWelcomeForm) {
   struct Case {
     const char* what;
-    ProjectSpec spec;
+    ProjectSpec files;
     const char* file;
   };
   ProjectSpec base;
@@ -192,7 +192,7 @@ TEST_F(FormsTest, StartUpFailuresNameTheFileAndKeepTheWelcomeForm) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     QString dir = tmp.filePath(QString("case%1").arg(n++));
-    writeProject(dir, c.spec);
+    writeProject(dir, c.files);
     prompter.clear();
     EXPECT_EQ(continueOn(dir), nullptr);
     ASSERT_EQ(prompter.messages().size(), 1u);
