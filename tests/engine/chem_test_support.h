@@ -9,39 +9,13 @@
 #include <filesystem>
 #include <string>
 
+#include "engine_test_support.h"
 #include "run/run.h"
 #include "run/storage.h"
 
 namespace stormcalc::testing_support {
 
-// Points the run's console stream at a temporary file for the test's life.
-class ConsoleCapture {
- public:
-  explicit ConsoleCapture(Run& run) : run_(run), file_(std::tmpfile()) { run_.trace.out = file_; }
-  ~ConsoleCapture() {
-    run_.trace.out = stdout;
-    if (file_ != nullptr) std::fclose(file_);
-  }
-  ConsoleCapture(const ConsoleCapture&) = delete;
-  ConsoleCapture& operator=(const ConsoleCapture&) = delete;
-
-  std::string text() const {
-    std::string out;
-    if (file_ == nullptr) return out;
-    std::fflush(file_);
-    long end = std::ftell(file_);
-    std::rewind(file_);
-    out.resize(static_cast<std::size_t>(end));
-    std::size_t got = std::fread(out.data(), 1, out.size(), file_);
-    out.resize(got);
-    std::fseek(file_, 0, SEEK_END);
-    return out;
-  }
-
- private:
-  Run& run_;
-  std::FILE* file_;
-};
+using ConsoleCapture = testing::Console;
 
 // Runs the test body in a fresh temporary directory (error.log is written to
 // the current directory) and returns to the old one afterwards.

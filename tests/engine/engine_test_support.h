@@ -30,14 +30,19 @@ inline std::string example_path(const std::string& relative) {
   return std::string(RILL_SOURCE_DIR) + "/examples/watersheds/" + relative;
 }
 
-// Points a run's console at a temporary file and gives back what was printed.
+// Points a run's console at a temporary file while it lives and gives back
+// what was printed.
 class Console {
  public:
-  explicit Console(Run& run) : file_(std::tmpfile()) { run.trace.out = file_; }
-  ~Console() { std::fclose(file_); }
+  explicit Console(Run& run) : run_(run), file_(std::tmpfile()) { run_.trace.out = file_; }
+  ~Console() {
+    run_.trace.out = stdout;
+    std::fclose(file_);
+  }
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
+  // Everything printed so far.
   std::string text() const {
     std::fflush(file_);
     long size = std::ftell(file_);
@@ -49,7 +54,17 @@ class Console {
     return out;
   }
 
+  // Everything printed since the last call.
+  std::string take() {
+    std::string out = text();
+    std::fclose(file_);
+    file_ = std::tmpfile();
+    run_.trace.out = file_;
+    return out;
+  }
+
  private:
+  Run& run_;
   std::FILE* file_;
 };
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "engine_test_support.h"
 #include "run/run.h"
 #include "run/stop.h"
 #include "run/storage.h"
@@ -19,27 +20,15 @@ struct CapturedRun {
   explicit CapturedRun(int cells = 3) {
     create_cell_records(run, cells);
     for (int i = 1; i <= cells; ++i) run.cell(i).col_number = i;
-    run.trace.out = std::tmpfile();
   }
-  ~CapturedRun() {
-    if (run.trace.out != nullptr && run.trace.out != stdout) std::fclose(run.trace.out);
-  }
-  CapturedRun(const CapturedRun&) = delete;
-  CapturedRun& operator=(const CapturedRun&) = delete;
 
   // Everything printed so far.
-  std::string console() {
-    std::fflush(run.trace.out);
-    std::rewind(run.trace.out);
-    std::string text;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, run.trace.out)) > 0) text.append(buffer, n);
-    std::fseek(run.trace.out, 0, SEEK_END);
-    return text;
-  }
+  std::string console() const { return console_.text(); }
 
   stormcalc::Run run;
+
+ private:
+  testing::Console console_{run};
 };
 
 // Runs `body`, expects it to stop the run with status 1, and returns the

@@ -8,37 +8,14 @@
 #include <functional>
 #include <string>
 
+#include "engine_test_support.h"
 #include "run/run.h"
 #include "run/stop.h"
 #include "run/storage.h"
 
 namespace stormcalc::hydro_test {
 
-// Points the run's console stream at a temporary file while it lives.
-class Console {
- public:
-  explicit Console(Run& run) : run_(run), file_(std::tmpfile()) { run_.trace.out = file_; }
-  ~Console() {
-    run_.trace.out = stdout;
-    if (file_ != nullptr) std::fclose(file_);
-  }
-  Console(const Console&) = delete;
-  Console& operator=(const Console&) = delete;
-
-  std::string text() const {
-    std::fflush(file_);
-    std::string out;
-    std::rewind(file_);
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file_)) > 0) out.append(buffer, n);
-    return out;
-  }
-
- private:
-  Run& run_;
-  std::FILE* file_;
-};
+using Console = testing::Console;
 
 // A run of `cells` cells of 10 acres with a 3-inch storm, TR-55 method.
 inline void make_run(Run& run, int cells) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "engine_test_support.h"
 #include "run/input_reader.h"
 #include "run/run.h"
 
@@ -63,45 +64,8 @@ inline std::string first_non_finite_field(const COLLUMN_INFO& c) {
   return {};
 }
 
-// Collects the console text of a run on a temporary stream.
-class Console {
- public:
-  explicit Console(Run& run) : run_(run), file_(std::tmpfile()) { run_.trace.out = file_; }
-  ~Console() {
-    run_.trace.out = stdout;
-    std::fclose(file_);
-  }
-  Console(const Console&) = delete;
-  Console& operator=(const Console&) = delete;
-
-  // The text written since the last call.
-  std::string take() {
-    std::fflush(file_);
-    std::string text;
-    std::rewind(file_);
-    for (int ch = std::fgetc(file_); ch != EOF; ch = std::fgetc(file_)) {
-      text.push_back(static_cast<char>(ch));
-    }
-    std::fclose(file_);
-    file_ = std::tmpfile();
-    run_.trace.out = file_;
-    return text;
-  }
-
- private:
-  Run& run_;
-  std::FILE* file_;
-};
-
-inline std::string read_file(const std::string& path) {
-  std::string text;
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    for (int ch = std::fgetc(f); ch != EOF; ch = std::fgetc(f))
-      text.push_back(static_cast<char>(ch));
-    std::fclose(f);
-  }
-  return text;
-}
+using Console = testing::Console;
+using testing::read_file;
 
 // Reads a watershed input given as text into `run`.
 inline void read_watershed_text(Run& run, const std::string& text) {
