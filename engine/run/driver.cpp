@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "erosion/loops.h"
+#include "output/results.h"
 #include "routing/source_cells.h"
 #include "run/debug_flags.h"
 #include "run/input_reader.h"
@@ -198,7 +199,7 @@ int run_stormcalc(Run& run, const std::vector<std::string>& args) {
   close_output(run, run.files.routed_pesticide, names.routed_pesticide);
 
   run.trace.print("\n outputing results\n");
-  // The results file and, with the GIS switch, the GIS file are written here.
+  write_results(run, run.files.results.get(), run.files.gis.get());
 
   run.trace.print("\n\n");
   run.trace.print("TORVA-X version 1.00    updated 16 March 2004    FINISHED \n");
