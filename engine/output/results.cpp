@@ -45,9 +45,9 @@ void write_feedlot(Run& run, std::FILE* out) {
     const COLLUMN_INFO& c = run.cell(i);
     for (const FEEDLOT_INFO& f : c.feedlots) {
       run.trace.print("  %d ... Feedlot Output Being Created          \r", i);
-      std::fprintf(out, "%d %.3d %.3f %.3f %.3f %.3f %.3f %.3f %d\n", c.col_number,
-                   c.cell_division, f.out_n_conc, f.out_p_conc, f.out_cod_conc, f.n_mass,
-                   f.p_mass, f.cod_mass, f.rating);
+      std::fprintf(out, "%d %.3d %.3f %.3f %.3f %.3f %.3f %.3f %d\n", c.col_number, c.cell_division,
+                   f.out_n_conc, f.out_p_conc, f.out_cod_conc, f.n_mass, f.p_mass, f.cod_mass,
+                   f.rating);
       if (c.feedlot_totals) {
         const FEEDLOT_TOTALS& t = *c.feedlot_totals;
         std::fprintf(out, "TOTL %.2f %.2f %.2f\n", t.n_total, t.p_total, t.cod_total);
@@ -65,14 +65,13 @@ void write_initial(Run& run, const OutletValues& o, std::FILE* out) {
   const RUNOFF_INFO& r = c.runoff;
   const double a = o.drainage_area;
   const double cf = o.concentration_factor;
-  std::fprintf(out, "%.2f %.2f %.2f %.2f %d %.3d %.2f %.2f %.2f\n", a,
-               run.watershed.base_cell_area, run.watershed.storm_rainfall, run.watershed.storm_ei,
-               c.col_number, c.cell_division, o.runoff_depth, c.routing.peak_out,
-               run.outlet_sediment[kClassTotal]);
+  std::fprintf(out, "%.2f %.2f %.2f %.2f %d %.3d %.2f %.2f %.2f\n", a, run.watershed.base_cell_area,
+               run.watershed.storm_rainfall, run.watershed.storm_ei, c.col_number, c.cell_division,
+               o.runoff_depth, c.routing.peak_out, run.outlet_sediment[kClassTotal]);
   std::fprintf(out, "%.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f\n", per_area(r.attached_n, a),
                per_area(r.soluble_n, a), per_area(r.soluble_n, a) * cf, per_area(r.attached_p, a),
-               per_area(r.soluble_p, a), per_area(r.soluble_p, a) * cf,
-               per_area(r.soluble_cod, a), per_area(r.soluble_cod, a) * cf);
+               per_area(r.soluble_p, a), per_area(r.soluble_p, a) * cf, per_area(r.soluble_cod, a),
+               per_area(r.soluble_cod, a) * cf);
   std::fputs("****\n", out);
 }
 
@@ -113,16 +112,16 @@ void write_soil_loss(Run& run, std::FILE* out, std::FILE* gis) {
                  c.cell_division, r.drainage_area, c.runoff.runoff, v.depth_in, r.peak_in,
                  v.depth_out, r.peak_out, v.upstream_share);
     for (int k = 1; k <= kClassTotal; ++k) {
-      std::fprintf(out, "      %4.2f %6.2f %5.2f %6.2f %4d\n", v.erosion_rate[k],
-                   v.sediment_in[k], v.upland[k], v.yield[k], rnd(v.deposition[k]));
+      std::fprintf(out, "      %4.2f %6.2f %5.2f %6.2f %4d\n", v.erosion_rate[k], v.sediment_in[k],
+                   v.upland[k], v.yield[k], rnd(v.deposition[k]));
     }
     if (gis == nullptr) continue;
     const int t = kClassTotal;
-    std::fprintf(gis, "%d %.3d %d %.2f %.2f %d %.2f %d %.1f %.2f %.2f %.2f %.2f %d\n",
-                 c.col_number, c.cell_division, rnd(r.drainage_area),
-                 per_area(v.volume_generated, c.cell_area), v.depth_in, rnd(r.peak_in),
-                 v.depth_out, rnd(r.peak_out), v.upstream_share, v.erosion_rate[t],
-                 v.sediment_in[t], v.upland[t], v.yield[t], rnd(v.deposition[t]));
+    std::fprintf(gis, "%d %.3d %d %.2f %.2f %d %.2f %d %.1f %.2f %.2f %.2f %.2f %d\n", c.col_number,
+                 c.cell_division, rnd(r.drainage_area), per_area(v.volume_generated, c.cell_area),
+                 v.depth_in, rnd(r.peak_in), v.depth_out, rnd(r.peak_out), v.upstream_share,
+                 v.erosion_rate[t], v.sediment_in[t], v.upland[t], v.yield[t],
+                 rnd(v.deposition[t]));
   }
   std::fputs("****\n", out);
 }
@@ -139,14 +138,13 @@ void write_nutrient(Run& run, std::FILE* out, std::FILE* gis) {
     // The chemical verification table (A3) takes its column of the cell
     // from these values here once the tables are written.
     std::fprintf(out, "%2d %.3d %.2f      %5.2f %5.2f    %5.2f %5.2f %6.2f\n", c.col_number,
-                 c.cell_division, c.routing.drainage_area, v.n_generated, v.n_attached,
-                 r.N_runoff, v.n_soluble, v.n_concentration);
+                 c.cell_division, c.routing.drainage_area, v.n_generated, v.n_attached, r.N_runoff,
+                 v.n_soluble, v.n_concentration);
     std::fprintf(out, "        %5.2f %5.2f    %5.2f %5.2f %5.2f         %6.2f %6.2f %6.2f\n",
                  v.p_generated, v.p_attached, r.P_runoff, v.p_soluble, v.p_concentration,
                  r.COD_runoff, v.cod_soluble, v.cod_concentration);
     if (gis == nullptr) continue;
-    std::fprintf(gis,
-                 "%d %.3d %d %.2f %.2f %.2f %.2f %d %.2f %.2f %.2f %.2f %d %.2f %.2f %d\n",
+    std::fprintf(gis, "%d %.3d %d %.2f %.2f %.2f %.2f %d %.2f %.2f %.2f %.2f %d %.2f %.2f %d\n",
                  c.col_number, c.cell_division, rnd(c.routing.drainage_area), v.n_generated,
                  v.n_attached, r.N_runoff, v.n_soluble, rnd(v.n_concentration), v.p_generated,
                  v.p_attached, r.P_runoff, v.p_soluble, rnd(v.p_concentration), r.COD_runoff,

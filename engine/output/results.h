@@ -34,16 +34,16 @@ using ClassTable = double[kClassTotal + 1];
 
 // One cell of the SOIL_LOSS section (and of the GIS soil-loss block).
 struct SoilLossCell {
-  double volume_generated = 0;  // acre-inches of runoff made in the cell, V_gen
-  double depth_in = 0;          // inches arriving from upstream, Q_in
-  double depth_out = 0;         // inches leaving over the drainage area, Q_out
-  double upstream_share = 0;    // percent of the outflow that came from upstream, P_in
-  ClassTable sediment_in = {};  // tons arriving, S_k
-  ClassTable yield = {};        // tons leaving, Y_k
-  ClassTable available = {};    // pounds available, W_k
-  ClassTable leaving = {};      // pounds leaving, O_k
-  ClassTable deposition = {};   // percent deposited, P_k (0 below half a percent)
-  ClassTable upland = {};       // tons of upland erosion, E_k
+  double volume_generated = 0;   // acre-inches of runoff made in the cell, V_gen
+  double depth_in = 0;           // inches arriving from upstream, Q_in
+  double depth_out = 0;          // inches leaving over the drainage area, Q_out
+  double upstream_share = 0;     // percent of the outflow that came from upstream, P_in
+  ClassTable sediment_in = {};   // tons arriving, S_k
+  ClassTable yield = {};         // tons leaving, Y_k
+  ClassTable available = {};     // pounds available, W_k
+  ClassTable leaving = {};       // pounds leaving, O_k
+  ClassTable deposition = {};    // percent deposited, P_k (0 below half a percent)
+  ClassTable upland = {};        // tons of upland erosion, E_k
   ClassTable erosion_rate = {};  // tons per acre of upland erosion, e_k
 };
 

@@ -183,6 +183,32 @@ TEST_F(Driver, SwitchArguments) {
   EXPECT_FALSE(fs::exists("error.log"));  // error checks off in this file
 }
 
+TEST_F(Driver, ResultsWrittenWithOrWithoutTheGisFile) {
+  write_file("w.dat", chain_watershed(3, "0 0 0 0 0 0"));
+  Outcome with_gis = run_args({"w.dat", "1"});
+  ASSERT_EQ(with_gis.status, 0);
+  const std::string results = read_file("w.nps");
+  const std::string gis = read_file("w.gis");
+  fs::remove("w.gis");
+  Outcome without = run_args({"w.dat", "0"});
+  ASSERT_EQ(without.status, 0);
+  EXPECT_FALSE(fs::exists("w.gis"));
+  EXPECT_EQ(read_file("w.nps"), results);
+
+  EXPECT_EQ(results.rfind("FEEDLOT\n****\nINITIAL\nid\n", 0), 0u) << results;
+  for (const char* name : {"\nSEDIMENT\n", "\nSOIL_LOSS\n", "\nNUTRIENT\n"}) {
+    EXPECT_NE(results.find(name), std::string::npos) << name;
+  }
+  const std::string tail = "****\nPESTICIDE\n0\n****\n";
+  ASSERT_GE(results.size(), tail.size());
+  EXPECT_EQ(results.substr(results.size() - tail.size()), tail);
+  EXPECT_EQ(gis.rfind("******* GIS SOIL LOSS OUTPUT *******\n", 0), 0u) << gis;
+  EXPECT_NE(gis.find("******* GIS NUTRIENT OUTPUT *******\n"), std::string::npos);
+  // The output's progress comes after its heading.
+  const std::size_t heading = with_gis.console.find("\n outputing results\n");
+  EXPECT_LT(heading, with_gis.console.find("3 ... Nutrient Output Being Created"));
+}
+
 TEST_F(Driver, RefusedRunsWriteNothing) {
   write_file("bin.dat", chain_watershed(2, "0 0 1 0 0 0"));
   write_file("w.nps", chain_watershed(2));
