@@ -79,10 +79,14 @@ void write_sediment(Run& run, const OutletValues& o, std::FILE* out) {
   std::fputs("SEDIMENT\n", out);
   const double a = o.drainage_area;
   const double total_yield = run.outlet_sediment[kClassTotal];
-  const double total_upland = run.watershed_upland_erosion[kClassTotal];
+  // The routing adds upland erosion class by class only; the total is their
+  // sum (a table total left at 0 would send every enrichment ratio to 0 and
+  // the total delivery ratio past 100).
+  double total_upland = 0;
+  for (int k = 1; k <= kParticleClasses; ++k) total_upland += run.watershed_upland_erosion[k];
   for (int k = 1; k <= kClassTotal; ++k) {
     run.trace.print("   %d ... Sediment Output Being Created            \r", k);
-    const double upland = run.watershed_upland_erosion[k];
+    const double upland = k == kClassTotal ? total_upland : run.watershed_upland_erosion[k];
     const double gully = run.watershed_gully_erosion[k];
     const double yield = run.outlet_sediment[k];
     const double eroded = upland + gully;

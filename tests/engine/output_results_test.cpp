@@ -188,7 +188,8 @@ void fill_outlet(Run& run) {
   o.runoff.attached_p = 8;
   o.runoff.soluble_p = 4;
   o.runoff.soluble_cod = 100;
-  const float upland[7] = {0, 3, 4, 6, 8, 9, 30};
+  // The routing fills the upland table by class only, never its total.
+  const float upland[7] = {0, 3, 4, 6, 8, 9, 0};
   const float gully[7] = {0, 1, 0, 0, 0, 0, 1};
   for (int k = 0; k <= 6; ++k) {
     run.watershed_upland_erosion[k] = upland[k];
@@ -208,7 +209,8 @@ TEST(Results, InitialAndSedimentFromTheOutlet) {
                   4 / a, 4 / a * cf, 100 / a, 100 / a * cf) +
                 "****\n");
 
-  // Delivery ratio and enrichment ratio of each class, rounded.
+  // Delivery ratio and enrichment ratio of each class, rounded; the total
+  // upland erosion is the sum of the classes.
   const int delivery[7] = {0, 25, 50, 50, 50, 56, 48};
   const double upland[7] = {0, 3, 4, 6, 8, 9, 30};
   const double gully[7] = {0, 1, 0, 0, 0, 0, 1};
