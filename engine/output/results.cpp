@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 
 #include "erosion/particle_classes.h"
+#include "output/text_buffer.h"
 #include "run/constants.h"
 #include "run/receiving_cell.h"
 #include "run/run.h"
@@ -39,44 +41,44 @@ double cell_sediment_yield(const COLLUMN_INFO& c) {
   return total;
 }
 
-void write_feedlot(Run& run, std::FILE* out) {
-  std::fputs("FEEDLOT\n", out);
+void write_feedlot(Run& run, TextBuffer& out) {
+  out.print("FEEDLOT\n");
   for (int i = 1; i <= run.num_cells; ++i) {
     const COLLUMN_INFO& c = run.cell(i);
     for (const FEEDLOT_INFO& f : c.feedlots) {
       run.trace.print("  %d ... Feedlot Output Being Created          \r", i);
-      std::fprintf(out, "%d %.3d %.3f %.3f %.3f %.3f %.3f %.3f %d\n", c.col_number, c.cell_division,
-                   f.out_n_conc, f.out_p_conc, f.out_cod_conc, f.n_mass, f.p_mass, f.cod_mass,
-                   f.rating);
+      out.print("%d %.3d %.3f %.3f %.3f %.3f %.3f %.3f %d\n", c.col_number, c.cell_division,
+                f.out_n_conc, f.out_p_conc, f.out_cod_conc, f.n_mass, f.p_mass, f.cod_mass,
+                f.rating);
       if (c.feedlot_totals) {
         const FEEDLOT_TOTALS& t = *c.feedlot_totals;
-        std::fprintf(out, "TOTL %.2f %.2f %.2f\n", t.n_total, t.p_total, t.cod_total);
+        out.print("TOTL %.2f %.2f %.2f\n", t.n_total, t.p_total, t.cod_total);
       }
     }
   }
-  std::fputs("****\n", out);
+  out.print("****\n");
 }
 
-void write_initial(Run& run, const OutletValues& o, std::FILE* out) {
-  std::fputs("INITIAL\n", out);
+void write_initial(Run& run, const OutletValues& o, TextBuffer& out) {
+  out.print("INITIAL\n");
   run.trace.print("     ... Initial Output Being Created                \r");
-  std::fprintf(out, "%s", run.watershed.watershed_id);
+  out.print("%s", run.watershed.watershed_id);
   const COLLUMN_INFO& c = run.cell(run.outlet_cell);
   const RUNOFF_INFO& r = c.runoff;
   const double a = o.drainage_area;
   const double cf = o.concentration_factor;
-  std::fprintf(out, "%.2f %.2f %.2f %.2f %d %.3d %.2f %.2f %.2f\n", a, run.watershed.base_cell_area,
-               run.watershed.storm_rainfall, run.watershed.storm_ei, c.col_number, c.cell_division,
-               o.runoff_depth, c.routing.peak_out, run.outlet_sediment[kClassTotal]);
-  std::fprintf(out, "%.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f\n", per_area(r.attached_n, a),
-               per_area(r.soluble_n, a), per_area(r.soluble_n, a) * cf, per_area(r.attached_p, a),
-               per_area(r.soluble_p, a), per_area(r.soluble_p, a) * cf, per_area(r.soluble_cod, a),
-               per_area(r.soluble_cod, a) * cf);
-  std::fputs("****\n", out);
+  out.print("%.2f %.2f %.2f %.2f %d %.3d %.2f %.2f %.2f\n", a, run.watershed.base_cell_area,
+            run.watershed.storm_rainfall, run.watershed.storm_ei, c.col_number, c.cell_division,
+            o.runoff_depth, c.routing.peak_out, run.outlet_sediment[kClassTotal]);
+  out.print("%.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f\n", per_area(r.attached_n, a),
+            per_area(r.soluble_n, a), per_area(r.soluble_n, a) * cf, per_area(r.attached_p, a),
+            per_area(r.soluble_p, a), per_area(r.soluble_p, a) * cf, per_area(r.soluble_cod, a),
+            per_area(r.soluble_cod, a) * cf);
+  out.print("****\n");
 }
 
-void write_sediment(Run& run, const OutletValues& o, std::FILE* out) {
-  std::fputs("SEDIMENT\n", out);
+void write_sediment(Run& run, const OutletValues& o, TextBuffer& out) {
+  out.print("SEDIMENT\n");
   const double a = o.drainage_area;
   const double total_yield = run.outlet_sediment[kClassTotal];
   // The routing adds upland erosion class by class only; the total is their
@@ -95,16 +97,15 @@ void write_sediment(Run& run, const OutletValues& o, std::FILE* out) {
     const double enrichment =
         upland != 0 && total_upland != 0 ? fraction / (upland / total_upland) : 0;
     const double concentration = per_area(o.concentration_factor * yield * kPoundsPerTon, a);
-    std::fprintf(out, "%7.2f %7.2f %3d %3d %7.2f %7.2f %7.2f\n", per_area(upland, a),
-                 per_area(gully, a), rnd(delivery), rnd(enrichment), concentration,
-                 per_area(yield, a), yield);
+    out.print("%7.2f %7.2f %3d %3d %7.2f %7.2f %7.2f\n", per_area(upland, a), per_area(gully, a),
+              rnd(delivery), rnd(enrichment), concentration, per_area(yield, a), yield);
   }
-  std::fputs("****\n", out);
+  out.print("****\n");
 }
 
-void write_soil_loss(Run& run, std::FILE* out, std::FILE* gis) {
-  std::fputs("SOIL_LOSS\n", out);
-  if (gis != nullptr) std::fputs("******* GIS SOIL LOSS OUTPUT *******\n", gis);
+void write_soil_loss(Run& run, TextBuffer& out, TextBuffer* gis) {
+  out.print("SOIL_LOSS\n");
+  if (gis != nullptr) gis->print("******* GIS SOIL LOSS OUTPUT *******\n");
   for (int i = 1; i <= run.num_cells; ++i) {
     run.trace.print("  %d ... Soil Loss Output Being Created         \r", i);
     const SoilLossCell v = soil_loss_values(run, i);
@@ -112,27 +113,26 @@ void write_soil_loss(Run& run, std::FILE* out, std::FILE* gis) {
     // from these values here once the tables are written.
     const COLLUMN_INFO& c = run.cell(i);
     const ROUTING_INFO& r = c.routing;
-    std::fprintf(out, "%2d %.3d %.2f %4.2f %4.2f %.2f %4.2f %.2f %5.1f\n", c.col_number,
-                 c.cell_division, r.drainage_area, c.runoff.runoff, v.depth_in, r.peak_in,
-                 v.depth_out, r.peak_out, v.upstream_share);
+    out.print("%2d %.3d %.2f %4.2f %4.2f %.2f %4.2f %.2f %5.1f\n", c.col_number, c.cell_division,
+              r.drainage_area, c.runoff.runoff, v.depth_in, r.peak_in, v.depth_out, r.peak_out,
+              v.upstream_share);
     for (int k = 1; k <= kClassTotal; ++k) {
-      std::fprintf(out, "      %4.2f %6.2f %5.2f %6.2f %4d\n", v.erosion_rate[k], v.sediment_in[k],
-                   v.upland[k], v.yield[k], rnd(v.deposition[k]));
+      out.print("      %4.2f %6.2f %5.2f %6.2f %4d\n", v.erosion_rate[k], v.sediment_in[k],
+                v.upland[k], v.yield[k], rnd(v.deposition[k]));
     }
     if (gis == nullptr) continue;
     const int t = kClassTotal;
-    std::fprintf(gis, "%d %.3d %d %.2f %.2f %d %.2f %d %.1f %.2f %.2f %.2f %.2f %d\n", c.col_number,
-                 c.cell_division, rnd(r.drainage_area), per_area(v.volume_generated, c.cell_area),
-                 v.depth_in, rnd(r.peak_in), v.depth_out, rnd(r.peak_out), v.upstream_share,
-                 v.erosion_rate[t], v.sediment_in[t], v.upland[t], v.yield[t],
-                 rnd(v.deposition[t]));
+    gis->print("%d %.3d %d %.2f %.2f %d %.2f %d %.1f %.2f %.2f %.2f %.2f %d\n", c.col_number,
+               c.cell_division, rnd(r.drainage_area), per_area(v.volume_generated, c.cell_area),
+               v.depth_in, rnd(r.peak_in), v.depth_out, rnd(r.peak_out), v.upstream_share,
+               v.erosion_rate[t], v.sediment_in[t], v.upland[t], v.yield[t], rnd(v.deposition[t]));
   }
-  std::fputs("****\n", out);
+  out.print("****\n");
 }
 
-void write_nutrient(Run& run, std::FILE* out, std::FILE* gis) {
-  std::fputs("NUTRIENT\n", out);
-  if (gis != nullptr) std::fputs("******* GIS NUTRIENT OUTPUT *******\n", gis);
+void write_nutrient(Run& run, TextBuffer& out, TextBuffer* gis) {
+  out.print("NUTRIENT\n");
+  if (gis != nullptr) gis->print("******* GIS NUTRIENT OUTPUT *******\n");
   for (int i = 1; i <= run.num_cells; ++i) {
     run.trace.print("  %d ... Nutrient Output Being Created           \r", i);
     const COLLUMN_INFO& c = run.cell(i);
@@ -141,26 +141,26 @@ void write_nutrient(Run& run, std::FILE* out, std::FILE* gis) {
     run.outlet_sediment[kClassTotal] = static_cast<float>(v.sediment_total);
     // The chemical verification table (A3) takes its column of the cell
     // from these values here once the tables are written.
-    std::fprintf(out, "%2d %.3d %.2f      %5.2f %5.2f    %5.2f %5.2f %6.2f\n", c.col_number,
-                 c.cell_division, c.routing.drainage_area, v.n_generated, v.n_attached, r.N_runoff,
-                 v.n_soluble, v.n_concentration);
-    std::fprintf(out, "        %5.2f %5.2f    %5.2f %5.2f %5.2f         %6.2f %6.2f %6.2f\n",
-                 v.p_generated, v.p_attached, r.P_runoff, v.p_soluble, v.p_concentration,
-                 r.COD_runoff, v.cod_soluble, v.cod_concentration);
+    out.print("%2d %.3d %.2f      %5.2f %5.2f    %5.2f %5.2f %6.2f\n", c.col_number,
+              c.cell_division, c.routing.drainage_area, v.n_generated, v.n_attached, r.N_runoff,
+              v.n_soluble, v.n_concentration);
+    out.print("        %5.2f %5.2f    %5.2f %5.2f %5.2f         %6.2f %6.2f %6.2f\n", v.p_generated,
+              v.p_attached, r.P_runoff, v.p_soluble, v.p_concentration, r.COD_runoff, v.cod_soluble,
+              v.cod_concentration);
     if (gis == nullptr) continue;
-    std::fprintf(gis, "%d %.3d %d %.2f %.2f %.2f %.2f %d %.2f %.2f %.2f %.2f %d %.2f %.2f %d\n",
-                 c.col_number, c.cell_division, rnd(c.routing.drainage_area), v.n_generated,
-                 v.n_attached, r.N_runoff, v.n_soluble, rnd(v.n_concentration), v.p_generated,
-                 v.p_attached, r.P_runoff, v.p_soluble, rnd(v.p_concentration), r.COD_runoff,
-                 v.cod_soluble, rnd(v.cod_concentration));
+    gis->print("%d %.3d %d %.2f %.2f %.2f %.2f %d %.2f %.2f %.2f %.2f %d %.2f %.2f %d\n",
+               c.col_number, c.cell_division, rnd(c.routing.drainage_area), v.n_generated,
+               v.n_attached, r.N_runoff, v.n_soluble, rnd(v.n_concentration), v.p_generated,
+               v.p_attached, r.P_runoff, v.p_soluble, rnd(v.p_concentration), r.COD_runoff,
+               v.cod_soluble, rnd(v.cod_concentration));
   }
-  std::fputs("****\n", out);
+  out.print("****\n");
 }
 
 // Each cell's concentrations use that cell's own runoff and sediment, not
 // those of the last cell of the NUTRIENT section.
-void write_pesticide(Run& run, std::FILE* out) {
-  std::fputs("PESTICIDE\n", out);
+void write_pesticide(Run& run, TextBuffer& out) {
+  out.print("PESTICIDE\n");
   int count = 0;
   for (int i = 1; i <= run.num_cells; ++i) {
     COLLUMN_INFO& c = run.cell(i);
@@ -185,18 +185,18 @@ void write_pesticide(Run& run, std::FILE* out) {
     }
     if (p.soluble_pest == 0 && p.sediment_pest == 0) continue;
     if (++count == 1) {
-      std::fprintf(out, "%d         %s \n", c.pesticide_indicator,
-                   run.pesticide ? run.pesticide->name.c_str() : "");
+      out.print("%d         %s \n", c.pesticide_indicator,
+                run.pesticide ? run.pesticide->name.c_str() : "");
     }
-    std::fprintf(out, "      %d %.3d %5.2f %5.2f %5.2f %5.2f %5.2f %5.2f\n", c.col_number,
-                 c.cell_division, drained, p.soluble_pesticide, p.runoff_concentration,
-                 p.soluble_share, p.soluble_pest, soluble_conc);
-    std::fprintf(out, "        %5.2f %5.2f %5.2f %5.2f %5.2f", p.attached_pesticide,
-                 p.enriched_concentration, p.attached_share, p.sediment_pest, sediment_conc);
-    std::fprintf(out, "        %5.2f %5.2f\n", p.leached_pesticide, p.leached_share);
+    out.print("      %d %.3d %5.2f %5.2f %5.2f %5.2f %5.2f %5.2f\n", c.col_number, c.cell_division,
+              drained, p.soluble_pesticide, p.runoff_concentration, p.soluble_share, p.soluble_pest,
+              soluble_conc);
+    out.print("        %5.2f %5.2f %5.2f %5.2f %5.2f", p.attached_pesticide,
+              p.enriched_concentration, p.attached_share, p.sediment_pest, sediment_conc);
+    out.print("        %5.2f %5.2f\n", p.leached_pesticide, p.leached_share);
   }
-  if (count == 0) std::fputs("0\n", out);
-  std::fputs("****\n", out);
+  if (count == 0) out.print("0\n");
+  out.print("****\n");
 }
 
 }  // namespace
@@ -306,12 +306,16 @@ NutrientCell nutrient_values(const Run& run, int cell) {
 
 void write_results(Run& run, std::FILE* results, std::FILE* gis) {
   const OutletValues outlet = outlet_values(run);
-  write_feedlot(run, results);
-  write_initial(run, outlet, results);
-  write_sediment(run, outlet, results);
-  write_soil_loss(run, results, gis);
-  write_nutrient(run, results, gis);
-  write_pesticide(run, results);
+  TextBuffer out(results);
+  std::optional<TextBuffer> gis_out;
+  if (gis != nullptr) gis_out.emplace(gis);
+  TextBuffer* gis_text = gis_out ? &*gis_out : nullptr;
+  write_feedlot(run, out);
+  write_initial(run, outlet, out);
+  write_sediment(run, outlet, out);
+  write_soil_loss(run, out, gis_text);
+  write_nutrient(run, out, gis_text);
+  write_pesticide(run, out);
 }
 
 }  // namespace stormcalc

@@ -1,0 +1,107 @@
+// The buffered text of the output files gives printf's characters for every
+// conversion the results use, and for anything else through printf itself.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+
+#include "output/text_buffer.h"
+
+namespace stormcalc {
+namespace {
+
+std::string by_printf(const char* format, double value) {
+  char buffer[512];
+  std::snprintf(buffer, sizeof buffer, format, value);
+  return buffer;
+}
+
+std::string by_printf(const char* format, int value) {
+  char buffer[512];
+  std::snprintf(buffer, sizeof buffer, format, value);
+  return buffer;
+}
+
+TEST(TextBuffer, RealsAsPrintfWritesThem) {
+  const char* const formats[] = {"%.2f",  "%4.2f", "%5.2f", "%6.2f", "%7.2f",
+                                 "%5.1f", "%.1f",  "%.3f",  "%f",    "%12.0f"};
+  const double values[] = {0.0,
+                           -0.0,
+                           0.005,
+                           0.015,
+                           0.125,
+                           0.375,
+                           2.5,
+                           -2.5,
+                           1.0 / 3,
+                           -0.004,
+                           99.995,
+                           123456.789,
+                           1e-9,
+                           1e20,
+                           -1e300,
+                           static_cast<double>(0.013f),
+                           std::numeric_limits<double>::denorm_min(),
+                           std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity(),
+                           std::nan("")};
+  for (const char* format : formats) {
+    for (double value : values) {
+      TextBuffer text(nullptr);
+      text.print(format, value);
+      EXPECT_EQ(text.pending(), by_printf(format, value)) << format << " of " << value;
+    }
+  }
+}
+
+TEST(TextBuffer, WholeNumbersAsPrintfWritesThem) {
+  const char* const formats[] = {"%d", "%2d", "%3d", "%4d", "%.3d", "%5.3d", "%.0d"};
+  const int values[] = {0, 7, -7, 12, 999, 1000, -1000, 123456, INT_MAX, INT_MIN};
+  for (const char* format : formats) {
+    for (int value : values) {
+      TextBuffer text(nullptr);
+      text.print(format, value);
+      EXPECT_EQ(text.pending(), by_printf(format, value)) << format << " of " << value;
+    }
+  }
+}
+
+TEST(TextBuffer, WholeLinesAndOtherConversions) {
+  TextBuffer text(nullptr);
+  text.print("%d %.3d %.2f      %5.2f %s|%8s|\n", 3, 40, 1.5, -0.25, "word", "right");
+  text.print("100%% %x %-5d|%+.1f %05.1f\n", 255, 3, 2.25, 1.5);  // printf's own path
+  text.print("no conversions\n");
+  EXPECT_EQ(text.pending(),
+            "3 040 1.50      -0.25 word|   right|\n"
+            "100% ff 3    |+2.2 001.5\n"
+            "no conversions\n");
+}
+
+TEST(TextBuffer, WritesWhenFlushedAndAtTheEnd) {
+  std::FILE* file = std::tmpfile();
+  {
+    TextBuffer text(file);
+    text.print("%d\n", 1);
+    EXPECT_EQ(std::ftell(file), 0);
+    text.flush();
+    EXPECT_EQ(std::ftell(file), 2);
+    // More than the buffer holds goes out on its own.
+    for (int i = 0; i < 20000; ++i) text.print("%7.2f\n", i * 0.5);
+    EXPECT_GT(std::ftell(file), 2);
+    text.print("end\n");
+  }
+  const long size = std::ftell(file);
+  std::string all(static_cast<std::size_t>(size), '\0');
+  std::rewind(file);
+  ASSERT_EQ(std::fread(all.data(), 1, all.size(), file), all.size());
+  std::fclose(file);
+  EXPECT_EQ(all.substr(0, 10), "1\n   0.00\n");
+  EXPECT_EQ(all.substr(all.size() - 13), "\n9999.50\nend\n");
+  EXPECT_EQ(static_cast<long>(all.size()), 2 + 20000 * 8 + 4);
+}
+
+}  // namespace
+}  // namespace stormcalc
