@@ -209,6 +209,10 @@ CalcSedResult calc_sed(Run& run, int cell, double total_gully_sediment) {
   const float p_field = checked_float(run, cell, what, "attached phosphorus (pounds)", tot_p);
   c.runoff.tot_N_within_cell = n_field;
   c.runoff.tot_P_within_cell = p_field;
+  if (ChemicalTableColumn* t = run.verification.chemical_column(run.trace.a(3), cell)) {
+    t->nitrogen.enrichment_ratio = static_cast<float>(r.last_enrichment);
+    t->phosphorus.enrichment_ratio = static_cast<float>(r.last_enrichment);
+  }
 
   const Trace& t = run.trace;
   if (t.c(3)) {

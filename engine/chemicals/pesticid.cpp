@@ -306,6 +306,9 @@ PesticideCellResult PESTICIDE(Run& run, int soil_id, double rainfall, double run
         checked_float(run, cell, what, "enriched sediment concentration", r.enriched_conc);
     info.attached_pesticide = checked_float(run, cell, what, "attached pesticide", r.attached);
     info.attached_share = checked_float(run, cell, what, "attached share", r.attached_share);
+    if (ChemicalTableColumn* t = run.verification.chemical_column(run.trace.a(3), cell)) {
+      t->pesticide.enrichment_ratio = static_cast<float>(r.enrichment);
+    }
   }
   if (run.switches.pesticide_files != 0) {
     fill_record(run, cell, soil_id, rainfall, runoff, sediment, cell_area, info, data, r);

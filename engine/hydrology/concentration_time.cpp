@@ -170,6 +170,19 @@ ConcentrationTime wsdtr55_concentration_time(Run& run, int cell, float chan_leng
     run.trace.print("conc. time %f hours\n", as_double(ro.time_channel));
   }
   if (run.switches.binary_files != 0) record(run, cell, t);
+  if (WaterTableColumn* w = run.verification.water_column(run.trace.a(1), cell)) {
+    w->overland_length = t.sheet_length;
+    w->overland_time = t.time_sheet;
+    w->shallow_length = t.shallow_length;
+    w->shallow_velocity = t.velocity_shallow;
+    w->shallow_time = t.time_shallow;
+    w->channel_width = t.width;
+    w->channel_depth = ch.chan_depth;
+    w->segment_length = t.channel_segment;
+    w->channel_velocity = t.velocity_channel;
+    w->channel_time = t.time_channel;
+    w->time_concentration = t.time_concentration;
+  }
   return t;
 }
 
