@@ -143,23 +143,37 @@ bool cell_hydrology_file(Dump& d) {
   return true;
 }
 
-// hyr: the head gives the pond count; the point-source count stands only in
-// the routed record at the end, so the count that places a routed record
-// whose own point_source_count agrees is the one taken.
+// hyr: the head gives the pond count, but the point-source count stands only
+// in the routed record at the end. The count taken is the first k whose
+// routed record agrees: its point_source_count is k, its cell position is a
+// cell of the watershed, and it ends the file or is followed by a head.
 bool routed_hydrology_file(Dump& d) {
   namespace hyr = layout::routed_hydrology;
+  namespace head = layout::routed_cell_head;
+  if (!d.fits(0, layout::kFieldBytes)) return false;
+  const int32_t num_cells = d.int_at(0);
+  auto is_head = [&d](std::size_t at) {
+    return d.fits(at, head::kSize) && d.int_at(at + head::kImpoundmentCount) >= 0 &&
+           d.int_at(at + head::kZero) == 0;
+  };
+  auto agrees = [&](std::size_t routed, int32_t points) {
+    const int32_t cell = d.int_at(routed + hyr::kCellPosition);
+    const std::size_t end = routed + hyr::kSize;
+    return d.int_at(routed + hyr::kPointSourceCount) == points && cell >= 1 &&
+           cell <= num_cells && (end == d.size() || is_head(end));
+  };
   if (!d.header()) return false;
   while (d.at() < d.size()) {
-    if (!d.fits(d.at(), kRoutedCellHead.size)) return false;
-    const int32_t ponds = d.int_at(d.at() + layout::routed_cell_head::kImpoundmentCount);
-    if (ponds < 0) return false;
+    if (!is_head(d.at())) return false;
+    const int32_t ponds = d.int_at(d.at() + head::kImpoundmentCount);
     const std::size_t after_head = d.at() + kRoutedCellHead.size;
     const std::size_t pond_bytes = static_cast<std::size_t>(ponds) * kImpoundmentIncrement.size;
     int32_t points = -1;
     for (int32_t k = 0;; ++k) {
-      const std::size_t routed = after_head + static_cast<std::size_t>(k) * kPointSource.size + pond_bytes;
+      const std::size_t routed =
+          after_head + static_cast<std::size_t>(k) * kPointSource.size + pond_bytes;
       if (!d.fits(routed, hyr::kSize)) break;
-      if (d.int_at(routed + hyr::kPointSourceCount) == k) {
+      if (agrees(routed, k)) {
         points = k;
         break;
       }
