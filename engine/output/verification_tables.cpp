@@ -52,7 +52,8 @@ class TableText {
   template <typename Column>
   void cell_ids(std::string_view label, const std::array<Column, kTableColumns>& table) {
     text_ += label;
-    for (int c = 1; c <= columns_; ++c) text_ += int_field(table[static_cast<std::size_t>(c)].cell_number);
+    for (int c = 1; c <= columns_; ++c)
+      text_ += int_field(table[static_cast<std::size_t>(c)].cell_number);
     text_ += "\n";
   }
 
@@ -182,15 +183,23 @@ constexpr ClassNames kClassNames[kTableClassRows + 1] = {
     {"Total", "Sediment", "total"},
 };
 constexpr const char* kTransportNames[kTableClasses + 1] = {
-    "", "2a: Sediment Transport--clay", "2b: Sediment Transport--silt",
-    "2c: Sediment Transport--small aggregate", "2d: Sediment Transport--large aggregate",
+    "",
+    "2a: Sediment Transport--clay",
+    "2b: Sediment Transport--silt",
+    "2c: Sediment Transport--small aggregate",
+    "2d: Sediment Transport--large aggregate",
     "2e: Sediment Transport--sand"};
 
 // " group         variable                 units": 15, 25 and 17 characters.
+// A variable of the full 25 ("tot in-cell s-agg sources") keeps one blank
+// before its units, which give up a dot so that the columns stay in line.
 std::string sediment_label(const char* group, const std::string& variable, const char* units) {
+  constexpr std::size_t kLabelChars = 57;
   char text[96];
-  std::snprintf(text, sizeof text, " %-14s%-25s%s", group, variable.c_str(), units);
-  return text;
+  std::snprintf(text, sizeof text, " %-14s%-24s %s", group, variable.c_str(), units);
+  std::string label = text;
+  if (label.size() > kLabelChars) label.resize(kLabelChars);
+  return label;
 }
 
 void sediment_table(TableText& t, const VerificationState& s, const std::string& watershed,
@@ -200,8 +209,9 @@ void sediment_table(TableText& t, const VerificationState& s, const std::string&
   t.title("2: Sediment--all sources");
   t.line("Watershed: " + watershed + "\n");
   t.dashes();
-  t.line(" PARTICLE                                                                            CELL "
-         "ID\n");
+  t.line(
+      " PARTICLE                                                                            CELL "
+      "ID\n");
   t.cell_ids(" SIZE CLASS    VARIABLE                 UNITS            ", sed);
   t.dashes();
   constexpr const char* kTons = "tons.............";
@@ -233,8 +243,9 @@ void sediment_table(TableText& t, const VerificationState& s, const std::string&
     t.title(kTransportNames[k]);
     t.line("Watershed: " + watershed + "\n");
     t.dashes();
-    t.line(" PARTITION                                                                           "
-           "  CELL ID\n");
+    t.line(
+        " PARTITION                                                                           "
+        "  CELL ID\n");
     t.cell_ids(" NUMBER      VARIABLE                        UNITS         ", sed);
     t.dashes();
     auto all = [ku](const char* format, float TransportRows::*member) {
@@ -343,8 +354,7 @@ void chemical_table(TableText& t, const VerificationState& s, const std::string&
   t.row<C>(chemical_label("", "", "", kPounds), s.chemical, cod(" %8.3f ", &CodRows::in_pounds));
   t.row<C>(chemical_label("", "", "generated local", kPpm), s.chemical,
            cod(" %8.0f ", &CodRows::local_ppm));
-  t.row<C>(chemical_label("", "", "", kPounds), s.chemical,
-           cod(" %8.3f ", &CodRows::local_pounds));
+  t.row<C>(chemical_label("", "", "", kPounds), s.chemical, cod(" %8.3f ", &CodRows::local_pounds));
   t.row<C>(chemical_label("", "", "out of cell", kPpm), s.chemical,
            cod(" %8.0f ", &CodRows::out_ppm));
   t.row<C>(chemical_label("", "", "", kPounds), s.chemical, cod(" %8.3f ", &CodRows::out_pounds));

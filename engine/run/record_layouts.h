@@ -53,11 +53,11 @@ inline constexpr std::size_t kCellPosition = 4;       // int
 inline constexpr std::size_t kImpoundmentCount = 8;   // int
 // runoff routine
 inline constexpr std::size_t kCurveNumber = 12;
-inline constexpr std::size_t kRainfall = 16;     // inches
-inline constexpr std::size_t kRetention = 20;    // S, inches
-inline constexpr std::size_t kNumerator = 24;    // (P - Ia)^2
-inline constexpr std::size_t kDenominator = 28;  // P - Ia + S
-inline constexpr std::size_t kRunoff = 32;       // inches
+inline constexpr std::size_t kRainfall = 16;         // inches
+inline constexpr std::size_t kRetention = 20;        // S, inches
+inline constexpr std::size_t kNumerator = 24;        // (P - Ia)^2
+inline constexpr std::size_t kDenominator = 28;      // P - Ia + S
+inline constexpr std::size_t kRunoff = 32;           // inches
 inline constexpr std::size_t kHydrologyMethod = 36;  // int
 // overland-duration routine
 inline constexpr std::size_t kOvrldSlope = 40;
@@ -66,17 +66,17 @@ inline constexpr std::size_t kOvrldLogTerm = 48;
 inline constexpr std::size_t kOvrldVelocityUncapped = 52;  // ft/s
 inline constexpr std::size_t kOvrldVelocity = 56;          // ft/s, after the cap
 inline constexpr std::size_t kSlopeLength = 60;            // int, feet
-inline constexpr std::size_t kOverlandDuration = 64;  // seconds (OVRLD) or hours (TR-55)
+inline constexpr std::size_t kOverlandDuration = 64;       // seconds (OVRLD) or hours (TR-55)
 // TR-55 overland values
 inline constexpr std::size_t kTr55Mannings = 68;
-inline constexpr std::size_t kTr55SheetTime = 72;  // hours
-inline constexpr std::size_t kTr55CellArea = 76;   // acres
-inline constexpr std::size_t kTr55CellWidth = 80;  // feet
+inline constexpr std::size_t kTr55SheetTime = 72;       // hours
+inline constexpr std::size_t kTr55CellArea = 76;        // acres
+inline constexpr std::size_t kTr55CellWidth = 80;       // feet
 inline constexpr std::size_t kTr55CellsFlowingIn = 84;  // int
 inline constexpr std::size_t kTr55ShallowLength = 88;   // feet
 inline constexpr std::size_t kTr55ShallowVelocityUncapped = 92;
 inline constexpr std::size_t kTr55ShallowVelocity = 96;
-inline constexpr std::size_t kTr55ShallowTime = 100;  // hours
+inline constexpr std::size_t kTr55ShallowTime = 100;     // hours
 inline constexpr std::size_t kGeomorphicChannels = 104;  // int
 inline constexpr std::size_t kChannelIndicator = 108;    // int
 inline constexpr std::size_t kSoilId = 112;              // int
@@ -151,11 +151,11 @@ static_assert(fields_fit(kFields, kSize) && kWidthExponent + kFieldBytes == kSiz
 // Impoundment record of the cell hydrology file, one per pond after its cell.
 namespace cell_impoundment {
 inline constexpr std::size_t kSize = 48;
-inline constexpr std::size_t kAreaAsRead = 0;  // acres
-inline constexpr std::size_t kPipeAsRead = 4;  // inches
-inline constexpr std::size_t kArea = 8;        // after the lower limit
-inline constexpr std::size_t kPipe = 12;       // after the lower limit
-inline constexpr std::size_t kRunoff = 16;     // inches, the cell's runoff
+inline constexpr std::size_t kAreaAsRead = 0;   // acres
+inline constexpr std::size_t kPipeAsRead = 4;   // inches
+inline constexpr std::size_t kArea = 8;         // after the lower limit
+inline constexpr std::size_t kPipe = 12;        // after the lower limit
+inline constexpr std::size_t kRunoff = 16;      // inches, the cell's runoff
 inline constexpr std::size_t kPondVolume = 20;  // cubic feet
 inline constexpr std::size_t kPondDepth = 24;   // feet
 inline constexpr std::size_t kShapeCoefficient = 28;
@@ -192,8 +192,8 @@ inline constexpr std::size_t kCellPosition = 0;  // int
 inline constexpr std::size_t kAreaAbove = 4;     // acres
 inline constexpr std::size_t kDrainageArea = 8;
 inline constexpr std::size_t kCellArea = 12;
-inline constexpr std::size_t kRunoffAbove = 16;  // inches
-inline constexpr std::size_t kVolumeIn = 20;     // cubic feet
+inline constexpr std::size_t kRunoffAbove = 16;    // inches
+inline constexpr std::size_t kVolumeIn = 20;       // cubic feet
 inline constexpr std::size_t kTimeToPeakTop = 24;  // seconds
 inline constexpr std::size_t kKTriangle = 28;
 inline constexpr std::size_t kPeakIn = 32;
@@ -245,7 +245,7 @@ inline constexpr std::size_t kTerm0 = 196;
 inline constexpr std::size_t kTerm1 = 200;
 inline constexpr std::size_t kTerm2 = 204;
 inline constexpr std::size_t kTermSum = 208;
-inline constexpr std::size_t kUnitPeak = 212;  // qu
+inline constexpr std::size_t kUnitPeak = 212;   // qu
 inline constexpr std::size_t kRetention = 216;  // S
 inline constexpr std::size_t kRunoffQ = 220;    // Q
 inline constexpr std::size_t kPeakFlow = 224;   // of whichever method ran
@@ -385,8 +385,8 @@ static_assert(final_bottom(kRecordedFinalIncrements) + kFieldBytes == kPointSour
 // the routed cell: the running sums after this entry.
 namespace point_source {
 inline constexpr std::size_t kSize = 32;
-inline constexpr std::size_t kTopEntry = 0;  // int
-inline constexpr std::size_t kDischarge = 4;  // q, cfs
+inline constexpr std::size_t kTopEntry = 0;         // int
+inline constexpr std::size_t kDischarge = 4;        // q, cfs
 inline constexpr std::size_t kDischargeVolume = 8;  // q x D
 inline constexpr std::size_t kTopFlowSum = 12;
 inline constexpr std::size_t kBottomFlowSum = 16;
@@ -395,14 +395,10 @@ inline constexpr std::size_t kBottomVolumeSum = 24;
 inline constexpr std::size_t kZero = 28;
 
 inline constexpr Field kFields[] = {
-    {"top_entry", kTopEntry, FieldKind::kInt},
-    {"discharge", kDischarge},
-    {"discharge_volume", kDischargeVolume},
-    {"top_flow_sum", kTopFlowSum},
-    {"bottom_flow_sum", kBottomFlowSum},
-    {"top_volume_sum", kTopVolumeSum},
-    {"bottom_volume_sum", kBottomVolumeSum},
-    {"zero", kZero},
+    {"top_entry", kTopEntry, FieldKind::kInt}, {"discharge", kDischarge},
+    {"discharge_volume", kDischargeVolume},    {"top_flow_sum", kTopFlowSum},
+    {"bottom_flow_sum", kBottomFlowSum},       {"top_volume_sum", kTopVolumeSum},
+    {"bottom_volume_sum", kBottomVolumeSum},   {"zero", kZero},
 };
 static_assert(fields_fit(kFields, kSize) && kZero + kFieldBytes == kSize);
 }  // namespace point_source
@@ -411,10 +407,10 @@ static_assert(fields_fit(kFields, kSize) && kZero + kFieldBytes == kSize);
 // Impoundment increment record of the routed hydrology file, one per pond.
 namespace impoundment_increment {
 inline constexpr std::size_t kSize = 28;
-inline constexpr std::size_t kVolume = 0;  // cubic feet
-inline constexpr std::size_t kPeakDischarge = 4;  // cfs
-inline constexpr std::size_t kDuration = 8;       // seconds
-inline constexpr std::size_t kIncrements = 12;    // int, n_k
+inline constexpr std::size_t kVolume = 0;              // cubic feet
+inline constexpr std::size_t kPeakDischarge = 4;       // cfs
+inline constexpr std::size_t kDuration = 8;            // seconds
+inline constexpr std::size_t kIncrements = 12;         // int, n_k
 inline constexpr std::size_t kReceivingPosition = 16;  // int
 inline constexpr std::size_t kRemainingVolume = 20;
 inline constexpr std::size_t kZero = 24;
@@ -594,14 +590,14 @@ inline constexpr std::size_t kSoilTotal = 112;  // S_t
 inline constexpr std::size_t kSoil = 116;       // S
 inline constexpr std::size_t kSoilResidueBefore = 120;
 inline constexpr std::size_t kSoilConcBeforeIncorporation = 124;
-inline constexpr std::size_t kSoilConc = 128;  // C_s
+inline constexpr std::size_t kSoilConc = 128;       // C_s
 inline constexpr std::size_t kFoliarResidue = 132;  // R_f
 inline constexpr std::size_t kSoilResidue = 136;    // R_s
 inline constexpr std::size_t kRainfall = 140;
 inline constexpr std::size_t kRunoff = 144;
-inline constexpr std::size_t kWashoff = 148;      // W
-inline constexpr std::size_t kSoilAtStorm = 152;  // C_t
-inline constexpr std::size_t kInfiltration = 156;  // I
+inline constexpr std::size_t kWashoff = 148;        // W
+inline constexpr std::size_t kSoilAtStorm = 152;    // C_t
+inline constexpr std::size_t kInfiltration = 156;   // I
 inline constexpr std::size_t kAfterLeaching = 160;  // C_l
 inline constexpr std::size_t kLeached = 164;        // lb/acre
 inline constexpr std::size_t kLeachedShare = 168;   // percent
@@ -687,8 +683,8 @@ inline constexpr std::size_t kAttachedArriving = 4;
 constexpr std::size_t by_class(std::size_t base, int k) {
   return base + kFieldBytes * static_cast<std::size_t>(k);
 }
-inline constexpr std::size_t kSedimentEnteringBase = 8;  // tons
-inline constexpr std::size_t kSedimentInBase = 32;       // pounds
+inline constexpr std::size_t kSedimentEnteringBase = 8;    // tons
+inline constexpr std::size_t kSedimentInBase = 32;         // pounds
 inline constexpr std::size_t kAvailableOverlandBase = 56;  // pounds
 inline constexpr std::size_t kRatioBase = 80;
 inline constexpr std::size_t kSedimentYieldBase = 104;  // tons
@@ -701,9 +697,9 @@ inline constexpr std::size_t kTextureFactor = 188;
 inline constexpr std::size_t kKEffective = 192;
 inline constexpr std::size_t kKd = 196;
 inline constexpr std::size_t kWaterMass = 200;
-inline constexpr std::size_t kRunoffVolume = 204;  // cubic feet
-inline constexpr std::size_t kRecCell = 208;           // int
-inline constexpr std::size_t kRecCellDivision = 212;   // int
+inline constexpr std::size_t kRunoffVolume = 204;     // cubic feet
+inline constexpr std::size_t kRecCell = 208;          // int
+inline constexpr std::size_t kRecCellDivision = 212;  // int
 inline constexpr std::size_t kAttachedLeaving = 216;
 inline constexpr std::size_t kSolubleArriving = 220;
 inline constexpr std::size_t kSedimentLeaving = 224;  // pounds

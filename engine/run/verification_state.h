@@ -24,28 +24,28 @@ inline constexpr int kTableClassRows = kTableClasses + 1;
 // (next routing cell); the driver completes the shares and units.
 struct WaterTableColumn {
   int32_t cell_number = 0;
-  float drainage_area = 0;     // acres, drainage area below the cell
-  float total_cell_area = 0;   // acres
-  float feedlot_area = 0;      // acres, later share of the cell area
-  float impoundment_area = 0;  // acres, later share of the cell area
-  int32_t receiving_cell = 0;     // receiving cell number
-  int32_t next_routing_cell = 0;  // col_number of the first source cell
-  float overland_length = 0;      // feet, sheet-flow length
-  float overland_time = 0;        // hours
-  float shallow_length = 0;       // feet
-  float shallow_velocity = 0;     // ft/s
-  float shallow_time = 0;         // hours
-  float channel_width = 0;        // feet, top width
-  float channel_depth = 0;        // feet, at bankfull
-  float segment_length = 0;       // feet
-  float channel_velocity = 0;     // ft/s
-  float channel_time = 0;         // hours
-  float time_concentration = 0;   // hours
-  float peak_discharge = 0;       // cfs, flow below the cell
-  float peak_rate = 0;            // inches/hour, completed from the peak discharge
-  float runoff_volume = 0;        // acre-feet, completed from the runoff depth
-  float runoff_depth = 0;         // inches, runoff out of the cell
-  float average_peak = 0;         // cfs, (peak_in + flow below) / 2
+  float drainage_area = 0;          // acres, drainage area below the cell
+  float total_cell_area = 0;        // acres
+  float feedlot_area = 0;           // acres, later share of the cell area
+  float impoundment_area = 0;       // acres, later share of the cell area
+  int32_t receiving_cell = 0;       // receiving cell number
+  int32_t next_routing_cell = 0;    // col_number of the first source cell
+  float overland_length = 0;        // feet, sheet-flow length
+  float overland_time = 0;          // hours
+  float shallow_length = 0;         // feet
+  float shallow_velocity = 0;       // ft/s
+  float shallow_time = 0;           // hours
+  float channel_width = 0;          // feet, top width
+  float channel_depth = 0;          // feet, at bankfull
+  float segment_length = 0;         // feet
+  float channel_velocity = 0;       // ft/s
+  float channel_time = 0;           // hours
+  float time_concentration = 0;     // hours
+  float peak_discharge = 0;         // cfs, flow below the cell
+  float peak_rate = 0;              // inches/hour, completed from the peak discharge
+  float runoff_volume = 0;          // acre-feet, completed from the runoff depth
+  float runoff_depth = 0;           // inches, runoff out of the cell
+  float average_peak = 0;           // cfs, (peak_in + flow below) / 2
   float average_runoff_volume = 0;  // acre-feet
   float peak_volume_share = 0;      // percent of the runoff, rising fraction x 100
   float time_to_peak = 0;           // seconds (Tp), hours once completed
@@ -72,10 +72,10 @@ struct TransportPartition {
 };
 
 struct TransportRows {
-  float proportionality = 0;  // phi
-  float fall_velocity = 0;    // ft/s
-  float segment_length = 0;   // feet, L
-  float capacity_factor = 0;  // e_k
+  float proportionality = 0;                   // phi
+  float fall_velocity = 0;                     // ft/s
+  float segment_length = 0;                    // feet, L
+  float capacity_factor = 0;                   // e_k
   std::vector<TransportPartition> partitions;  // partition p at [p - 1]
 
   // Partition p (1-based), added zero-filled when the cell has not reached it.

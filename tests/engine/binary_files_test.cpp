@@ -69,8 +69,8 @@ double cn_runoff(double cn, double rain) {
 // 6-inch pipe); cell 2 drains out of the watershed; cell 3 is a sinkhole
 // (receiving cell 0) with one pond.
 std::string pond_watershed(const char* control) {
-  std::string text = "ponds\n" + std::string(control) +
-                     "\nid\ndescription\n10.0 0 3 0 0 1 484\nII 35 0 2.5 0.8\n";
+  std::string text =
+      "ponds\n" + std::string(control) + "\nid\ndescription\n10.0 0 3 0 0 1 484\nII 35 0 2.5 0.8\n";
   const char* receiving[] = {"", "2", "4", "0"};
   const int ponds[] = {0, 2, 0, 1};
   for (int i = 1; i <= 3; ++i) {
@@ -196,8 +196,7 @@ TEST_F(BinaryFiles, UnwritableRecordFileEndsTheRun) {
   fs::create_directory("ponds.hyd");
   stormcalc::Run run;
   std::vector<std::string> args = {"stormcalc", "ponds.dat", "0"};
-  const std::string console =
-      hydro_test::expect_stop(run, [&] { run_stormcalc(run, args); });
+  const std::string console = hydro_test::expect_stop(run, [&] { run_stormcalc(run, args); });
   EXPECT_NE(console.find("cannot create output file [ponds.hyd]"), std::string::npos) << console;
 }
 
@@ -252,7 +251,8 @@ TEST_F(BinaryFiles, RoutedFilesAppendInTheirOrderAndClearTheSourceRecord) {
   EXPECT_EQ(hyr_file.int_at(4), 2);  // pond count of cell 1
   EXPECT_EQ(hyr_file.int_at(8), 0);
   EXPECT_EQ(hyr_file.int_at(12 + layout::point_source::kTopEntry), 1);
-  const std::size_t routed1 = 12 + layout::point_source::kSize + 2 * layout::impoundment_increment::kSize;
+  const std::size_t routed1 =
+      12 + layout::point_source::kSize + 2 * layout::impoundment_increment::kSize;
   EXPECT_FLOAT_EQ(hyr_file.real_at(routed1 + hyr::final_bottom(7)), 2.25f);
 
   const Bytes dep_file{read_file("w.dep")};

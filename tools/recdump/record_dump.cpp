@@ -91,7 +91,8 @@ class Dump {
     }
     std::fputs(kind.name, out_);
     for (const Field& f : kind.fields) {
-      for (int i = 0; i < f.count; ++i) print(f, at_ + f.offset + f.stride * static_cast<std::size_t>(i));
+      for (int i = 0; i < f.count; ++i)
+        print(f, at_ + f.offset + f.stride * static_cast<std::size_t>(i));
     }
     std::fputc('\n', out_);
     at_ += kind.size;
@@ -159,8 +160,8 @@ bool routed_hydrology_file(Dump& d) {
   auto agrees = [&](std::size_t routed, int32_t points) {
     const int32_t cell = d.int_at(routed + hyr::kCellPosition);
     const std::size_t end = routed + hyr::kSize;
-    return d.int_at(routed + hyr::kPointSourceCount) == points && cell >= 1 &&
-           cell <= num_cells && (end == d.size() || is_head(end));
+    return d.int_at(routed + hyr::kPointSourceCount) == points && cell >= 1 && cell <= num_cells &&
+           (end == d.size() || is_head(end));
   };
   if (!d.header()) return false;
   while (d.at() < d.size()) {
@@ -223,8 +224,7 @@ int dump_file(const std::string& path, const std::string& kind_arg, std::FILE* o
   } else if (kind == "psr") {
     whole = plain_file(d, kRoutedPesticide, true);
   } else {
-    std::fprintf(err,
-                 "recdump: [%s] is no record file kind; give one of hyd hyr src dep pst psr\n",
+    std::fprintf(err, "recdump: [%s] is no record file kind; give one of hyd hyr src dep pst psr\n",
                  kind.c_str());
     return 1;
   }
