@@ -209,6 +209,11 @@ int dump_file(const std::string& path, const std::string& kind_arg, std::FILE* o
   }
   std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
                                    std::istreambuf_iterator<char>());
+  return dump_bytes(std::move(bytes), kind, path, out, err);
+}
+
+int dump_bytes(std::vector<unsigned char> bytes, const std::string& kind, const std::string& path,
+               std::FILE* out, std::FILE* err) {
   Dump d(std::move(bytes), out);
   bool whole;
   if (kind == "hyd") {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace recdump {
 
@@ -12,5 +13,9 @@ namespace recdump {
 // one. A file that is not of the kind's shape gets a message on `err` and
 // status 1; 0 otherwise.
 int dump_file(const std::string& path, const std::string& kind, std::FILE* out, std::FILE* err);
+
+// The same for the bytes of a file of `kind`; `path` names it in messages.
+int dump_bytes(std::vector<unsigned char> bytes, const std::string& kind, const std::string& path,
+               std::FILE* out, std::FILE* err);
 
 }  // namespace recdump
