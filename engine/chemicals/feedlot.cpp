@@ -9,6 +9,7 @@
 #include "hydrology/overland_duration.h"
 #include "hydrology/runoff.h"
 #include "run/constants.h"
+#include "run/record_layouts.h"
 #include "run/run.h"
 
 namespace stormcalc {
@@ -17,10 +18,8 @@ namespace {
 
 constexpr int kFeedlotRoutine = 19;  // routine-trace switch of FEEDLOT and PNTSRC
 
-// Offsets in the cell source record of the cell's feedlot sums.
-constexpr std::size_t kSourceFeedlotN = 92;
-constexpr std::size_t kSourceFeedlotP = 104;
-constexpr std::size_t kSourceFeedlotCod = 112;
+// The cell source record takes the cell's feedlot sums.
+namespace src = layout::cell_source;
 
 constexpr double kPartsPerMillion = 1.0e6;
 constexpr double kPercent = 100.0;
@@ -245,9 +244,9 @@ PntsrcResult PNTSRC(Run& run, int cell, int rec_cell) {
                                       static_cast<float>(result.cod)};
   }
   if (run.switches.source_accounting) {
-    run.binary.cell_source.put_real(kSourceFeedlotN, static_cast<float>(result.n));
-    run.binary.cell_source.put_real(kSourceFeedlotP, static_cast<float>(result.p));
-    run.binary.cell_source.put_real(kSourceFeedlotCod, static_cast<float>(result.cod));
+    run.binary.cell_source.put_real(src::kFeedlotN, static_cast<float>(result.n));
+    run.binary.cell_source.put_real(src::kFeedlotP, static_cast<float>(result.p));
+    run.binary.cell_source.put_real(src::kFeedlotCod, static_cast<float>(result.cod));
   }
   if (run.trace.c(kFeedlotRoutine)) {
     run.trace.print("PNTSRC routine: \n");

@@ -8,11 +8,14 @@
 #include "chemicals/soil_density.h"
 #include "erosion/particle_classes.h"
 #include "erosion/value_check.h"
+#include "run/record_layouts.h"
 #include "run/run.h"
 
 namespace stormcalc {
 
 namespace {
+
+namespace src = layout::cell_source;
 
 // Soil water: ppm of pore water times this gives kg/ha in the surface layer
 // per unit porosity.
@@ -125,10 +128,10 @@ SoilNutrResult soil_nutr(Run& run, int cell, double runoff) {
   r.p_fertilizer_share = share(p_fert_available, r.initial_p + p_fert_available);
   if (run.switches.source_accounting) {
     auto& rec = run.binary.cell_source;
-    rec.put_real(84, static_cast<float>(n_out * r.n_rain_soil_share));
-    rec.put_real(88, static_cast<float>(n_out * r.n_fertilizer_share));
-    rec.put_real(96, static_cast<float>(p_out * r.p_soil_share));
-    rec.put_real(100, static_cast<float>(p_out * r.p_fertilizer_share));
+    rec.put_real(src::kNRainSoil, static_cast<float>(n_out * r.n_rain_soil_share));
+    rec.put_real(src::kNFertilizer, static_cast<float>(n_out * r.n_fertilizer_share));
+    rec.put_real(src::kPSoil, static_cast<float>(p_out * r.p_soil_share));
+    rec.put_real(src::kPFertilizer, static_cast<float>(p_out * r.p_fertilizer_share));
   }
 
   if (t.b(6)) {
@@ -206,6 +209,10 @@ CalcSedResult calc_sed(Run& run, int cell, double total_gully_sediment) {
   const float p_field = checked_float(run, cell, what, "attached phosphorus (pounds)", tot_p);
   c.runoff.tot_N_within_cell = n_field;
   c.runoff.tot_P_within_cell = p_field;
+  if (ChemicalTableColumn* t = run.verification.chemical_column(run.trace.a(3), cell)) {
+    t->nitrogen.enrichment_ratio = static_cast<float>(r.last_enrichment);
+    t->phosphorus.enrichment_ratio = static_cast<float>(r.last_enrichment);
+  }
 
   const Trace& t = run.trace;
   if (t.c(3)) {

@@ -7,12 +7,15 @@
 #include "chemicals/soil_density.h"
 #include "erosion/particle_classes.h"
 #include "run/constants.h"
+#include "run/record_layouts.h"
 #include "run/run.h"
 #include "run/stop.h"
 
 namespace stormcalc {
 
 namespace {
+
+namespace pst = layout::cell_pesticide;
 
 constexpr int kPesticideRoutine = 18;  // routine-trace switch of the cell routine
 
@@ -86,62 +89,62 @@ constexpr ErrorText kErrorTexts[] = {
 void fill_record(Run& run, int cell, int soil_id, double rainfall, double runoff, double sediment,
                  double cell_area, const PESTICIDE_INFO& info, const PESTICIDE_DATA& data,
                  const PesticideCellResult& r) {
-  BinaryRecord<216>& rec = run.binary.cell_pesticide;
+  BinaryRecord<pst::kSize>& rec = run.binary.cell_pesticide;
   auto real = [&rec](std::size_t offset, double v) { rec.put_real(offset, static_cast<float>(v)); };
-  rec.put_real(0, info.application_rate);
-  rec.put_real(4, info.application_efficiency);
-  rec.put_real(8, info.foliar_interception);
-  rec.put_real(12, info.incorporation_depth);
-  rec.put_real(16, info.days_to_storm);
-  rec.put_real(20, data.foliar_half_life);
-  real(24, r.applied);
-  rec.put_real(28, data.soil_half_life);
-  rec.put_real(32, data.washoff_share);
-  rec.put_real(36, data.organic_carbon_sorption);
-  real(40, cell_area);
-  rec.put_real(44, info.incorporated_share);
-  rec.put_real(48, data.washoff_threshold);
-  real(52, run.cell(cell).soil.organic_matter);
-  rec.put_int(56, cell);
-  rec.put_int(60, soil_id);
-  real(64, r.bulk_density);
-  real(68, r.porosity);
-  real(72, r.total_porosity);
-  real(76, r.enrichment);
-  real(80, r.texture_factor);
-  real(84, sediment);
-  real(88, r.kd);
-  real(92, r.b);
-  real(96, r.applied);
-  real(100, r.foliar);
-  real(104, r.foliar_total);
-  rec.put_real(108, info.foliar_residue);
-  real(112, r.soil_total);
-  real(116, r.soil);
-  rec.put_real(120, info.soil_residue);
-  real(124, r.soil_conc_before_incorporation);
-  real(128, r.soil_conc);
-  real(132, r.foliar_residue);
-  real(136, r.soil_residue);
-  real(140, rainfall);
-  real(144, runoff);
-  real(148, r.washoff);
-  real(152, r.soil_at_storm);
-  real(156, r.infiltration);
-  real(160, r.after_leaching);
-  real(164, r.leached);
-  real(168, r.leached_share);
-  real(172, r.water_conc_uncapped);
-  real(176, r.water_conc);
-  real(180, r.soluble);
-  real(184, r.soluble_share);
-  real(188, r.sediment_conc);
-  real(192, r.enriched_conc);
-  real(196, r.attached_share);
-  rec.put_real(200, data.water_solubility);
-  real(204, r.attached_per_acre);
-  real(208, r.attached);
-  real(212, r.soluble);
+  rec.put_real(pst::kApplicationRate, info.application_rate);
+  rec.put_real(pst::kApplicationEfficiency, info.application_efficiency);
+  rec.put_real(pst::kFoliarInterception, info.foliar_interception);
+  rec.put_real(pst::kIncorporationDepth, info.incorporation_depth);
+  rec.put_real(pst::kDaysToStorm, info.days_to_storm);
+  rec.put_real(pst::kFoliarHalfLife, data.foliar_half_life);
+  real(pst::kApplied, r.applied);
+  rec.put_real(pst::kSoilHalfLife, data.soil_half_life);
+  rec.put_real(pst::kWashoffShare, data.washoff_share);
+  rec.put_real(pst::kKoc, data.organic_carbon_sorption);
+  real(pst::kCellArea, cell_area);
+  rec.put_real(pst::kIncorporatedShare, info.incorporated_share);
+  rec.put_real(pst::kWashoffThreshold, data.washoff_threshold);
+  real(pst::kOrganicMatter, run.cell(cell).soil.organic_matter);
+  rec.put_int(pst::kCell, cell);
+  rec.put_int(pst::kSoilId, soil_id);
+  real(pst::kBulkDensity, r.bulk_density);
+  real(pst::kPorosity, r.porosity);
+  real(pst::kTotalPorosity, r.total_porosity);
+  real(pst::kEnrichment, r.enrichment);
+  real(pst::kTextureFactor, r.texture_factor);
+  real(pst::kSediment, sediment);
+  real(pst::kKd, r.kd);
+  real(pst::kB, r.b);
+  real(pst::kAppliedAgain, r.applied);
+  real(pst::kFoliar, r.foliar);
+  real(pst::kFoliarTotal, r.foliar_total);
+  rec.put_real(pst::kFoliarResidueBefore, info.foliar_residue);
+  real(pst::kSoilTotal, r.soil_total);
+  real(pst::kSoil, r.soil);
+  rec.put_real(pst::kSoilResidueBefore, info.soil_residue);
+  real(pst::kSoilConcBeforeIncorporation, r.soil_conc_before_incorporation);
+  real(pst::kSoilConc, r.soil_conc);
+  real(pst::kFoliarResidue, r.foliar_residue);
+  real(pst::kSoilResidue, r.soil_residue);
+  real(pst::kRainfall, rainfall);
+  real(pst::kRunoff, runoff);
+  real(pst::kWashoff, r.washoff);
+  real(pst::kSoilAtStorm, r.soil_at_storm);
+  real(pst::kInfiltration, r.infiltration);
+  real(pst::kAfterLeaching, r.after_leaching);
+  real(pst::kLeached, r.leached);
+  real(pst::kLeachedShare, r.leached_share);
+  real(pst::kWaterConcUncapped, r.water_conc_uncapped);
+  real(pst::kWaterConc, r.water_conc);
+  real(pst::kSoluble, r.soluble);
+  real(pst::kSolubleShare, r.soluble_share);
+  real(pst::kSedimentConc, r.sediment_conc);
+  real(pst::kEnrichedConc, r.enriched_conc);
+  real(pst::kAttachedShare, r.attached_share);
+  rec.put_real(pst::kWaterSolubility, data.water_solubility);
+  real(pst::kAttachedPerAcre, r.attached_per_acre);
+  real(pst::kAttached, r.attached);
+  real(pst::kSolubleAgain, r.soluble);
 }
 
 void compute(Run& run, int soil_id, double rainfall, double runoff, double sediment,
@@ -303,6 +306,9 @@ PesticideCellResult PESTICIDE(Run& run, int soil_id, double rainfall, double run
         checked_float(run, cell, what, "enriched sediment concentration", r.enriched_conc);
     info.attached_pesticide = checked_float(run, cell, what, "attached pesticide", r.attached);
     info.attached_share = checked_float(run, cell, what, "attached share", r.attached_share);
+    if (ChemicalTableColumn* t = run.verification.chemical_column(run.trace.a(3), cell)) {
+      t->pesticide.enrichment_ratio = static_cast<float>(r.enrichment);
+    }
   }
   if (run.switches.pesticide_files != 0) {
     fill_record(run, cell, soil_id, rainfall, runoff, sediment, cell_area, info, data, r);

@@ -12,8 +12,10 @@
 #include "hydrology/impound.h"
 #include "hydrology/overland_duration.h"
 #include "hydrology/runoff.h"
+#include "output/binary_files.h"
 #include "routing/receiving_cells.h"
 #include "run/constants.h"
+#include "run/record_layouts.h"
 #include "run/run.h"
 
 namespace stormcalc {
@@ -26,41 +28,8 @@ constexpr int kUnitSlopeLength = 1;
 constexpr double kImperviousCurveNumber = 100.0;
 constexpr const char* kRunoffCaller = "loop1a";
 
-// Cell hydrology record: the values the loops set themselves.
-namespace hyd {
-constexpr std::size_t kReceivingPosition = 0;
-constexpr std::size_t kCellPosition = 4;
-constexpr std::size_t kImpoundmentCount = 8;
-constexpr std::size_t kCurveNumber = 12;
-constexpr std::size_t kRainfall = 16;
-constexpr std::size_t kRetention = 20;
-constexpr std::size_t kNumerator = 24;
-constexpr std::size_t kDenominator = 28;
-constexpr std::size_t kRunoff = 32;
-constexpr std::size_t kHydrologyMethod = 36;
-}  // namespace hyd
-
-// Cell source-accounting record: the values the loops set themselves.
-namespace src {
-constexpr std::size_t kColNumber = 0;
-constexpr std::size_t kCellDivision = 4;
-constexpr std::size_t kRecCell = 8;
-constexpr std::size_t kRecCellDivision = 12;
-constexpr std::size_t kFlowDirection = 16;
-constexpr std::size_t upland_sediment(int k) {
-  return 20 + 8 * static_cast<std::size_t>(k - 1);
-}
-constexpr std::size_t gully_sediment(int k) {
-  return 24 + 8 * static_cast<std::size_t>(k - 1);
-}
-constexpr std::size_t kOverlandNNotImpounded = 60;
-constexpr std::size_t kGullyN = 64;
-constexpr std::size_t kOverlandPNotImpounded = 72;
-constexpr std::size_t kGullyP = 76;
-constexpr std::size_t kSolubleShares[] = {84, 88, 96, 100};
-constexpr std::size_t kSolubleCod = 108;
-constexpr std::size_t kRunoffVolume = 116;
-}  // namespace src
+namespace hyd = layout::cell_hydrology;
+namespace src = layout::cell_source;
 
 // Runoff depth (inches) of a surface with curve number `cn`; an impervious
 // surface sheds the whole storm without the curve-number equation.
@@ -192,6 +161,7 @@ void loop_1b_cell(Run& run, int i, const ReceivingMap& map) {
     rec.put_int(hyd::kCellPosition, i);
     rec.put_int(hyd::kImpoundmentCount, c.impoundment_count);
     rec.put_int(hyd::kHydrologyMethod, run.watershed.hydrology_method);
+    append_cell_hydrology(run);
   }
 
   const bool b8 = run.trace.b(8);
@@ -248,7 +218,15 @@ void loop_1b_cell(Run& run, int i, const ReceivingMap& map) {
   ro.soluble_cod = static_cast<float>(c.management.cod_factor * q.cell * kWaterLbPerAcreInch * a /
                                       kPartsPerMillion);
 
-  IMPOUND(run, i, c.rec_cell_position, erosion.erosion, a_imp);
+  const ImpoundResult ponds = IMPOUND(run, i, c.rec_cell_position, erosion.erosion, a_imp);
+  // Every pond has its record after the cell's, a sinkhole cell's unworked
+  // ponds included, so that a reader can count them from impoundment_count.
+  if (run.switches.binary_files != 0) {
+    for (const PondRecord& pond : ponds.ponds) {
+      fill_impoundment_record(run.binary.cell_impoundment, pond);
+      append_cell_impoundment(run);
+    }
+  }
   ro.impound_soluble_n = static_cast<float>(ro.N_runoff * a_imp);
   ro.impound_soluble_p = static_cast<float>(ro.P_runoff * a_imp);
   ro.impound_soluble_cod = static_cast<float>(ro.COD_runoff * a_imp);
@@ -274,6 +252,7 @@ void loop_1b_cell(Run& run, int i, const ReceivingMap& map) {
   if (run.pesticide && c.pesticide.application_rate > 0) {
     PESTICIDE(run, c.soil.soil_id, run.watershed.storm_rainfall, q.cell, ro.eroded_sediment, a,
               c.pesticide, *run.pesticide, i);
+    if (run.switches.pesticide_files != 0) append_cell_pesticide(run);
   }
 
   if (accounting) {
@@ -282,9 +261,8 @@ void loop_1b_cell(Run& run, int i, const ReceivingMap& map) {
     source.put_int(src::kRecCell, c.rec_cell);
     source.put_int(src::kRecCellDivision, c.rec_cell_division);
     source.put_int(src::kFlowDirection, c.flow_direction);
-    // The record is complete here: it is the cell's record of the
-    // source-accounting file, and it starts empty for the next cell.
-    source.clear();
+    // The record is complete: written, then empty for the next cell.
+    append_cell_source(run);
   }
 }
 

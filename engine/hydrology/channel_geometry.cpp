@@ -4,12 +4,15 @@
 
 #include "hydrology/travel_checks.h"
 #include "run/constants.h"
+#include "run/record_layouts.h"
 #include "run/run.h"
 #include "run/stop.h"
 
 namespace stormcalc {
 
 namespace {
+
+namespace hyd = layout::cell_hydrology;
 
 constexpr int32_t kWaterSoil = 5;
 constexpr int32_t kWaterIndicator = 0;
@@ -123,15 +126,15 @@ void LENGTH(Run& run, int cell) {
   const bool binary = run.switches.binary_files != 0;
   auto& rec = run.binary.cell_hydrology;
   if (binary) {
-    rec.put_real(116, ch.chan_depth);
-    rec.put_real(120, ch.chan_width);
-    rec.put_real(124, ch.default_depth_flag);
-    rec.put_real(132, ch.chan_side_slope);
-    rec.put_real(136, ch.chan_slope);
-    rec.put_real(168, ch.depth_coeff);
-    rec.put_real(172, ch.depth_exp);
-    rec.put_real(176, ch.width_coeff);
-    rec.put_real(180, ch.width_exp);
+    rec.put_real(hyd::kLimitDepth, ch.chan_depth);
+    rec.put_real(hyd::kLimitWidth, ch.chan_width);
+    rec.put_real(hyd::kLimitDefaultDepthFlag, ch.default_depth_flag);
+    rec.put_real(hyd::kSideSlope, ch.chan_side_slope);
+    rec.put_real(hyd::kChannelSlope, ch.chan_slope);
+    rec.put_real(hyd::kDepthCoefficient, ch.depth_coeff);
+    rec.put_real(hyd::kDepthExponent, ch.depth_exp);
+    rec.put_real(hyd::kWidthCoefficient, ch.width_coeff);
+    rec.put_real(hyd::kWidthExponent, ch.width_exp);
   }
 
   if (ch.channel_indicator == kWaterIndicator) {
@@ -163,16 +166,16 @@ void LENGTH(Run& run, int cell) {
   }
 
   if (binary) {
-    rec.put_int(36, method);
-    rec.put_int(104, geomorphic);
-    rec.put_int(108, ch.channel_indicator);
-    rec.put_int(112, c.soil.soil_id);
-    rec.put_real(140, ch.chan_slope);
-    rec.put_real(144, ch.chan_depth);
-    rec.put_real(152, ch.default_depth_flag);
-    rec.put_real(156, ch.chan_slope);
-    rec.put_real(160, ch.chan_depth);
-    rec.put_real(164, ch.chan_width);
+    rec.put_int(hyd::kHydrologyMethod, method);
+    rec.put_int(hyd::kGeomorphicChannels, geomorphic);
+    rec.put_int(hyd::kChannelIndicator, ch.channel_indicator);
+    rec.put_int(hyd::kSoilId, c.soil.soil_id);
+    rec.put_real(hyd::kAdjustedSlope, ch.chan_slope);
+    rec.put_real(hyd::kAdjustedDepth, ch.chan_depth);
+    rec.put_real(hyd::kAdjustedDefaultDepthFlag, ch.default_depth_flag);
+    rec.put_real(hyd::kFinalSlope, ch.chan_slope);
+    rec.put_real(hyd::kFinalDepth, ch.chan_depth);
+    rec.put_real(hyd::kFinalWidth, ch.chan_width);
   }
 
   for (float v : {ch.chan_side_slope, ch.chan_slope, ch.chan_length, ch.chan_depth, ch.chan_width,

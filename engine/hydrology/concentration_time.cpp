@@ -7,12 +7,15 @@
 #include "hydrology/tr55_relations.h"
 #include "hydrology/travel_checks.h"
 #include "run/constants.h"
+#include "run/record_layouts.h"
 #include "run/run.h"
 #include "run/stop.h"
 
 namespace stormcalc {
 
 namespace {
+
+namespace hyr = layout::routed_hydrology;
 
 constexpr double kPercent = 100.0;
 // Manning's radius exponent as the engine has always evaluated it.
@@ -21,27 +24,27 @@ constexpr double kRadiusExponent = 0.66666666666;
 void record(Run& run, int cell, const ConcentrationTime& t) {
   const COLLUMN_INFO& c = run.cell(cell);
   auto& rec = run.binary.routed_hydrology;
-  rec.put_real(80, c.channel.segment_length);
-  rec.put_int(84, t.headwater ? 0 : 1);
-  rec.put_real(88, t.sheet_length);
-  rec.put_real(92, t.shallow_length);
-  rec.put_real(96, c.overland_mannings);
-  rec.put_real(100, run.watershed.storm_rainfall);
-  rec.put_real(104, c.slope.ave_land_slope);
-  rec.put_real(108, t.time_sheet);
-  rec.put_real(112, t.velocity_shallow);
-  rec.put_real(116, t.velocity_shallow_uncapped);
-  rec.put_real(120, t.time_shallow);
-  rec.put_real(124, static_cast<float>(c.channel.channel_indicator));
-  rec.put_real(128, static_cast<float>(c.soil.soil_id));
-  rec.put_real(132, t.width);
-  rec.put_real(136, c.channel.flow_depth);
-  rec.put_real(140, t.hydraulic_radius);
-  rec.put_real(144, c.channel.chan_depth);
-  rec.put_real(148, t.velocity_channel);
-  rec.put_real(152, t.time_channel);
-  rec.put_real(156, t.time_concentration);
-  rec.put_real(160, c.runoff.upstream_time_concentration);
+  rec.put_real(hyr::kSegmentLength, c.channel.segment_length);
+  rec.put_int(hyr::kHasSourceCells, t.headwater ? 0 : 1);
+  rec.put_real(hyr::kSheetLength, t.sheet_length);
+  rec.put_real(hyr::kShallowLength, t.shallow_length);
+  rec.put_real(hyr::kOverlandMannings, c.overland_mannings);
+  rec.put_real(hyr::kRainfall, run.watershed.storm_rainfall);
+  rec.put_real(hyr::kLandSlope, c.slope.ave_land_slope);
+  rec.put_real(hyr::kSheetTime, t.time_sheet);
+  rec.put_real(hyr::kShallowVelocityCapped, t.velocity_shallow);
+  rec.put_real(hyr::kShallowVelocity, t.velocity_shallow_uncapped);
+  rec.put_real(hyr::kShallowTime, t.time_shallow);
+  rec.put_real(hyr::kChannelIndicator, static_cast<float>(c.channel.channel_indicator));
+  rec.put_real(hyr::kSoilId, static_cast<float>(c.soil.soil_id));
+  rec.put_real(hyr::kChannelWidth, t.width);
+  rec.put_real(hyr::kFlowDepth, c.channel.flow_depth);
+  rec.put_real(hyr::kHydraulicRadius, t.hydraulic_radius);
+  rec.put_real(hyr::kChannelDepth, c.channel.chan_depth);
+  rec.put_real(hyr::kChannelVelocity, t.velocity_channel);
+  rec.put_real(hyr::kChannelTime, t.time_channel);
+  rec.put_real(hyr::kTc, t.time_concentration);
+  rec.put_real(hyr::kTcStored, c.runoff.upstream_time_concentration);
 }
 
 }  // namespace
@@ -167,6 +170,19 @@ ConcentrationTime wsdtr55_concentration_time(Run& run, int cell, float chan_leng
     run.trace.print("conc. time %f hours\n", as_double(ro.time_channel));
   }
   if (run.switches.binary_files != 0) record(run, cell, t);
+  if (WaterTableColumn* w = run.verification.water_column(run.trace.a(1), cell)) {
+    w->overland_length = t.sheet_length;
+    w->overland_time = t.time_sheet;
+    w->shallow_length = t.shallow_length;
+    w->shallow_velocity = t.velocity_shallow;
+    w->shallow_time = t.time_shallow;
+    w->channel_width = t.width;
+    w->channel_depth = ch.chan_depth;
+    w->segment_length = t.channel_segment;
+    w->channel_velocity = t.velocity_channel;
+    w->channel_time = t.time_channel;
+    w->time_concentration = t.time_concentration;
+  }
   return t;
 }
 

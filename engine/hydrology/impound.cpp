@@ -7,6 +7,7 @@
 #include "chemicals/checked_value.h"
 #include "erosion/particle_classes.h"
 #include "run/constants.h"
+#include "run/record_layouts.h"
 #include "run/run.h"
 
 namespace stormcalc {
@@ -19,9 +20,8 @@ constexpr int kImpoundRoutine = 12;
 constexpr int kTerhRoutine = 29;
 constexpr int kTersRoutine = 30;
 
-// Offsets in the cell source record of the attached nutrients leaving ponds.
-constexpr std::size_t kSourcePondN = 68;
-constexpr std::size_t kSourcePondP = 80;
+namespace pond = layout::cell_impoundment;
+namespace src = layout::cell_source;
 
 double outlet_coefficient(double pipe_diameter) {
   const double pipe_feet = pipe_diameter / kInchesPerFoot;
@@ -208,8 +208,8 @@ ImpoundResult IMPOUND(Run& run, int cell, int rec_cell, double upland_erosion,
       checked_float(run, cell, "Impoundment nutrients", "tot_P_within_cell",
                     static_cast<double>(c.runoff.tot_P_within_cell) + result.p_leaving);
   if (source_on) {
-    run.binary.cell_source.put_real(kSourcePondN, static_cast<float>(result.n_leaving));
-    run.binary.cell_source.put_real(kSourcePondP, static_cast<float>(result.p_leaving));
+    run.binary.cell_source.put_real(src::kPondN, static_cast<float>(result.n_leaving));
+    run.binary.cell_source.put_real(src::kPondP, static_cast<float>(result.p_leaving));
   }
   // Ponds that drain more than the cell leave a small unterraced strip; a
   // cell drained exactly by its ponds keeps 0.
@@ -226,22 +226,22 @@ ImpoundResult IMPOUND(Run& run, int cell, int rec_cell, double upland_erosion,
   return result;
 }
 
-void fill_impoundment_record(BinaryRecord<48>& record, const PondRecord& pond) {
-  record.put_real(0, pond.area_as_read);
-  record.put_real(4, pond.pipe_as_read);
+void fill_impoundment_record(BinaryRecord<pond::kSize>& record, const PondRecord& pond) {
+  record.put_real(pond::kAreaAsRead, pond.area_as_read);
+  record.put_real(pond::kPipeAsRead, pond.pipe_as_read);
   if (!pond.worked) {
-    record.put_real(40, 0.0f);
+    record.put_real(pond::kPondPeakFlow, 0.0f);
     return;
   }
-  record.put_real(8, pond.area);
-  record.put_real(12, pond.pipe);
-  record.put_real(16, static_cast<float>(pond.terh.runoff));
-  record.put_real(20, static_cast<float>(pond.terh.pond_volume));
-  record.put_real(24, static_cast<float>(pond.terh.pond_depth));
-  record.put_real(28, static_cast<float>(kPondShapeCoefficient));
-  record.put_real(32, static_cast<float>(kPondShapeExponent));
-  record.put_real(36, static_cast<float>(pond.terh.outlet_coeff));
-  record.put_real(40, static_cast<float>(pond.terh.pond_peak_flow));
+  record.put_real(pond::kArea, pond.area);
+  record.put_real(pond::kPipe, pond.pipe);
+  record.put_real(pond::kRunoff, static_cast<float>(pond.terh.runoff));
+  record.put_real(pond::kPondVolume, static_cast<float>(pond.terh.pond_volume));
+  record.put_real(pond::kPondDepth, static_cast<float>(pond.terh.pond_depth));
+  record.put_real(pond::kShapeCoefficient, static_cast<float>(kPondShapeCoefficient));
+  record.put_real(pond::kShapeExponent, static_cast<float>(kPondShapeExponent));
+  record.put_real(pond::kOutletCoefficient, static_cast<float>(pond.terh.outlet_coeff));
+  record.put_real(pond::kPondPeakFlow, static_cast<float>(pond.terh.pond_peak_flow));
 }
 
 }  // namespace stormcalc

@@ -76,6 +76,7 @@ ImpoundResult IMPOUND(Run& run, int cell, int rec_cell, double upland_erosion,
 
 // Writes one pond's values into the 48-byte impoundment record. A pond that
 // was not worked sets only the areas as read and a peak flow of 0.
-void fill_impoundment_record(BinaryRecord<48>& record, const PondRecord& pond);
+void fill_impoundment_record(BinaryRecord<layout::cell_impoundment::kSize>& record,
+                             const PondRecord& pond);
 
 }  // namespace stormcalc

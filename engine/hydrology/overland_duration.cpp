@@ -6,12 +6,15 @@
 #include "hydrology/tr55_relations.h"
 #include "hydrology/travel_checks.h"
 #include "run/constants.h"
+#include "run/record_layouts.h"
 #include "run/run.h"
 #include "run/stop.h"
 
 namespace stormcalc {
 
 namespace {
+
+namespace hyd = layout::cell_hydrology;
 
 // Fraction of the cell width that a headwater cell's shallow flow covers, and
 // that of a cell receiving flow from upslope cells.
@@ -21,27 +24,27 @@ constexpr double kPercent = 100.0;
 
 void record_tr55(Run& run, const Tr55Overland& r) {
   auto& rec = run.binary.cell_hydrology;
-  rec.put_real(64, r.duration);
-  rec.put_real(68, r.mannings);
-  rec.put_real(72, r.time_sheet);
-  rec.put_real(76, r.cell_area);
-  rec.put_real(80, r.cell_width);
-  rec.put_int(84, r.cells_flowing_in);
-  rec.put_real(88, r.shallow_length);
-  rec.put_real(92, r.velocity_uncapped);
-  rec.put_real(96, r.velocity_shallow);
-  rec.put_real(100, r.time_shallow);
+  rec.put_real(hyd::kOverlandDuration, r.duration);
+  rec.put_real(hyd::kTr55Mannings, r.mannings);
+  rec.put_real(hyd::kTr55SheetTime, r.time_sheet);
+  rec.put_real(hyd::kTr55CellArea, r.cell_area);
+  rec.put_real(hyd::kTr55CellWidth, r.cell_width);
+  rec.put_int(hyd::kTr55CellsFlowingIn, r.cells_flowing_in);
+  rec.put_real(hyd::kTr55ShallowLength, r.shallow_length);
+  rec.put_real(hyd::kTr55ShallowVelocityUncapped, r.velocity_uncapped);
+  rec.put_real(hyd::kTr55ShallowVelocity, r.velocity_shallow);
+  rec.put_real(hyd::kTr55ShallowTime, r.time_shallow);
 }
 
 void record_ovrld(Run& run, const OverlandFlow& r) {
   auto& rec = run.binary.cell_hydrology;
-  rec.put_real(40, r.slope);
-  rec.put_real(44, r.surface_condition);
-  rec.put_real(48, r.log_velocity);
-  rec.put_real(52, r.velocity_uncapped);
-  rec.put_real(56, r.velocity);
-  rec.put_int(60, r.slope_length);
-  rec.put_real(64, r.duration);
+  rec.put_real(hyd::kOvrldSlope, r.slope);
+  rec.put_real(hyd::kOvrldSurfaceCondition, r.surface_condition);
+  rec.put_real(hyd::kOvrldLogTerm, r.log_velocity);
+  rec.put_real(hyd::kOvrldVelocityUncapped, r.velocity_uncapped);
+  rec.put_real(hyd::kOvrldVelocity, r.velocity);
+  rec.put_int(hyd::kSlopeLength, r.slope_length);
+  rec.put_real(hyd::kOverlandDuration, r.duration);
 }
 
 }  // namespace

@@ -7,12 +7,15 @@
 
 #include "hydrology/travel_checks.h"
 #include "run/constants.h"
+#include "run/record_layouts.h"
 #include "run/run.h"
 #include "run/stop.h"
 
 namespace stormcalc {
 
 namespace {
+
+namespace hyr = layout::routed_hydrology;
 
 constexpr double kMinAbstractionRatio = 0.1;
 constexpr double kMaxAbstractionRatio = 0.5;
@@ -21,24 +24,24 @@ constexpr std::size_t kStormTypeChars = sizeof(WATERSHED_INFO{}.storm_type);
 
 void record_wsdtr55(Run& run, const Wsdtr55Flow& p, const char* storm_word) {
   auto& rec = run.binary.routed_hydrology;
-  rec.put_real(72, p.chan_length);
-  rec.put_real(76, p.drainage_area);
-  rec.put_real(164, static_cast<float>(p.cn_area));
-  rec.put_real(168, p.initial_abstraction);
-  rec.put_real(172, p.ratio_unbounded);
-  rec.put_real(176, p.ratio);
-  rec.put_text(180, storm_word, kStormTypeChars);
-  rec.put_real(184, p.c0);
-  rec.put_real(188, p.c1);
-  rec.put_real(192, p.c2);
-  rec.put_real(196, p.term0);
-  rec.put_real(200, p.term1);
-  rec.put_real(204, p.term2);
-  rec.put_real(208, p.exponent);
-  rec.put_real(212, p.unit_peak);
-  rec.put_real(216, p.retention);
-  rec.put_real(220, p.runoff);
-  rec.put_real(224, p.peak_flow);
+  rec.put_real(hyr::kWsdChannelLength, p.chan_length);
+  rec.put_real(hyr::kWsdDrainageArea, p.drainage_area);
+  rec.put_real(hyr::kCnArea, static_cast<float>(p.cn_area));
+  rec.put_real(hyr::kIa, p.initial_abstraction);
+  rec.put_real(hyr::kRatioUnbounded, p.ratio_unbounded);
+  rec.put_real(hyr::kRatio, p.ratio);
+  rec.put_text(hyr::kStormType, storm_word, kStormTypeChars);
+  rec.put_real(hyr::kC0, p.c0);
+  rec.put_real(hyr::kC1, p.c1);
+  rec.put_real(hyr::kC2, p.c2);
+  rec.put_real(hyr::kTerm0, p.term0);
+  rec.put_real(hyr::kTerm1, p.term1);
+  rec.put_real(hyr::kTerm2, p.term2);
+  rec.put_real(hyr::kTermSum, p.exponent);
+  rec.put_real(hyr::kUnitPeak, p.unit_peak);
+  rec.put_real(hyr::kRetention, p.retention);
+  rec.put_real(hyr::kRunoffQ, p.runoff);
+  rec.put_real(hyr::kPeakFlow, p.peak_flow);
 }
 
 }  // namespace
@@ -179,11 +182,11 @@ HydroPeakFlow HYDRO_PEAK_FLOW(Run& run, int cell, float area, float slope, float
   }
   if (run.switches.binary_files != 0) {
     auto& rec = run.binary.routed_hydrology;
-    rec.put_real(56, h.slope);
-    rec.put_real(60, h.flow_length);
-    rec.put_real(64, h.runoff_factor);
-    rec.put_real(68, h.length_factor);
-    rec.put_real(224, h.peak_flow);
+    rec.put_real(hyr::kEmpiricalChannelSlope, h.slope);
+    rec.put_real(hyr::kEmpiricalFlowLength, h.flow_length);
+    rec.put_real(hyr::kEmpiricalRunoffFactor, h.runoff_factor);
+    rec.put_real(hyr::kEmpiricalLengthFactor, h.length_factor);
+    rec.put_real(hyr::kPeakFlow, h.peak_flow);
   }
   if (section) {
     run.trace.print("INPUTS: Runoff = %f Area= %f Chan. Length= %f Chan. Slope= %f\n",

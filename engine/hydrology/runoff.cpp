@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "run/record_layouts.h"
 #include "run/run.h"
 #include "run/stop.h"
 
@@ -18,13 +19,8 @@ constexpr double kRetentionOffset = 10.0;
 constexpr double kPercent = 100.0;
 constexpr float kImperviousCurveNumber = 100.0f;
 
-// Offsets in the cell hydrology record.
-constexpr std::size_t kRecCurveNumber = 12;
-constexpr std::size_t kRecRainfall = 16;
-constexpr std::size_t kRecRetention = 20;
-constexpr std::size_t kRecTop = 24;
-constexpr std::size_t kRecBottom = 28;
-constexpr std::size_t kRecRunoff = 32;
+// The runoff values of the cell hydrology record.
+namespace hyd = layout::cell_hydrology;
 
 const char* error_text(int code) {
   switch (code) {
@@ -94,12 +90,12 @@ RunoffTerms curve_number_runoff(Run& run, float curve_number, float storm_rainfa
 
   if (run.switches.binary_files != 0) {
     auto& rec = run.binary.cell_hydrology;
-    rec.put_real(kRecCurveNumber, curve_number);
-    rec.put_real(kRecRainfall, storm_rainfall);
-    rec.put_real(kRecRetention, static_cast<float>(t.retention_factor));
-    rec.put_real(kRecTop, static_cast<float>(t.equation_top));
-    rec.put_real(kRecBottom, static_cast<float>(t.equation_bottom));
-    rec.put_real(kRecRunoff, runoff);
+    rec.put_real(hyd::kCurveNumber, curve_number);
+    rec.put_real(hyd::kRainfall, storm_rainfall);
+    rec.put_real(hyd::kRetention, static_cast<float>(t.retention_factor));
+    rec.put_real(hyd::kNumerator, static_cast<float>(t.equation_top));
+    rec.put_real(hyd::kDenominator, static_cast<float>(t.equation_bottom));
+    rec.put_real(hyd::kRunoff, runoff);
   }
 
   if (run.switches.error_check == 1 && t.error_code >= 1) {

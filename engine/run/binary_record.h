@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "run/record_layouts.h"
+
 namespace stormcalc {
 
 template <std::size_t Size>
@@ -54,18 +56,18 @@ class BinaryRecord {
   std::array<unsigned char, Size> bytes_{};
 };
 
-// The in-memory records, one per file kind, filled in place while the
-// computations run.
+// The in-memory records, one per record kind, filled in place while the
+// computations run; their layouts are in run/record_layouts.h.
 struct BinaryRecords {
-  BinaryRecord<184> cell_hydrology;
-  BinaryRecord<48> cell_impoundment;
-  BinaryRecord<528> routed_hydrology;
-  BinaryRecord<32> point_source;
-  BinaryRecord<28> impoundment_increment;
-  BinaryRecord<120> cell_source;
-  BinaryRecord<88> routed_source;
-  BinaryRecord<216> cell_pesticide;
-  BinaryRecord<248> routed_pesticide;
+  BinaryRecord<layout::cell_hydrology::kSize> cell_hydrology;
+  BinaryRecord<layout::cell_impoundment::kSize> cell_impoundment;
+  BinaryRecord<layout::routed_hydrology::kSize> routed_hydrology;
+  BinaryRecord<layout::point_source::kSize> point_source;
+  BinaryRecord<layout::impoundment_increment::kSize> impoundment_increment;
+  BinaryRecord<layout::cell_source::kSize> cell_source;
+  BinaryRecord<layout::routed_source::kSize> routed_source;
+  BinaryRecord<layout::cell_pesticide::kSize> cell_pesticide;
+  BinaryRecord<layout::routed_pesticide::kSize> routed_pesticide;
 };
 
 }  // namespace stormcalc

@@ -4,6 +4,7 @@
 
 #include "erosion/loops.h"
 #include "output/results.h"
+#include "output/verification_tables.h"
 #include "routing/source_cells.h"
 #include "run/debug_flags.h"
 #include "run/input_reader.h"
@@ -93,9 +94,8 @@ void read_debug_file(Run& run, int32_t num_cells) {
     if (!run.trace.a(k)) continue;
     run.names.table[k] = output_name(run.names.data, kTableSuffix[k]);
     run.files.table[k] = create_output(run, run.names.table[k], "w+");
-    // The table's page header and cleared columns are written here once the
-    // verification tables exist.
   }
+  write_table_headers(run);
 }
 
 void open_hydrograph_listings(Run& run) {
@@ -212,13 +212,7 @@ int run_stormcalc(Run& run, const std::vector<std::string>& args) {
   close_output(run, run.files.error_log, names.error_log);
   close_output(run, run.files.gis, names.gis);
 
-  if (run.num_cells <= kSmallWatershedCells) {
-    for (int k = 1; k <= 3; ++k) {
-      if (!run.files.table[k]) continue;
-      // Each cell's column of the table is completed and appended here.
-      close_output(run, run.files.table[k], names.table[k]);
-    }
-  }
+  if (run.num_cells <= kSmallWatershedCells) write_verification_tables(run);
   close_remaining_files(run);
   return 0;
 }

@@ -152,8 +152,7 @@ void append(Run& run, std::vector<T>& list, int first_code, int more_code, int c
 }
 
 WaterTableColumn* water_column(Run& run, int cell) {
-  if (!run.trace.a(1) || cell < 1 || cell >= kTableColumns) return nullptr;
-  return &run.verification.water[static_cast<std::size_t>(cell)];
+  return run.verification.water_column(run.trace.a(1), cell);
 }
 
 void read_point_source(std::string_view line, NONFEEDLOT_INFO& p) {

@@ -1,0 +1,337 @@
+// The binary record files: written at their places in a run, read back at
+// the named offsets, and printed by recdump.
+#include "output/binary_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine_test_support.h"
+#include "hydro_test_support.h"
+#include "record_dump.h"
+#include "run/driver.h"
+#include "run/record_layouts.h"
+#include "run/run.h"
+#include "run/stop.h"
+
+namespace stormcalc {
+namespace {
+
+namespace fs = std::filesystem;
+namespace hyd = layout::cell_hydrology;
+namespace pond = layout::cell_impoundment;
+namespace src = layout::cell_source;
+using testing::read_file;
+using testing::write_file;
+
+// Little-endian fields of a file read back.
+struct Bytes {
+  std::string data;
+  int32_t int_at(std::size_t offset) const {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) {
+      v |= static_cast<uint32_t>(static_cast<unsigned char>(data.at(offset + i))) << (8 * i);
+    }
+    return static_cast<int32_t>(v);
+  }
+  float real_at(std::size_t offset) const {
+    const auto bits = static_cast<uint32_t>(int_at(offset));
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+  }
+};
+
+int run_engine(std::vector<std::string> args) {
+  args.insert(args.begin(), "stormcalc");
+  Run run;
+  testing::Console console(run);
+  try {
+    return run_stormcalc(run, args);
+  } catch (const Stop& stop) {
+    return stop.status();
+  }
+}
+
+// Curve-number runoff (inches) with Ia = 0.2 S.
+double cn_runoff(double cn, double rain) {
+  const double s = 1000.0 / cn - 10.0;
+  return std::pow(rain - 0.2 * s, 2) / (rain + 0.8 * s);
+}
+
+// Three water cells, CN 78, 2.5 inches of rain: cell 1 drains to cell 2 and
+// has two ponds (read as 0.2 acres and a 2-inch pipe, and 1.5 acres and a
+// 6-inch pipe); cell 2 drains out of the watershed; cell 3 is a sinkhole
+// (receiving cell 0) with one pond.
+std::string pond_watershed(const char* control) {
+  std::string text =
+      "ponds\n" + std::string(control) + "\nid\ndescription\n10.0 0 3 0 0 1 484\nII 35 0 2.5 0.8\n";
+  const char* receiving[] = {"", "2", "4", "0"};
+  const int ponds[] = {0, 2, 0, 1};
+  for (int i = 1; i <= 3; ++i) {
+    text += std::to_string(i) + " 0 " + receiving[i] + " 0 3 78 85002 1\n" +
+            "300 0.15 0.32 0.2 0.6 0.29 40\n5 0 0 0 0 " + std::to_string(ponds[i]) + " 0\n";
+    if (i == 1) text += "IMPOUND 0.2 2.0 0.0\nIMPOUND 1.5 6.0 0.0\n";
+    if (i == 3) text += "IMPOUND 2.0 4.0 0.0\n";
+    text += "CHANNEL 3 0 0 0.5 0 0\n660 0 0 2 8\n0.035 0 0 0 0\n";
+  }
+  return text;
+}
+
+class BinaryFiles : public ::testing::Test {
+ protected:
+  testing::ScratchDir dir;
+};
+
+TEST_F(BinaryFiles, CellHydrologyFileHoldsEveryCellAndEveryPond) {
+  write_file("ponds.dat", pond_watershed("0 0 1 0 0 0"));
+  ASSERT_EQ(run_engine({"ponds.dat", "0"}), 0);
+  const Bytes f{read_file("ponds.hyd")};
+  // Header, three cells, and the three ponds: the sinkhole's pond too.
+  ASSERT_EQ(f.data.size(), 4u + 3 * hyd::kSize + 3 * pond::kSize);
+  EXPECT_EQ(f.int_at(0), 3);
+
+  const double q = cn_runoff(78, 2.5);
+  const std::size_t cell1 = 4;
+  EXPECT_EQ(f.int_at(cell1 + hyd::kCellPosition), 1);
+  EXPECT_EQ(f.int_at(cell1 + hyd::kReceivingPosition), 2);
+  EXPECT_EQ(f.int_at(cell1 + hyd::kImpoundmentCount), 2);
+  EXPECT_FLOAT_EQ(f.real_at(cell1 + hyd::kCurveNumber), 78.0f);
+  EXPECT_FLOAT_EQ(f.real_at(cell1 + hyd::kRainfall), 2.5f);
+  EXPECT_NEAR(f.real_at(cell1 + hyd::kRunoff), q, 1e-6);
+  // TR-55 overland values (hydrology method 0): the cell's own area and
+  // the shallow velocity capped at 2 ft/s.
+  EXPECT_EQ(f.int_at(cell1 + hyd::kHydrologyMethod), 0);
+  EXPECT_FLOAT_EQ(f.real_at(cell1 + hyd::kTr55CellArea), 10.0f);
+  EXPECT_LE(f.real_at(cell1 + hyd::kTr55ShallowVelocity), 2.0f);
+
+  // The small pond is worked at the lower limits: both pairs are kept.
+  const std::size_t pond1 = cell1 + hyd::kSize;
+  EXPECT_FLOAT_EQ(f.real_at(pond1 + pond::kAreaAsRead), 0.2f);
+  EXPECT_FLOAT_EQ(f.real_at(pond1 + pond::kPipeAsRead), 2.0f);
+  EXPECT_FLOAT_EQ(f.real_at(pond1 + pond::kArea), 0.5f);
+  EXPECT_FLOAT_EQ(f.real_at(pond1 + pond::kPipe), 3.0f);
+  const double volume = q * 3630.0 * 0.5;
+  const double depth = std::pow(3.0 * volume / 7500.0, 0.4);
+  EXPECT_NEAR(f.real_at(pond1 + pond::kPondVolume), volume, 1e-3);
+  EXPECT_NEAR(f.real_at(pond1 + pond::kPondDepth), depth, 1e-5);
+  EXPECT_NEAR(f.real_at(pond1 + pond::kPondPeakFlow), std::sqrt(depth) * 13968 * 0.0625 / 3600,
+              1e-5);
+  const std::size_t pond2 = pond1 + pond::kSize;
+  EXPECT_FLOAT_EQ(f.real_at(pond2 + pond::kArea), 1.5f);
+  EXPECT_NEAR(f.real_at(pond2 + pond::kOutletCoefficient), 13968 * 0.25, 1e-2);
+
+  // Cell 2 without ponds follows directly; then the sinkhole and its pond,
+  // which is not worked: the pond as read and no release.
+  const std::size_t cell2 = pond2 + pond::kSize;
+  EXPECT_EQ(f.int_at(cell2 + hyd::kCellPosition), 2);
+  const std::size_t cell3 = cell2 + hyd::kSize;
+  EXPECT_EQ(f.int_at(cell3 + hyd::kCellPosition), 3);
+  EXPECT_EQ(f.int_at(cell3 + hyd::kReceivingPosition), 0);
+  EXPECT_EQ(f.int_at(cell3 + hyd::kImpoundmentCount), 1);
+  const std::size_t pond3 = cell3 + hyd::kSize;
+  EXPECT_FLOAT_EQ(f.real_at(pond3 + pond::kAreaAsRead), 2.0f);
+  EXPECT_FLOAT_EQ(f.real_at(pond3 + pond::kPipeAsRead), 4.0f);
+  EXPECT_EQ(f.real_at(pond3 + pond::kPondPeakFlow), 0.0f);
+
+  // Switches off: no other record file.
+  for (const char* other : {"ponds.src", "ponds.pst", "ponds.hyr", "ponds.dep", "ponds.psr"}) {
+    EXPECT_FALSE(fs::exists(other)) << other;
+  }
+}
+
+TEST_F(BinaryFiles, SourceFileHasOneClearedRecordPerCell) {
+  fs::copy(testing::example_path("small/small.dat"), "small.dat");
+  ASSERT_EQ(run_engine({"small.dat", "0", "0", "1"}), 0);
+  const Bytes f{read_file("small.src")};
+  ASSERT_EQ(f.data.size(), 6 * src::kSize);  // no header
+  const int receiving[] = {0, 2, 5, 6, 5, 6, 7};
+  const double cn[] = {0, 78, 78, 72, 81, 80, 79};
+  for (int i = 1; i <= 6; ++i) {
+    const std::size_t at = (i - 1) * src::kSize;
+    EXPECT_EQ(f.int_at(at + src::kColNumber), i);
+    EXPECT_EQ(f.int_at(at + src::kRecCell), receiving[i]);
+    // 10-acre cells: the runoff volume is ten times the runoff depth.
+    EXPECT_NEAR(f.real_at(at + src::kRunoffVolume), 10 * cn_runoff(cn[i], 2.5), 1e-4) << i;
+    // No gullies anywhere: the cleared record keeps no earlier cell's value.
+    for (int k = 1; k <= 5; ++k) EXPECT_EQ(f.real_at(at + src::gully_sediment(k)), 0.0f);
+  }
+  EXPECT_FALSE(fs::exists("small.hyd"));
+}
+
+TEST_F(BinaryFiles, PesticideFileHasOneRecordPerCellWithPesticide) {
+  fs::copy(testing::example_path("farm/farm.dat"), "farm.dat");
+  std::string text = read_file("farm.dat");
+  // The pesticide-file switch of the control line.
+  const std::size_t line2 = text.find('\n') + 1;
+  text.replace(line2, text.find('\n', line2) - line2, "0 0 0 0 0 1");
+  write_file("farm.dat", text);
+  ASSERT_EQ(run_engine({"farm.dat", "0"}), 0);
+  const Bytes f{read_file("farm.pst")};
+  namespace pst = layout::cell_pesticide;
+  ASSERT_EQ(f.data.size(), 4u + 2 * pst::kSize);  // the two atrazine cells
+  EXPECT_EQ(f.int_at(0), 33);
+  int previous = 0;
+  for (std::size_t at = 4; at < f.data.size(); at += pst::kSize) {
+    const int cell = f.int_at(at + pst::kCell);
+    EXPECT_GT(cell, previous);  // loop 1b order
+    EXPECT_LE(cell, 33);
+    previous = cell;
+    EXPECT_EQ(f.int_at(at + pst::kSoilId), 3);
+    EXPECT_FLOAT_EQ(f.real_at(at + pst::kRainfall), 3.0f);
+    EXPECT_FLOAT_EQ(f.real_at(at + pst::kApplicationRate), 1.5f);  // value 3 as read
+    // A and the soluble pesticide stand twice in the record.
+    EXPECT_EQ(f.real_at(at + pst::kApplied), f.real_at(at + pst::kAppliedAgain));
+    EXPECT_EQ(f.real_at(at + pst::kSoluble), f.real_at(at + pst::kSolubleAgain));
+  }
+}
+
+TEST_F(BinaryFiles, UnwritableRecordFileEndsTheRun) {
+  write_file("ponds.dat", pond_watershed("0 0 1 0 0 0"));
+  fs::create_directory("ponds.hyd");
+  stormcalc::Run run;
+  std::vector<std::string> args = {"stormcalc", "ponds.dat", "0"};
+  const std::string console = hydro_test::expect_stop(run, [&] { run_stormcalc(run, args); });
+  EXPECT_NE(console.find("cannot create output file [ponds.hyd]"), std::string::npos) << console;
+}
+
+// The routed files, written through the calls that cellcalc makes.
+TEST_F(BinaryFiles, RoutedFilesAppendInTheirOrderAndClearTheSourceRecord) {
+  namespace hyr = layout::routed_hydrology;
+  namespace dep = layout::routed_source;
+  namespace psr = layout::routed_pesticide;
+  stormcalc::Run run;
+  run.num_cells = 2;
+  run.names.routed_hydrology = "w.hyr";
+  run.names.routed_source = "w.dep";
+  run.names.routed_pesticide = "w.psr";
+  BinaryRecords& b = run.binary;
+
+  // Cell 1: one point source and two ponds; cell 2: neither.
+  append_routed_cell_head(run, 2);
+  b.point_source.put_int(layout::point_source::kTopEntry, 1);
+  b.point_source.put_real(layout::point_source::kDischarge, 0.5f);
+  append_point_source(run);
+  for (int k = 1; k <= 2; ++k) {
+    b.impoundment_increment.put_int(layout::impoundment_increment::kIncrements, k + 3);
+    append_impoundment_increment(run);
+  }
+  b.routed_hydrology.put_int(hyr::kCellPosition, 1);
+  b.routed_hydrology.put_int(hyr::kPointSourceCount, 1);
+  b.routed_hydrology.put_real(hyr::final_bottom(7), 2.25f);
+  append_routed_hydrology(run);
+  append_routed_cell_head(run, 0);
+  b.routed_hydrology.put_int(hyr::kCellPosition, 2);
+  b.routed_hydrology.put_int(hyr::kPointSourceCount, 0);
+  append_routed_hydrology(run);
+
+  b.routed_source.put_int(dep::kColNumber, 1);
+  b.routed_source.put_real(dep::deposition(5), 40.0f);
+  append_routed_source(run);
+  b.routed_source.put_int(dep::kColNumber, 2);
+  append_routed_source(run);
+
+  b.routed_pesticide.put_real(psr::by_class(psr::kSedimentYieldBase, 3), 0.75f);
+  append_routed_pesticide(run);
+
+  close_output(run, run.files.routed_hydrology, run.names.routed_hydrology);
+  close_output(run, run.files.routed_source, run.names.routed_source);
+  close_output(run, run.files.routed_pesticide, run.names.routed_pesticide);
+
+  const Bytes hyr_file{read_file("w.hyr")};
+  ASSERT_EQ(hyr_file.data.size(), 4u + 8 + layout::point_source::kSize +
+                                      2 * layout::impoundment_increment::kSize + hyr::kSize + 8 +
+                                      hyr::kSize);
+  EXPECT_EQ(hyr_file.int_at(0), 2);
+  EXPECT_EQ(hyr_file.int_at(4), 2);  // pond count of cell 1
+  EXPECT_EQ(hyr_file.int_at(8), 0);
+  EXPECT_EQ(hyr_file.int_at(12 + layout::point_source::kTopEntry), 1);
+  const std::size_t routed1 =
+      12 + layout::point_source::kSize + 2 * layout::impoundment_increment::kSize;
+  EXPECT_FLOAT_EQ(hyr_file.real_at(routed1 + hyr::final_bottom(7)), 2.25f);
+
+  const Bytes dep_file{read_file("w.dep")};
+  ASSERT_EQ(dep_file.data.size(), 2 * dep::kSize);  // no header
+  EXPECT_FLOAT_EQ(dep_file.real_at(dep::deposition(5)), 40.0f);
+  // The second cell's record starts empty.
+  EXPECT_EQ(dep_file.int_at(dep::kSize + dep::kColNumber), 2);
+  EXPECT_EQ(dep_file.real_at(dep::kSize + dep::deposition(5)), 0.0f);
+
+  const Bytes psr_file{read_file("w.psr")};
+  ASSERT_EQ(psr_file.data.size(), 4u + psr::kSize);
+  EXPECT_FLOAT_EQ(psr_file.real_at(4 + 116), 0.75f);  // 104 + 4 x 3
+
+  // recdump finds the point source from the routed record's count.
+  std::FILE* out = std::tmpfile();
+  ASSERT_EQ(recdump::dump_file("w.hyr", "", out, stderr), 0);
+  std::rewind(out);
+  std::string text(8192, '\0');
+  text.resize(std::fread(text.data(), 1, text.size(), out));
+  std::fclose(out);
+  std::vector<std::string> kinds;
+  for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+    kinds.push_back(text.substr(at, text.find_first_of("\t\n", at) - at));
+  }
+  const std::vector<std::string> expected = {
+      "num_cells",        "routed_cell_head",      "routed_cell_head",      "point_source",
+      "point_source",     "impoundment_increment", "impoundment_increment", "impoundment_increment",
+      "routed_hydrology", "routed_hydrology",      "routed_cell_head",      "routed_cell_head",
+      "routed_hydrology", "routed_hydrology"};
+  EXPECT_EQ(kinds, expected) << text;
+}
+
+TEST_F(BinaryFiles, NoRecordNoFile) {
+  stormcalc::Run run;
+  run.names.routed_source = "w.dep";
+  close_output(run, run.files.routed_source, run.names.routed_source);
+  // An append whose switch never named the file writes nothing.
+  append_cell_hydrology(run);
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+// recdump on the files of a run, and on files that are not whole.
+TEST_F(BinaryFiles, RecdumpPrintsRecordsAndRefusesBrokenFiles) {
+  write_file("ponds.dat", pond_watershed("0 1 1 0 0 0"));
+  ASSERT_EQ(run_engine({"ponds.dat", "0"}), 0);
+  struct Case {
+    const char* name;
+    const char* path;
+    const char* kind;
+    int status;
+    const char* first_row;
+  };
+  write_file("short.src", std::string(100, '\0'));
+  write_file("short.hyd", read_file("ponds.hyd").substr(0, 4 + 184 + 20));
+  const Case cases[] = {
+      {"cell hydrology", "ponds.hyd", "", 0, "cell_hydrology\t2\t1\t2\t78\t2.5\t"},
+      {"cell source", "ponds.src", "", 0, "cell_source\t1\t0\t2\t0\t3\t"},
+      {"kind given", "ponds.src", "src", 0, "cell_source\t1\t0\t2\t0\t3\t"},
+      {"broken source file", "short.src", "", 1, nullptr},
+      {"pond record cut off", "short.hyd", "", 1, nullptr},
+      {"unknown kind", "ponds.dat", "", 1, nullptr},
+      {"missing file", "none.hyd", "", 1, nullptr},
+  };
+  for (const Case& c : cases) {
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    EXPECT_EQ(recdump::dump_file(c.path, c.kind, out, err), c.status) << c.name;
+    std::string text(65536, '\0');
+    std::rewind(c.status == 0 ? out : err);
+    text.resize(std::fread(text.data(), 1, text.size(), c.status == 0 ? out : err));
+    std::fclose(out);
+    std::fclose(err);
+    if (c.first_row != nullptr) {
+      EXPECT_NE(text.find(std::string("\n") + c.first_row), std::string::npos) << c.name << text;
+    } else {
+      EXPECT_EQ(text.rfind("recdump: ", 0), 0u) << c.name << text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace stormcalc
