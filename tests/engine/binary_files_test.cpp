@@ -1,6 +1,6 @@
 // The binary record files: written at their places in a run, read back at
 // the named offsets, and printed by recdump.
-#include "output/binary_files.h"
+#include "run/binary_files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "output/binary_files.h"
+#include "run/binary_files.h"
 
 #include <cerrno>
 #include <cstring>
