@@ -58,9 +58,9 @@ TEST_F(WsprepCli, TheBundledDemRunsThroughTheEngine) {
   s.threshold_ha = 120;
   s.pixels_per_cell = 10;
   terrain::write_project(
-      terrain::build_project(
-          terrain::read_ascii_grid(std::string(RILL_SOURCE_DIR) + "/examples/terrain/jacksboro-dem.asc"),
-          s),
+      terrain::build_project(terrain::read_ascii_grid(std::string(RILL_SOURCE_DIR) +
+                                                      "/examples/terrain/jacksboro-dem.asc"),
+                             s),
       base / "jacksboro-grid", false);
 
   const Outcome prep = run(base, "'" + kWsprep.string() +
@@ -73,7 +73,8 @@ TEST_F(WsprepCli, TheBundledDemRunsThroughTheEngine) {
 
   if (!fs::exists(kStormcalc)) GTEST_SKIP() << "the engine is not built";
   const Outcome model = run(base, "'" + kStormcalc.string() + "' jacksboro.dat 1 0 0");
-  EXPECT_EQ(model.status, 0) << model.out.substr(model.out.size() > 2000 ? model.out.size() - 2000 : 0);
+  EXPECT_EQ(model.status, 0) << model.out.substr(model.out.size() > 2000 ? model.out.size() - 2000
+                                                                         : 0);
   EXPECT_EQ(model.out.find("nan"), std::string::npos);
   EXPECT_EQ(model.out.find("PROBLEM"), std::string::npos);
   EXPECT_EQ(model.out.find("ERROR"), std::string::npos);

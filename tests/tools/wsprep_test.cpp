@@ -108,8 +108,7 @@ using TableRow = std::map<std::string, std::string>;
 std::vector<TableRow> read_table(const std::string& name) {
   std::vector<TableRow> rows;
   std::vector<std::string> header;
-  for (const std::string& line :
-       wd::lines(fs::path(RILL_SOURCE_DIR) / "examples/tables" / name)) {
+  for (const std::string& line : wd::lines(fs::path(RILL_SOURCE_DIR) / "examples/tables" / name)) {
     if (line.empty() || line[0] == '#') continue;
     std::vector<std::string> f;
     std::istringstream in(line);
@@ -133,7 +132,9 @@ const TableRow& find_row(const std::vector<TableRow>& rows, const std::string& c
   return rows.front();
 }
 
-double num(const TableRow& r, const char* col) { return std::stod(r.at(col)); }
+double num(const TableRow& r, const char* col) {
+  return std::stod(r.at(col));
+}
 
 // The project's own view of its cells.
 struct Project {
@@ -176,8 +177,9 @@ double division_share(long code) {
   return code % 10 ? 1.0 / 64 : code % 100 ? 1.0 / 16 : code ? 1.0 / 4 : 1.0;
 }
 
-fs::path make_project(const fs::path& dir, terrain::KalvorMode mode = terrain::KalvorMode::kSquareGrid,
-                      int rows = 48, int cols = 40) {
+fs::path make_project(const fs::path& dir,
+                      terrain::KalvorMode mode = terrain::KalvorMode::kSquareGrid, int rows = 48,
+                      int cols = 40) {
   terrain::Settings s;
   s.mode = mode;
   s.pixels_per_cell = 6;
@@ -382,8 +384,8 @@ TEST_F(Wsprep, LandRastersGiveEachCellItsMajorityClass) {
   for (const ModelCell& c : w.cells) {
     SCOPED_TRACE("cell " + std::to_string(c.number));
     const TableRow& s = find_row(soil_rows, "code", std::to_string(majority(soils[c.number])));
-    const TableRow& u = find_row(use_rows, "code", std::to_string(majority(uses[c.number])),
-                                 s.at("group"));
+    const TableRow& u =
+        find_row(use_rows, "code", std::to_string(majority(uses[c.number])), s.at("group"));
     seen.insert(u.at("landuse") + "/" + s.at("group"));
     EXPECT_EQ(c.cn, num(u, "curve_number"));
     EXPECT_EQ(c.c, num(u, "c_factor"));
@@ -417,10 +419,12 @@ TEST_F(Wsprep, BadProjectsLandDataAndTablesAreRefusedByName) {
   const std::string reach_line = wd::lines(project / "Kalvor_Reach.dat").at(8);  // reach 2
   const std::string flowgraf_2 = wd::lines(project / "flowgraf.rpt").at(3);
   std::string landuse_header;
-  for (const std::string& line : wd::lines(fs::path(RILL_SOURCE_DIR) / "examples/tables/landuse.csv"))
+  for (const std::string& line :
+       wd::lines(fs::path(RILL_SOURCE_DIR) / "examples/tables/landuse.csv"))
     if (landuse_header.empty() && line.rfind("landuse,", 0) == 0) landuse_header = line;
   ASSERT_FALSE(landuse_header.empty());
-  const std::string small_grid = "ncols 3\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 30\n1 1 1 1 1 1 1 1 1\n";
+  const std::string small_grid =
+      "ncols 3\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 30\n1 1 1 1 1 1 1 1 1\n";
 
   struct Case {
     const char* what;
@@ -433,12 +437,14 @@ TEST_F(Wsprep, BadProjectsLandDataAndTablesAreRefusedByName) {
        "flowgraf.rpt: no record for Kalvor cell 2 (Kalvor_Cell.dat line 9)"},
       {"receiving reach that does not exist",
        [&](wsprep::Options& o) {
-         o.project = edit("Kalvor_Reach.dat", reach_line, "       2     999" + reach_line.substr(16));
+         o.project =
+             edit("Kalvor_Reach.dat", reach_line, "       2     999" + reach_line.substr(16));
        },
        "Kalvor_Reach.dat line 9: reach 2 drains into reach 999, which does not exist"},
       {"receiving reach against the flow raster",
        [&](wsprep::Options& o) {
-         o.project = edit("Kalvor_Reach.dat", reach_line, "       2       1" + reach_line.substr(16));
+         o.project =
+             edit("Kalvor_Reach.dat", reach_line, "       2       1" + reach_line.substr(16));
        },
        "Kalvor_Reach.dat line 9: reach 2 drains into reach 1, but flovec.out carries the outlet "
        "raster of cell 2"},
@@ -468,8 +474,7 @@ TEST_F(Wsprep, BadProjectsLandDataAndTablesAreRefusedByName) {
          o.landuse_raster = file("codes.asc", g);
        },
        ", which no row of landuse.csv has"},
-      {"unknown land use",
-       [&](wsprep::Options& o) { o.landuse = "orchard"; },
+      {"unknown land use", [&](wsprep::Options& o) { o.landuse = "orchard"; },
        "--landuse 'orchard' is not a land use of landuse.csv; its land uses are fallow, "
        "row-crops"},
       {"table without a column",

@@ -24,7 +24,8 @@ std::vector<int> sixty_fourths(const std::vector<double>& fractions) {
   std::iota(order.begin(), order.end(), 0);
   // Cells whose share was cut most get the units still to give; those given
   // most above their share lose the units given too many.
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return rest[a] > rest[b]; });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return rest[a] > rest[b]; });
   for (size_t j = 0; given < target && j < n; ++j)
     if (k[order[j]] < kSixtyFourths) ++k[order[j]], ++given;
   for (size_t j = n; given > target && j-- > 0;)

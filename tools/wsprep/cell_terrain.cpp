@@ -160,9 +160,9 @@ std::vector<CellTerrain> measure_cells(const TerrainDir& t) {
     const GridCell& g = t.cells[k];
     if (g.receiving) {
       // The cells are in ascending IDs and the receiving cell is one of them.
-      const GridCell* to = &*std::lower_bound(
-          t.cells.begin(), t.cells.end(), g.receiving,
-          [](const GridCell& c, uint32_t id) { return c.id < id; });
+      const GridCell* to =
+          &*std::lower_bound(t.cells.begin(), t.cells.end(), g.receiving,
+                             [](const GridCell& c, uint32_t id) { return c.id < id; });
       cell.direction = model_direction(to->grid_row - g.grid_row, to->grid_col - g.grid_col);
       if (!cell.direction)
         throw PrepError((t.dir / "flowgraf.rpt").string() + ": cell " + std::to_string(g.id) +

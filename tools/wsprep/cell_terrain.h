@@ -11,14 +11,14 @@
 namespace wsprep {
 
 struct CellTerrain {
-  uint32_t rasters = 0;          // watershed rasters of the cell
-  uint32_t channel_rasters = 0;  // of those, rasters of the channel network
-  int max_order = 0;             // highest Strahler order among them
-  double slope_percent = 0;      // mean land slope
+  uint32_t rasters = 0;           // watershed rasters of the cell
+  uint32_t channel_rasters = 0;   // of those, rasters of the channel network
+  int max_order = 0;              // highest Strahler order among them
+  double slope_percent = 0;       // mean land slope
   double side_slope_percent = 0;  // mean land slope of the rasters beside the channel
-  double slope_length_ft = 0;    // mean length of the overland flow paths
-  int shape = 1;                 // slope shape: 1 uniform, 2 convex, 3 concave
-  int direction = 0;             // model flow direction 1..8, clockwise from north
+  double slope_length_ft = 0;     // mean length of the overland flow paths
+  int shape = 1;                  // slope shape: 1 uniform, 2 convex, 3 concave
+  int direction = 0;              // model flow direction 1..8, clockwise from north
 };
 
 inline constexpr double kFeetPerMetre = 1 / 0.3048;

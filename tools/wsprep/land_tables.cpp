@@ -74,15 +74,35 @@ class Row {
   std::vector<std::string> fields_;
 };
 
-const std::vector<const char*> kLandUseColumns = {
-    "landuse",           "code",         "group",          "curve_number",   "c_factor",
-    "p_factor",          "surface_condition", "overland_mannings", "cod_factor",
-    "n_fertilizer",      "p_fertilizer", "n_availability", "p_availability", "water"};
-const std::vector<const char*> kSoilColumns = {
-    "soil",         "code",         "group",        "texture",
-    "k_factor",     "bare_curve_number", "soil_n",  "soil_p",
-    "pore_water_n", "pore_water_p", "n_runoff_extraction", "p_runoff_extraction",
-    "n_leach_extraction", "p_leach_extraction", "organic_matter"};
+const std::vector<const char*> kLandUseColumns = {"landuse",
+                                                  "code",
+                                                  "group",
+                                                  "curve_number",
+                                                  "c_factor",
+                                                  "p_factor",
+                                                  "surface_condition",
+                                                  "overland_mannings",
+                                                  "cod_factor",
+                                                  "n_fertilizer",
+                                                  "p_fertilizer",
+                                                  "n_availability",
+                                                  "p_availability",
+                                                  "water"};
+const std::vector<const char*> kSoilColumns = {"soil",
+                                               "code",
+                                               "group",
+                                               "texture",
+                                               "k_factor",
+                                               "bare_curve_number",
+                                               "soil_n",
+                                               "soil_p",
+                                               "pore_water_n",
+                                               "pore_water_p",
+                                               "n_runoff_extraction",
+                                               "p_runoff_extraction",
+                                               "n_leach_extraction",
+                                               "p_leach_extraction",
+                                               "organic_matter"};
 const std::vector<const char*> kChannelColumns = {"order", "width", "depth", "mannings"};
 
 LandUseRow landuse_row(const Row& r) {
@@ -228,8 +248,7 @@ void parse_table(LandTables& tables, const std::string& text, const std::string&
               [](const ChannelRow& a, const ChannelRow& b) { return a.order < b.order; });
     for (size_t k = 1; k < channels.size(); ++k)
       if (channels[k].order == channels[k - 1].order)
-        throw PrepError(name + ": order " + std::to_string(channels[k].order) +
-                        " is listed twice");
+        throw PrepError(name + ": order " + std::to_string(channels[k].order) + " is listed twice");
     tables.channels = std::move(channels);
     tables.channel_name = name;
   }

@@ -14,12 +14,12 @@
 namespace wsprep {
 
 struct LandUseRow {
-  std::string name;           // land use, compared without regard to case
-  int code = 0;               // class code in a land-use raster
-  char group = 'A';           // hydrologic soil group A to D
-  double curve_number = 0;    // runoff curve number, 1 to 100
-  double c_factor = 0;        // USLE cover and management factor
-  double p_factor = 0;        // USLE support practice factor
+  std::string name;              // land use, compared without regard to case
+  int code = 0;                  // class code in a land-use raster
+  char group = 'A';              // hydrologic soil group A to D
+  double curve_number = 0;       // runoff curve number, 1 to 100
+  double c_factor = 0;           // USLE cover and management factor
+  double p_factor = 0;           // USLE support practice factor
   double surface_condition = 0;  // overland velocity constant k: log10 V = 0.5 log10 S - k
   double overland_mannings = 0;  // Manning n of sheet flow
   int cod_factor = 0;            // COD concentration of the runoff, ppm
@@ -33,12 +33,12 @@ struct LandUseRow {
 
 struct SoilRow {
   std::string name;
-  int code = 0;                  // class code in a soil raster
-  char group = 'A';              // hydrologic soil group A to D
-  int texture = 0;               // soil_id: 1 sand, 2 silt, 3 clay, 4 peat
-  double k_factor = 0;           // USLE erodibility K
-  double bare_curve_number = 0;  // curve number of the bare soil, 1 to 100
-  double soil_n = 0, soil_p = 0;            // nutrient contents, mass fractions
+  int code = 0;                               // class code in a soil raster
+  char group = 'A';                           // hydrologic soil group A to D
+  int texture = 0;                            // soil_id: 1 sand, 2 silt, 3 clay, 4 peat
+  double k_factor = 0;                        // USLE erodibility K
+  double bare_curve_number = 0;               // curve number of the bare soil, 1 to 100
+  double soil_n = 0, soil_p = 0;              // nutrient contents, mass fractions
   double pore_water_n = 0, pore_water_p = 0;  // ppm
   double n_runoff_extraction = 0, p_runoff_extraction = 0;
   double n_leach_extraction = 0, p_leach_extraction = 0;

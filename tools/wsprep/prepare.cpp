@@ -75,12 +75,13 @@ std::vector<int> majority(const TerrainDir& t, const fs::path& path, const char*
   return out;
 }
 
-std::string cell_name(const GridCell& c) { return "cell " + std::to_string(c.id); }
+std::string cell_name(const GridCell& c) {
+  return "cell " + std::to_string(c.id);
+}
 
 }  // namespace
 
-std::vector<CellLand> assign_land(const TerrainDir& t, const LandTables& tables,
-                                  const Options& o) {
+std::vector<CellLand> assign_land(const TerrainDir& t, const LandTables& tables, const Options& o) {
   std::vector<CellLand> land(t.cells.size());
   auto list = [](const std::vector<std::string>& names) {
     std::string s;
@@ -184,8 +185,8 @@ struct Writer {
     line(out, "%u %03d %u %03d %d %.1f %.3f %d", g.id, division, rec, rec_division, ct.direction,
          u.curve_number, 1000 * std::trunc(bare_cn) + ct.slope_percent, ct.shape);
     line(out, "%ld %.3f %.3f %.3f %.3f %.3f %d", std::lround(ct.slope_length_ft),
-         u.overland_mannings, water ? 0.0 : s.k_factor, u.c_factor, u.p_factor,
-         u.surface_condition, u.cod_factor);
+         u.overland_mannings, water ? 0.0 : s.k_factor, u.c_factor, u.p_factor, u.surface_condition,
+         u.cod_factor);
     const int fertilizer = !water && (u.n_fertilizer > 0 || u.p_fertilizer > 0);
     line(out, "%d %d 0 0 0 0 %d", water ? 5 : s.texture, fertilizer, channel_indicator);
     if (!water) {
@@ -216,9 +217,10 @@ void write_file(const fs::path& path, const Options& o, const Writer& w, size_t 
        header_text(t.dir.filename().string()).c_str());
   line(out, "1 0 0 0 0 0");  // data checking on
   line(out, "%s", header_text("Terrain project " + t.dir.string()).c_str());
-  const std::string land =
-      o.landuse_raster.empty() ? "land use " + o.landuse : "land uses of " + o.landuse_raster.string();
-  const std::string soil = o.soil_raster.empty() ? "soil " + o.soil : "soils of " + o.soil_raster.string();
+  const std::string land = o.landuse_raster.empty() ? "land use " + o.landuse
+                                                    : "land uses of " + o.landuse_raster.string();
+  const std::string soil =
+      o.soil_raster.empty() ? "soil " + o.soil : "soils of " + o.soil_raster.string();
   line(out, "%s", header_text(land + ", " + soil).c_str());
   line(out, "%.6f 0 %zu 0 0 1 %.1f", w.base_acres, model_cells, kPeakRateFactor);
   line(out, "%s %.3f 0.0 %.3f %.3f", o.storm.type.c_str(), o.storm.ei, o.storm.rain_in,
@@ -269,8 +271,8 @@ Summary prepare(const Options& o) {
   // Written beside the output and renamed over it only when complete.
   fs::path out = o.out;
   if (out.filename().empty()) throw PrepError(o.out.string() + ": not a file name");
-  const fs::path tmp = out.parent_path() / ("." + out.filename().string() + ".partial-" +
-                                            std::to_string(::getpid()));
+  const fs::path tmp = out.parent_path() /
+                       ("." + out.filename().string() + ".partial-" + std::to_string(::getpid()));
   const Writer w{t, tables, terrain, land, pieces, s.base_cell_acres};
   try {
     write_file(tmp, o, w, s.model_cells);

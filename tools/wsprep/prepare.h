@@ -13,10 +13,10 @@
 namespace wsprep {
 
 struct Storm {
-  double rain_in = 3.0;           // storm rainfall, inches
-  std::string type = "II";        // storm type word (I, IA, II, III)
-  double ei = 50.0;               // storm energy-intensity value of the USLE
-  double rain_n_ppm = 0.8;        // nitrogen concentration of the rain, ppm
+  double rain_in = 3.0;     // storm rainfall, inches
+  std::string type = "II";  // storm type word (I, IA, II, III)
+  double ei = 50.0;         // storm energy-intensity value of the USLE
+  double rain_n_ppm = 0.8;  // nitrogen concentration of the rain, ppm
 };
 
 struct Options {
@@ -38,7 +38,7 @@ struct CellLand {
 
 struct Summary {
   size_t kalvor_cells = 0;
-  size_t model_cells = 0;      // pieces written, partial cells counting their quarters
+  size_t model_cells = 0;  // pieces written, partial cells counting their quarters
   int pixels_per_cell = 0;
   double base_cell_acres = 0;
   double watershed_acres = 0;  // watershed rasters x raster area
@@ -50,8 +50,7 @@ inline constexpr double kSquareMetresPerAcre = 4046.8564224;
 inline constexpr double kAreaTolerance = 0.02;
 
 // Land use and soil of each cell, from the options' names or rasters.
-std::vector<CellLand> assign_land(const TerrainDir& t, const LandTables& tables,
-                                  const Options& o);
+std::vector<CellLand> assign_land(const TerrainDir& t, const LandTables& tables, const Options& o);
 
 // Everything: reads, checks, computes and writes o.out through a temporary
 // file renamed into place. Throws PrepError; on failure o.out is untouched.

@@ -44,8 +44,8 @@ void read_karvencnt(TerrainDir& t, int& pixels_item) {
     for (std::string& item : delimited_items(line)) items.push_back(std::move(item));
   auto item = [&](int k, const char* what) {
     if (static_cast<int>(items.size()) < k)
-      throw PrepError(path.string() + ": holds " + std::to_string(items.size()) +
-                      " items; item " + std::to_string(k) + " (" + what + ") is missing");
+      throw PrepError(path.string() + ": holds " + std::to_string(items.size()) + " items; item " +
+                      std::to_string(k) + " (" + what + ") is missing");
     const std::optional<double> v = to_number(items[k - 1]);
     if (!v)
       throw PrepError(path.string() + ": item " + std::to_string(k) + " (" + what + ") '" +
@@ -67,8 +67,8 @@ void read_karvencnt(TerrainDir& t, int& pixels_item) {
                     "; it must be above 0");
   pixels_item = 0;
   if (static_cast<int>(items.size()) >= kItemPixelsPerCell)
-    if (const auto p = to_number(items[kItemPixelsPerCell - 1]); p && *p >= 1 && *p <= 32767 &&
-                                                                 *p == std::trunc(*p))
+    if (const auto p = to_number(items[kItemPixelsPerCell - 1]);
+        p && *p >= 1 && *p <= 32767 && *p == std::trunc(*p))
       pixels_item = static_cast<int>(*p);
 }
 
@@ -100,8 +100,7 @@ void read_binary_raster(const TerrainDir& t, const char* name, int width, Put pu
     for (uint64_t c = c0; c < c0 + n; ++c)
       for (uint64_t r = 0; r < rows; ++r, p += width) {
         uint32_t v = p[0];
-        if (width == 4)
-          v |= uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+        if (width == 4) v |= uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
         put(r * cols + c, v);
       }
   }
@@ -127,8 +126,8 @@ std::vector<GridCell> read_cell_table(const TerrainDir& t) {
     const std::optional<double> v = to_number(id);
     if (!v || *v < 1 || *v > kMaxCellId || *v != std::trunc(*v))
       throw PrepError(path.string() + " line " + std::to_string(i + 1) + ": '" + std::string(id) +
-                      "' is not a cell ID (a whole number from 1 to " +
-                      std::to_string(kMaxCellId) + ")");
+                      "' is not a cell ID (a whole number from 1 to " + std::to_string(kMaxCellId) +
+                      ")");
     GridCell c;
     c.id = static_cast<uint32_t>(*v);
     c.table_line = static_cast<int>(i + 1);
@@ -225,7 +224,8 @@ void read_flowgraf(TerrainDir& t, const CellIndex& index) {
       rest.remove_prefix(b);
     }
   }
-  if (num.size() < 2) throw PrepError(path.string() + ": the grid start row and column are missing");
+  if (num.size() < 2)
+    throw PrepError(path.string() + ": the grid start row and column are missing");
   if (num.size() == 2)
     throw PrepError(path.string() +
                     ": holds no grid-cell records, as in a project of amorphous subareas; only "
