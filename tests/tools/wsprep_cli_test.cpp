@@ -1,0 +1,117 @@
+// The wsprep command on the bundled DEM's project, and the engine run on what
+// it wrote: DEM -> terrain project -> watershed input -> stormcalc.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "dem.h"
+#include "project.h"
+#include "working_dir_reader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kWsprep = fs::path(RILL_BINARY_DIR) / "tools/wsprep/wsprep";
+const fs::path kStormcalc = fs::path(RILL_BINARY_DIR) / "engine/stormcalc";
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+Outcome run(const fs::path& dir, const std::string& cmd) {
+  const std::string line = "cd '" + dir.string() + "' && " + cmd + " >out.txt 2>err.txt";
+  const int rc = std::system(line.c_str());
+  Outcome o{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, wd::slurp(dir / "out.txt"),
+            wd::slurp(dir / "err.txt")};
+  fs::remove(dir / "out.txt");
+  fs::remove(dir / "err.txt");
+  return o;
+}
+
+class WsprepCli : public testing::Test {
+ protected:
+  void SetUp() override {
+    base = fs::path(testing::TempDir()) /
+           ("wsprep_cli_" +
+            std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(::getpid()));
+    fs::remove_all(base);
+    fs::create_directories(base);
+  }
+  void TearDown() override { fs::remove_all(base); }
+  fs::path base;
+};
+
+}  // namespace
+
+TEST_F(WsprepCli, TheBundledDemRunsThroughTheEngine) {
+  // The project of the README's example: the bundled DEM, square grid.
+  terrain::Settings s;
+  s.threshold_ha = 120;
+  s.pixels_per_cell = 10;
+  terrain::write_project(
+      terrain::build_project(terrain::read_ascii_grid(std::string(RILL_SOURCE_DIR) +
+                                                      "/examples/terrain/jacksboro-dem.asc"),
+                             s),
+      base / "jacksboro-grid", false);
+
+  const Outcome prep = run(base, "'" + kWsprep.string() +
+                                     "' jacksboro-grid --out jacksboro.dat --landuse row-crops "
+                                     "--soil B --rain 3 --storm-type II --ei 50");
+  ASSERT_EQ(prep.status, 0) << prep.err;
+  EXPECT_NE(prep.out.find("wsprep: 481 Kalvor cells of 10 x 10 rasters"), std::string::npos)
+      << prep.out;
+  EXPECT_NE(prep.out.find("difference"), std::string::npos);
+
+  if (!fs::exists(kStormcalc)) GTEST_SKIP() << "the engine is not built";
+  const Outcome model = run(base, "'" + kStormcalc.string() + "' jacksboro.dat 1 0 0");
+  EXPECT_EQ(model.status, 0) << model.out.substr(model.out.size() > 2000 ? model.out.size() - 2000
+                                                                         : 0);
+  EXPECT_EQ(model.out.find("nan"), std::string::npos);
+  EXPECT_EQ(model.out.find("PROBLEM"), std::string::npos);
+  EXPECT_EQ(model.out.find("ERROR"), std::string::npos);
+  EXPECT_NE(model.out.find("FINISHED"), std::string::npos);
+  EXPECT_EQ(wd::slurp(base / "error.log"), "No Errors Detected");
+  for (const char* suffix : {"nps", "gis"}) {
+    const std::string text = wd::slurp(base / ("jacksboro." + std::string(suffix)));
+    EXPECT_EQ(text.find("nan"), std::string::npos) << suffix;
+  }
+}
+
+TEST_F(WsprepCli, UsageErrorsAndRefusedInputKeepTheOldOutput) {
+  std::ofstream(base / "old.dat") << "keep me";
+  const struct {
+    const char* args;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"", 2, "no project directory"},
+      {"dir --out old.dat --landuse row-crops", 2, "give either --soil or --soil-raster"},
+      {"dir --out old.dat --landuse row-crops --soil B --rain 0", 2, "--rain must be above 0"},
+      {"dir --out old.dat --landuse row-crops --soil B --storm-type ABCD", 2, "--storm-type"},
+      {"missing --out old.dat --landuse row-crops --soil B", 1, "missing: not a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Outcome o = run(base, "'" + kWsprep.string() + "' " + c.args);
+    EXPECT_EQ(o.status, c.status);
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+  }
+  EXPECT_EQ(wd::slurp(base / "old.dat"), "keep me");
+
+  const Outcome help = run(base, "'" + kWsprep.string() + "' --help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("fallow row-crops row-crops-contoured small-grain meadow pasture woods"),
+            std::string::npos)
+      << help.out;
+  EXPECT_NE(help.out.find("Soils of the default tables: A B C D"), std::string::npos);
+  EXPECT_NE(help.out.find("(default 3.0)"), std::string::npos);
+}

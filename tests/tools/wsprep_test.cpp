@@ -1,0 +1,575 @@
+// wsprep on small generated terrain projects: the watershed file it writes is
+// read back line by line and checked against the project's own files and the
+// default land tables, never against wsprep's code.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "prep_error.h"
+#include "prepare.h"
+#include "project.h"
+#include "synthetic_valley.h"
+#include "working_dir_reader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Code k at (col, row) drains to (col - dc, row - dr).
+constexpr int kDc[10] = {0, 1, 0, -1, 1, 0, -1, 1, 0, -1};
+constexpr int kDr[10] = {0, 1, 1, 1, 0, 0, 0, -1, -1, -1};
+constexpr double kSquareMetresPerAcre = 4046.8564224;
+
+fs::path own_folder(const std::string& name) {
+  return fs::path(testing::TempDir()) /
+         (name + "_" + testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+          std::to_string(::getpid()));
+}
+
+// One model cell as the engine's reader takes it from the file.
+struct ModelCell {
+  long number = 0, division = 0, rec = 0, rec_division = 0, direction = 0;
+  double cn = 0, land_slope = 0;
+  long shape = 0, slope_length = 0;
+  double mannings = 0, k = 0, c = 0, p = 0, surface = 0;
+  long cod = 0, soil_id = 0, fertilizer = 0, channel = 0;
+  std::vector<double> soil1, soil2, fert, chan1, chan2, chan3;
+  long key() const { return number * 1000 + division; }
+};
+
+struct Watershed {
+  double base_area = 0;
+  long num_cells = 0;
+  std::string storm;
+  std::vector<ModelCell> cells;
+};
+
+std::vector<double> nums(const std::string& line, bool label) {
+  std::istringstream in(line);
+  std::string word;
+  if (label) in >> word;
+  std::vector<double> v;
+  for (double x; in >> x;) v.push_back(x);
+  return v;
+}
+
+Watershed read_watershed(const fs::path& path) {
+  const std::vector<std::string> lines = wd::lines(path);
+  Watershed w;
+  const std::vector<double> h5 = nums(lines.at(4), false);
+  w.base_area = h5.at(0);
+  w.num_cells = static_cast<long>(h5.at(2));
+  w.storm = lines.at(5);
+  size_t i = 6;
+  for (long n = 0; n < w.num_cells; ++n) {
+    ModelCell c;
+    const auto l1 = nums(lines.at(i++), false), l2 = nums(lines.at(i++), false),
+               l3 = nums(lines.at(i++), false);
+    EXPECT_EQ(l1.size(), 8u);
+    EXPECT_EQ(l2.size(), 7u);
+    EXPECT_EQ(l3.size(), 7u);
+    c.number = static_cast<long>(l1[0]), c.division = static_cast<long>(l1[1]);
+    c.rec = static_cast<long>(l1[2]), c.rec_division = static_cast<long>(l1[3]);
+    c.direction = static_cast<long>(l1[4]), c.cn = l1[5], c.land_slope = l1[6];
+    c.shape = static_cast<long>(l1[7]);
+    c.slope_length = static_cast<long>(l2[0]), c.mannings = l2[1], c.k = l2[2], c.c = l2[3];
+    c.p = l2[4], c.surface = l2[5], c.cod = static_cast<long>(l2[6]);
+    c.soil_id = static_cast<long>(l3[0]), c.fertilizer = static_cast<long>(l3[1]);
+    c.channel = static_cast<long>(l3[6]);
+    if (c.soil_id != 5) {
+      c.soil1 = nums(lines.at(i++), true);
+      c.soil2 = nums(lines.at(i++), false);
+    }
+    if (c.fertilizer > 0) c.fert = nums(lines.at(i++), true);
+    c.chan1 = nums(lines.at(i++), true);
+    c.chan2 = nums(lines.at(i++), false);
+    c.chan3 = nums(lines.at(i++), false);
+    if (c.channel > 0) ++i;
+    w.cells.push_back(c);
+  }
+  EXPECT_EQ(i, lines.size()) << "lines after the last cell block";
+  return w;
+}
+
+// A default table row by its key columns, the fields by column name.
+using TableRow = std::map<std::string, std::string>;
+std::vector<TableRow> read_table(const std::string& name) {
+  std::vector<TableRow> rows;
+  std::vector<std::string> header;
+  for (const std::string& line : wd::lines(fs::path(RILL_SOURCE_DIR) / "examples/tables" / name)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> f;
+    std::istringstream in(line);
+    for (std::string s; std::getline(in, s, ',');) f.push_back(s);
+    if (header.empty()) {
+      header = f;
+      continue;
+    }
+    TableRow r;
+    for (size_t k = 0; k < header.size() && k < f.size(); ++k) r[header[k]] = f[k];
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+const TableRow& find_row(const std::vector<TableRow>& rows, const std::string& col,
+                         const std::string& value, const std::string& group = "") {
+  for (const TableRow& r : rows)
+    if (r.at(col) == value && (group.empty() || r.at("group") == group)) return r;
+  ADD_FAILURE() << "no row " << col << "=" << value << " group " << group;
+  return rows.front();
+}
+
+double num(const TableRow& r, const char* col) {
+  return std::stod(r.at(col));
+}
+
+// The project's own view of its cells.
+struct Project {
+  fs::path dir;
+  int nrows = 0, ncols = 0;
+  double raster_m = 0;
+  wd::Raster cell, flovec;
+  struct Cell {
+    long grid_row, grid_col, out_row, out_col;
+  };
+  std::map<long, Cell> cells;  // by cell ID, from flowgraf.rpt
+};
+
+Project read_project(const fs::path& dir) {
+  Project p;
+  p.dir = dir;
+  const std::vector<std::string> items = wd::items(dir / "karvencnt.inp");
+  p.nrows = std::stoi(items.at(52));
+  p.ncols = std::stoi(items.at(60));
+  p.raster_m = std::stod(items.at(87));
+  p.cell = wd::binary_raster(dir / "cell.out", p.nrows, p.ncols, 4);
+  p.flovec = wd::binary_raster(dir / "flovec.out", p.nrows, p.ncols, 1);
+  const std::vector<double> n = wd::numbers(wd::slurp(dir / "flowgraf.rpt"));
+  for (size_t k = 2; k + 4 < n.size(); k += 5)
+    p.cells[static_cast<long>(n[k])] = {static_cast<long>(n[k + 1]), static_cast<long>(n[k + 2]),
+                                        static_cast<long>(n[k + 3]), static_cast<long>(n[k + 4])};
+  return p;
+}
+
+// The cell that the outlet raster of `id` drains into; 0 for outside.
+long receiving_of(const Project& p, long id) {
+  const Project::Cell& c = p.cells.at(id);
+  const int k = p.flovec.at(static_cast<int>(c.out_row), static_cast<int>(c.out_col));
+  const int r = static_cast<int>(c.out_row) - kDr[k], col = static_cast<int>(c.out_col) - kDc[k];
+  if (k == 5 || r < 1 || col < 1 || r > p.nrows || col > p.ncols) return 0;
+  return p.cell.at(r, col);
+}
+
+double division_share(long code) {
+  return code % 10 ? 1.0 / 64 : code % 100 ? 1.0 / 16 : code ? 1.0 / 4 : 1.0;
+}
+
+fs::path make_project(const fs::path& dir,
+                      terrain::KalvorMode mode = terrain::KalvorMode::kSquareGrid, int rows = 48,
+                      int cols = 40) {
+  terrain::Settings s;
+  s.mode = mode;
+  s.pixels_per_cell = 6;
+  s.threshold_ha = 3;
+  terrain::write_project(terrain::build_project(terrain::synthetic_valley(rows, cols, 7), s), dir,
+                         false);
+  return dir;
+}
+
+class Wsprep : public testing::Test {
+ protected:
+  void SetUp() override {
+    base = own_folder("wsprep");
+    fs::remove_all(base);
+    fs::create_directories(base);
+    project = make_project(base / "project");
+  }
+  void TearDown() override { fs::remove_all(base); }
+  wsprep::Options options(const fs::path& dir) const {
+    wsprep::Options o;
+    o.project = dir;
+    o.out = base / "ws.dat";
+    o.landuse = "row-crops";
+    o.soil = "B";
+    return o;
+  }
+  // The message of a refused run, which must leave no file behind.
+  std::string error_of(const wsprep::Options& o) {
+    std::string message;
+    try {
+      wsprep::prepare(o);
+    } catch (const wsprep::PrepError& e) {
+      message = e.what();
+    }
+    EXPECT_FALSE(fs::exists(o.out)) << "a refused run wrote " << o.out;
+    for (const auto& e : fs::directory_iterator(o.out.parent_path()))
+      EXPECT_EQ(e.path().filename().string().find(".partial"), std::string::npos);
+    return message;
+  }
+  fs::path base, project;
+};
+
+}  // namespace
+
+TEST_F(Wsprep, CellsDrainWhereTheFlowRasterTakesThemInOneTreeAndKeepTheArea) {
+  const wsprep::Summary s = wsprep::prepare(options(project));
+  const Watershed w = read_watershed(base / "ws.dat");
+  const Project p = read_project(project);
+  ASSERT_EQ(w.num_cells, static_cast<long>(w.cells.size()));
+  EXPECT_EQ(s.model_cells, w.cells.size());
+
+  // Keys ascend; every Kalvor cell is there, and its first piece takes the inflow.
+  std::map<long, size_t> by_key;
+  std::map<long, long> first_piece;
+  for (size_t i = 0; i < w.cells.size(); ++i) {
+    if (i) {
+      EXPECT_LT(w.cells[i - 1].key(), w.cells[i].key());
+    }
+    by_key[w.cells[i].key()] = i;
+    first_piece.emplace(w.cells[i].number, w.cells[i].division);
+  }
+  std::set<long> listed;
+  for (const auto& [id, c] : p.cells) listed.insert(id);
+  std::set<long> numbers;
+  for (const ModelCell& c : w.cells) numbers.insert(c.number);
+  EXPECT_EQ(numbers, listed);
+
+  const long last_key = w.cells.back().key();
+  int outlets = 0;
+  bool partial = false;
+  for (const ModelCell& c : w.cells) {
+    SCOPED_TRACE("cell " + std::to_string(c.number) + " " + std::to_string(c.division));
+    partial |= c.division != 0;
+    if (c.division != first_piece[c.number]) {
+      EXPECT_EQ(c.rec, c.number);  // a further piece drains into the first
+      EXPECT_EQ(c.rec_division, first_piece[c.number]);
+      continue;
+    }
+    const long into = receiving_of(p, c.number);
+    if (into == 0) {
+      ++outlets;
+      EXPECT_GT(c.rec * 1000 + c.rec_division, last_key);
+      continue;
+    }
+    EXPECT_EQ(c.rec, into);
+    EXPECT_EQ(c.rec_division, first_piece[into]);
+    // Direction, clockwise from north, of the step between the grid cells.
+    const long dr = p.cells.at(into).grid_row - p.cells.at(c.number).grid_row;
+    const long dc = p.cells.at(into).grid_col - p.cells.at(c.number).grid_col;
+    const int expected[3][3] = {{8, 1, 2}, {7, 0, 3}, {6, 5, 4}};
+    ASSERT_LE(std::labs(dr) + std::labs(dc), 2);
+    EXPECT_EQ(c.direction, expected[dr + 1][dc + 1]);
+  }
+  EXPECT_EQ(outlets, 1);
+  EXPECT_TRUE(partial) << "the fixture should have cells at the watershed's edge";
+
+  // Every cell reaches the outlet in fewer steps than there are cells.
+  for (const ModelCell& c : w.cells) {
+    long key = c.key();
+    size_t steps = 0;
+    while (key <= last_key && steps <= w.cells.size()) {
+      const auto it = by_key.find(key);
+      ASSERT_NE(it, by_key.end()) << "cell " << c.number << " drains into a missing key " << key;
+      const ModelCell& m = w.cells[it->second];
+      key = m.rec * 1000 + m.rec_division;
+      ++steps;
+    }
+    EXPECT_LE(steps, w.cells.size()) << "cycle through cell " << c.number;
+  }
+
+  // Areas: the pieces against the watershed rasters of cell.out.
+  double cells = 0;
+  for (const ModelCell& c : w.cells) cells += division_share(c.division) * w.base_area;
+  size_t rasters = 0;
+  for (uint32_t v : p.cell.v) rasters += v != 0;
+  const double watershed = rasters * p.raster_m * p.raster_m / kSquareMetresPerAcre;
+  EXPECT_NEAR(cells, watershed, 0.02 * watershed);
+  EXPECT_NEAR(w.base_area, 36 * p.raster_m * p.raster_m / kSquareMetresPerAcre, 1e-5);
+  EXPECT_NEAR(s.cell_acres, cells, 1e-3);
+  EXPECT_NEAR(s.watershed_acres, watershed, 1e-6);
+}
+
+TEST_F(Wsprep, OneLandUseAndSoilTakeTheirTableRows) {
+  wsprep::Options o = options(project);
+  o.storm.rain_in = 2.5;
+  o.storm.ei = 35;
+  wsprep::prepare(o);
+  const Watershed w = read_watershed(o.out);
+  EXPECT_EQ(w.storm, "II 35.000 0.0 2.500 0.800");
+  const std::vector<TableRow> uses = read_table("landuse.csv"), soils = read_table("soil.csv");
+  const TableRow& u = find_row(uses, "landuse", "row-crops", "B");
+  const TableRow& soil = find_row(soils, "soil", "B");
+  for (const ModelCell& c : w.cells) {
+    SCOPED_TRACE("cell " + std::to_string(c.number));
+    EXPECT_EQ(c.cn, num(u, "curve_number"));
+    EXPECT_EQ(std::trunc(c.land_slope / 1000), num(soil, "bare_curve_number"));
+    EXPECT_GT(c.land_slope - 1000 * num(soil, "bare_curve_number"), 0);
+    EXPECT_EQ(c.c, num(u, "c_factor"));
+    EXPECT_EQ(c.p, num(u, "p_factor"));
+    EXPECT_EQ(c.k, num(soil, "k_factor"));
+    EXPECT_EQ(c.mannings, num(u, "overland_mannings"));
+    EXPECT_EQ(c.surface, num(u, "surface_condition"));
+    EXPECT_EQ(c.cod, num(u, "cod_factor"));
+    EXPECT_EQ(c.soil_id, num(soil, "texture"));
+    ASSERT_EQ(c.soil1.size(), 4u);
+    EXPECT_EQ(c.soil1[0], num(soil, "soil_n"));
+    EXPECT_EQ(c.soil1[3], num(soil, "pore_water_p"));
+    EXPECT_EQ(c.soil2.at(4), num(soil, "organic_matter"));
+    ASSERT_EQ(c.fert.size(), 4u);
+    EXPECT_EQ(c.fert[0], num(u, "n_fertilizer"));
+    EXPECT_EQ(c.fert[3], num(u, "p_availability"));
+    EXPECT_GE(c.slope_length, 1);
+    EXPECT_GE(c.shape, 1);
+    EXPECT_LE(c.shape, 3);
+    EXPECT_TRUE(c.channel == 1 || c.channel == 2);
+    EXPECT_GT(c.chan2.at(0), 0) << "channel length";
+    EXPECT_GT(c.chan1.at(0), 0) << "channel width";
+    EXPECT_GT(c.chan1.at(3), 0) << "channel depth";
+  }
+}
+
+TEST_F(Wsprep, LandRastersGiveEachCellItsMajorityClass) {
+  const Project p = read_project(project);
+  // Land use: woods (7) on the left third, row crops (2) elsewhere, water (9)
+  // in one column; soil: group A (1) above the middle row, D (4) below.
+  auto grid = [&](const char* name, auto value) {
+    std::ofstream f(base / name);
+    f << "ncols " << p.ncols << "\nnrows " << p.nrows
+      << "\nxllcorner 0\nyllcorner 0\ncellsize 30\nNODATA_value -9999\n";
+    for (int r = 1; r <= p.nrows; ++r) {
+      for (int c = 1; c <= p.ncols; ++c) f << value(r, c) << ' ';
+      f << '\n';
+    }
+    return base / name;
+  };
+  auto landuse = [&](int, int c) { return c <= p.ncols / 3 ? 7 : c == p.ncols - 5 ? 9 : 2; };
+  auto soil = [&](int r, int) { return r <= p.nrows / 2 ? 1 : r == p.nrows ? -9999 : 4; };
+  wsprep::Options o = options(project);
+  o.landuse.clear();
+  o.soil.clear();
+  o.landuse_raster = grid("landuse.asc", landuse);
+  o.soil_raster = grid("soil.asc", soil);
+  wsprep::prepare(o);
+  const Watershed w = read_watershed(o.out);
+
+  std::map<long, std::map<int, int>> uses, soils;
+  for (int r = 1; r <= p.nrows; ++r)
+    for (int c = 1; c <= p.ncols; ++c)
+      if (const long id = p.cell.at(r, c)) {
+        ++uses[id][landuse(r, c)];
+        if (soil(r, c) > 0) ++soils[id][soil(r, c)];
+      }
+  auto majority = [](const std::map<int, int>& m) {
+    int best = 0, code = 0;
+    for (const auto& [k, n] : m)
+      if (n > best) best = n, code = k;
+    return code;
+  };
+  const std::vector<TableRow> use_rows = read_table("landuse.csv");
+  const std::vector<TableRow> soil_rows = read_table("soil.csv");
+  std::set<std::string> seen;
+  for (const ModelCell& c : w.cells) {
+    SCOPED_TRACE("cell " + std::to_string(c.number));
+    const TableRow& s = find_row(soil_rows, "code", std::to_string(majority(soils[c.number])));
+    const TableRow& u =
+        find_row(use_rows, "code", std::to_string(majority(uses[c.number])), s.at("group"));
+    seen.insert(u.at("landuse") + "/" + s.at("group"));
+    EXPECT_EQ(c.cn, num(u, "curve_number"));
+    EXPECT_EQ(c.c, num(u, "c_factor"));
+    if (u.at("water") == "1") {  // a water cell
+      EXPECT_EQ(c.soil_id, 5);
+      EXPECT_EQ(c.channel, 0);
+      EXPECT_TRUE(c.soil1.empty());
+    } else {
+      EXPECT_EQ(c.k, num(s, "k_factor"));
+      EXPECT_EQ(std::trunc(c.land_slope / 1000), num(s, "bare_curve_number"));
+    }
+  }
+  EXPECT_GE(seen.size(), 4u) << "the fixture should mix land uses and soils";
+}
+
+TEST_F(Wsprep, BadProjectsLandDataAndTablesAreRefusedByName) {
+  auto edit = [&](const std::string& file, const std::string& from, const std::string& to) {
+    const fs::path copy = base / ("copy_" + std::to_string(::rand()));
+    fs::copy(project, copy, fs::copy_options::recursive);
+    std::string text = wd::slurp(copy / file);
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    std::ofstream(copy / file, std::ios::binary) << text;
+    return copy;
+  };
+  auto file = [&](const std::string& name, const std::string& text) {
+    std::ofstream(base / name) << text;
+    return base / name;
+  };
+  const std::string reach_line = wd::lines(project / "Kalvor_Reach.dat").at(8);  // reach 2
+  const std::string flowgraf_2 = wd::lines(project / "flowgraf.rpt").at(3);
+  std::string landuse_header;
+  for (const std::string& line :
+       wd::lines(fs::path(RILL_SOURCE_DIR) / "examples/tables/landuse.csv"))
+    if (landuse_header.empty() && line.rfind("landuse,", 0) == 0) landuse_header = line;
+  ASSERT_FALSE(landuse_header.empty());
+  const std::string small_grid =
+      "ncols 3\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 30\n1 1 1 1 1 1 1 1 1\n";
+
+  struct Case {
+    const char* what;
+    std::function<void(wsprep::Options&)> setup;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"cell without a flowgraf record",
+       [&](wsprep::Options& o) { o.project = edit("flowgraf.rpt", flowgraf_2 + "\n", ""); },
+       "flowgraf.rpt: no record for Kalvor cell 2 (Kalvor_Cell.dat line 9)"},
+      {"receiving reach that does not exist",
+       [&](wsprep::Options& o) {
+         o.project =
+             edit("Kalvor_Reach.dat", reach_line, "       2     999" + reach_line.substr(16));
+       },
+       "Kalvor_Reach.dat line 9: reach 2 drains into reach 999, which does not exist"},
+      {"receiving reach against the flow raster",
+       [&](wsprep::Options& o) {
+         o.project =
+             edit("Kalvor_Reach.dat", reach_line, "       2       1" + reach_line.substr(16));
+       },
+       "Kalvor_Reach.dat line 9: reach 2 drains into reach 1, but flovec.out carries the outlet "
+       "raster of cell 2"},
+      {"missing raster",
+       [&](wsprep::Options& o) {
+         o.project = edit("karvencnt.inp", "\"", "\"");
+         fs::remove(o.project / "relief.out");
+       },
+       "relief.out: cannot be opened"},
+      {"amorphous project",
+       [&](wsprep::Options& o) {
+         o.project = make_project(base / "amorph", terrain::KalvorMode::kAmorphous);
+       },
+       "holds no grid-cell records, as in a project of amorphous subareas; only the square-grid "
+       "mode is supported yet"},
+      {"land raster of another size",
+       [&](wsprep::Options& o) {
+         o.landuse.clear();
+         o.landuse_raster = file("small.asc", small_grid);
+       },
+       "small.asc: 3 rows x 3 columns, but the terrain project has 48 x 40"},
+      {"land-use code without a table row",
+       [&](wsprep::Options& o) {
+         std::string g = "ncols 40\nnrows 48\nxllcorner 0\nyllcorner 0\ncellsize 30\n";
+         for (int i = 0; i < 48 * 40; ++i) g += "42 ";
+         o.landuse.clear();
+         o.landuse_raster = file("codes.asc", g);
+       },
+       ", which no row of landuse.csv has"},
+      {"unknown land use", [&](wsprep::Options& o) { o.landuse = "orchard"; },
+       "--landuse 'orchard' is not a land use of landuse.csv; its land uses are fallow, "
+       "row-crops"},
+      {"table without a column",
+       [&](wsprep::Options& o) {
+         o.tables = {file("t.csv", "landuse,code,group,curve_number\nx,1,B,70\n")};
+       },
+       "t.csv line 1: no column 'c_factor'"},
+      {"table with a non-number",
+       [&](wsprep::Options& o) {
+         o.tables = {file("t.csv", landuse_header + "\nx,1,B,7O,0.1,1,0,0.1,40,0,0,0,0,0,s\n")};
+       },
+       "t.csv line 2, column curve_number: '7O' is not a number"},
+      {"curve number above 100",
+       [&](wsprep::Options& o) {
+         o.tables = {file("t.csv", landuse_header + "\nx,1,B,120,0.1,1,0,0.1,40,0,0,0,0,0,s\n")};
+       },
+       "t.csv line 2, column curve_number: curve number 120 is outside 1..100"},
+      {"soil table with a curve number of 0",
+       [&](wsprep::Options& o) {
+         o.tables = {file("s.csv",
+                          "soil,code,group,texture,k_factor,bare_curve_number,soil_n,soil_p,"
+                          "pore_water_n,pore_water_p,n_runoff_extraction,p_runoff_extraction,"
+                          "n_leach_extraction,p_leach_extraction,organic_matter\n"
+                          "B,2,B,2,0.3,0,0,0,0,0,0,0,0,0,3\n")};
+       },
+       "s.csv line 2, column bare_curve_number: curve number 0 is outside 1..100"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    wsprep::Options o = options(project);
+    c.setup(o);
+    const std::string message = error_of(o);
+    EXPECT_NE(message.find(c.message), std::string::npos) << message;
+  }
+}
+
+TEST_F(Wsprep, ReceivingLinksInACycleAreRefused) {
+  // A cell a draining into b, b not the outlet: b's outlet moved to one of its
+  // rasters beside a and turned into a, with its reach, so that a and b drain
+  // into each other.
+  const Project p = read_project(project);
+  long a = 0, b = 0;
+  for (const auto& [id, c] : p.cells)
+    if (const long into = receiving_of(p, id); into && receiving_of(p, into)) {
+      a = id, b = into;
+      break;
+    }
+  ASSERT_NE(a, 0);
+  int row = 0, col = 0, code = 0;
+  for (int r = 1; r <= p.nrows && !code; ++r)
+    for (int c = 1; c <= p.ncols && !code; ++c)
+      if (p.cell.at(r, c) == b)
+        for (int k = 1; k <= 9 && !code; ++k) {
+          const int tr = r - kDr[k], tc = c - kDc[k];
+          if (k != 5 && tr >= 1 && tc >= 1 && tr <= p.nrows && tc <= p.ncols &&
+              p.cell.at(tr, tc) == a)
+            row = r, col = c, code = k;
+        }
+  ASSERT_NE(code, 0);
+  std::string flovec = wd::slurp(project / "flovec.out");
+  flovec[5 + static_cast<size_t>(col - 1) * p.nrows + (row - 1)] = static_cast<char>(code);
+  std::ofstream(project / "flovec.out", std::ios::binary) << flovec;
+
+  std::string flowgraf;
+  for (const std::string& line : wd::lines(project / "flowgraf.rpt")) {
+    const std::vector<double> n = wd::numbers(line);
+    if (n.size() == 5 && n[0] == b) {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%8ld %6.0f %6.0f %6d %6d", b, n[1], n[2], row, col);
+      flowgraf += buf;
+    } else {
+      flowgraf += line;
+    }
+    flowgraf += "\n";
+  }
+  std::ofstream(project / "flowgraf.rpt", std::ios::binary) << flowgraf;
+  std::string reach;
+  for (const std::string& line : wd::lines(project / "Kalvor_Reach.dat")) {
+    char id[16];
+    std::snprintf(id, sizeof id, "%8ld", b);
+    if (line.rfind(id, 0) == 0) {
+      std::snprintf(id, sizeof id, "%8ld", a);
+      reach += line.substr(0, 8) + id + line.substr(16) + "\n";
+    } else {
+      reach += line + "\n";
+    }
+  }
+  std::ofstream(project / "Kalvor_Reach.dat", std::ios::binary) << reach;
+
+  const std::string message = error_of(options(project));
+  auto cycle = [&](long x, long y) {
+    return "Kalvor_Reach.dat: the reaches of cells " + std::to_string(x) + ", " +
+           std::to_string(y) + " drain into each other in a cycle";
+  };
+  EXPECT_TRUE(message.find(cycle(a, b)) != std::string::npos ||
+              message.find(cycle(b, a)) != std::string::npos)
+      << message;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// What the terrain rasters say about each Kalvor cell: its size, land slope,
+// overland slope length and shape, channel rasters and the direction its
+// water leaves in.
+
+#include <cstdint>
+#include <vector>
+
+#include "terrain_dir.h"
+
+namespace wsprep {
+
+struct CellTerrain {
+  uint32_t rasters = 0;           // watershed rasters of the cell
+  uint32_t channel_rasters = 0;   // of those, rasters of the channel network
+  int max_order = 0;              // highest Strahler order among them
+  double slope_percent = 0;       // mean land slope
+  double side_slope_percent = 0;  // mean land slope of the rasters beside the channel
+  double slope_length_ft = 0;     // mean length of the overland flow paths
+  int shape = 1;                  // slope shape: 1 uniform, 2 convex, 3 concave
+  int direction = 0;              // model flow direction 1..8, clockwise from north
+};
+
+inline constexpr double kFeetPerMetre = 1 / 0.3048;
+// Beyond about 1000 ft overland flow has long concentrated: the usual upper
+// limit of USLE slope lengths.
+inline constexpr double kMaxSlopeLengthFt = 1000;
+// The land slope field of the input carries the bare-soil curve number in its
+// thousands, so the slope must stay below 1000 percent.
+inline constexpr double kMaxSlopePercent = 999;
+
+// The model's flow direction (1 north, 2 north-east ... 8 north-west) of a
+// step by (drow, dcol), each -1, 0 or 1 with rows growing southwards; 0 for
+// no step.
+int model_direction(int drow, int dcol);
+
+// Measures every cell of `t`, in the order of t.cells. Throws PrepError when
+// the flow of flovec.out runs in a circle.
+std::vector<CellTerrain> measure_cells(const TerrainDir& t);
+
+}  // namespace wsprep

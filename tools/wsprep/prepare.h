@@ -1,0 +1,62 @@
+#pragma once
+// Preparing a watershed input file of the engine from a terrain working
+// directory in the square-grid mode and land data.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "land_tables.h"
+#include "terrain_dir.h"
+
+namespace wsprep {
+
+struct Storm {
+  double rain_in = 3.0;     // storm rainfall, inches
+  std::string type = "II";  // storm type word (I, IA, II, III)
+  double ei = 50.0;         // storm energy-intensity value of the USLE
+  double rain_n_ppm = 0.8;  // nitrogen concentration of the rain, ppm
+};
+
+struct Options {
+  std::filesystem::path project;
+  std::filesystem::path out;
+  // One land use and soil for the whole watershed...
+  std::string landuse, soil;
+  // ...or ESRI ASCII rasters of class codes on the project's grid.
+  std::filesystem::path landuse_raster, soil_raster;
+  std::vector<std::filesystem::path> tables;  // each replaces the default of its kind
+  Storm storm;
+};
+
+// The land use and soil of every Kalvor cell (in the order of t.cells).
+struct CellLand {
+  const LandUseRow* landuse = nullptr;
+  const SoilRow* soil = nullptr;
+};
+
+struct Summary {
+  size_t kalvor_cells = 0;
+  size_t model_cells = 0;  // pieces written, partial cells counting their quarters
+  int pixels_per_cell = 0;
+  double base_cell_acres = 0;
+  double watershed_acres = 0;  // watershed rasters x raster area
+  double cell_acres = 0;       // sum of the model cells' areas
+};
+
+inline constexpr double kSquareMetresPerAcre = 4046.8564224;
+// The model cells' total area must stay this close to the watershed's.
+inline constexpr double kAreaTolerance = 0.02;
+
+// Land use and soil of each cell, from the options' names or rasters.
+std::vector<CellLand> assign_land(const TerrainDir& t, const LandTables& tables, const Options& o);
+
+// Everything: reads, checks, computes and writes o.out through a temporary
+// file renamed into place. Throws PrepError; on failure o.out is untouched.
+Summary prepare(const Options& o);
+
+// The summary lines printed after a run.
+std::string describe(const Summary& s, const std::filesystem::path& out);
+
+}  // namespace wsprep
