@@ -2,6 +2,7 @@
 
 #include <QFont>
 
+#include "display/zoomplot.h"
 #include "forms/form_style.h"
 #include "toolkit/events.h"
 
@@ -141,14 +142,14 @@ void MainForm::buildControls() {
 void MainForm::buildCanvas() {
   picPlot = new PictureBox(this);
   picPlot->setObjectName("picPlot");
-  picPlot->setBackColor(QColor(0, 0, 0));
+  picPlot->canvas().setBackColor(QColor(0, 0, 0));
   picTemp = new PictureBox(picPlot);
   picTemp->setObjectName("picTemp");
-  picTemp->setBackColor(QColor(0, 0, 0));
+  picTemp->canvas().setBackColor(QColor(0, 0, 0));
   picTorva = new PictureBox(picPlot);
   picTorva->setObjectName("picTorva");
-  picTorva->setBackColor(QColor(0, 0, 64));
-  picTorva->setForeColor(QColor(255, 255, 255));
+  picTorva->canvas().setBackColor(kZoomBackground);
+  picTorva->canvas().setForeColor(kZoomText);
   picTorva->hide();
   cmdTorvaReturn = makeButton(picTorva, "cmdTorvaReturn", "Return", QRect(4, 4, 70, 24));
   picAmorp = new PictureBox(picPlot);
@@ -254,6 +255,26 @@ void MainForm::connectHandlers() {
   connect(cmdExit, &QPushButton::clicked, this, &MainForm::cmdExit_Click);
   connect(hsbScrollLR, &QScrollBar::valueChanged, this, &MainForm::hsbScrollLR_Change);
   connect(vsbScrollTB, &QScrollBar::valueChanged, this, &MainForm::vsbScrollTB_Change);
+  connect(picBar, &PictureBox::mouseDown, this, &MainForm::picBar_MouseDown);
+  connect(chkMagnify, &CheckBox::clickEvent, this, &MainForm::chkMagnify_Click);
+  connect(cmdPlot, &QPushButton::clicked, this, &MainForm::cmdPlot_Click);
+  connect(cmdNetOK, &QPushButton::clicked, this, &MainForm::cmdNetOK_Click);
+  connect(cmdBorderOK, &QPushButton::clicked, this, &MainForm::cmdBorderOK_Click);
+  connect(cmdSubOK, &QPushButton::clicked, this, &MainForm::cmdSubOK_Click);
+  connect(chkGrid, &CheckBox::clickEvent, this, &MainForm::chkGrid_Click);
+  connect(optGrdBlack, &OptionButton::clickEvent, this, &MainForm::optGrdBlack_Click);
+  connect(optGrdWhite, &OptionButton::clickEvent, this, &MainForm::optGrdWhite_Click);
+  connect(optGrdImage, &OptionButton::clickEvent, this, &MainForm::optGrdImage_Click);
+  connect(optGrdGraph, &OptionButton::clickEvent, this, &MainForm::optGrdGraph_Click);
+  connect(optGrdClear, &OptionButton::clickEvent, this, &MainForm::optGrdClear_Click);
+  connect(cmdGrdDraw, &QPushButton::clicked, this, &MainForm::cmdGrdDraw_Click);
+  connect(cmdGrdCancel, &QPushButton::clicked, this, &MainForm::cmdGrdCancel_Click);
+  connect(cmdClearBMP, &QPushButton::clicked, this, &MainForm::cmdClearBMP_Click);
+  connect(cmdSaveBMP, &QPushButton::clicked, this, &MainForm::cmdSaveBMP_Click);
+  connect(cmdLoadBMP, &QPushButton::clicked, this, &MainForm::cmdLoadBMP_Click);
+  connect(cmdPrint, &QPushButton::clicked, this, &MainForm::cmdPrint_Click);
+  connect(cmdClip, &QPushButton::clicked, this, &MainForm::cmdClip_Click);
+  connect(cmdDemo, &QPushButton::clicked, this, &MainForm::cmdDemo_Click);
 }
 
 void MainForm::layOutForScreen() {
