@@ -1,5 +1,6 @@
 #include "display/plot.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -18,10 +19,15 @@ constexpr float kBoundaryBorder = 2;
 constexpr float kSubwatershedBorder = -1;
 const QRgb kWhite = qRgb(255, 255, 255);
 const QRgb kBlack = qRgb(0, 0, 0);
+constexpr int kBandRows = 256;  // rows copied into row order at once
 
-// The whole-number part, rounded down, as the plot's integer arithmetic takes it.
-double intPart(double v) {
-  return std::floor(v);
+// The whole-number part, rounded down, as the plot's integer arithmetic takes it. A conversion
+// to a 64-bit integer is much cheaper than floor() where the value allows it.
+inline double intPart(double v) {
+  constexpr double kExact = 9.0e18;
+  if (!(v > -kExact && v < kExact)) return std::floor(v);
+  const auto t = static_cast<long long>(v);
+  return static_cast<double>(t > v ? t - 1 : t);
 }
 
 // v mod 16 of a whole number, with the sign of v; huge values are folded safely.
@@ -30,9 +36,9 @@ double mod16(double whole) {
 }
 
 QRgb paletteRgb(const Palette& palette, double color_index) {
-  const double i = std::nearbyint(color_index);
-  if (!(i >= 0 && i < kPaletteSize)) return kBlack;
-  const int k = static_cast<int>(i);
+  if (!(color_index > -1 && color_index < kPaletteSize)) return kBlack;
+  const int k = static_cast<int>(std::nearbyint(color_index));
+  if (k >= kPaletteSize) return kBlack;
   return qRgb(palette.red[k], palette.green[k], palette.blue[k]);
 }
 
@@ -50,6 +56,83 @@ bool anyNeighbour(const FloatGrid& grid, int c, int r, int rows, int cols, Hit h
   return false;
 }
 
+// Rows first..first + n - 1 of the column-major grid into row order. Done in tiles of a few
+// columns, so that both the reads and the writes stay within a few memory pages at a time.
+void transposeBand(const FloatGrid& grid, int first, int n, int cols, float* out) {
+  constexpr int kTile = 32;
+  const auto width = static_cast<std::size_t>(cols);
+  std::array<const float*, kTile> column{};
+  for (int c0 = 1; c0 <= cols; c0 += kTile) {
+    const int k = std::min(kTile, cols - c0 + 1);
+    for (int j = 0; j < k; ++j) column[static_cast<std::size_t>(j)] = grid.column(c0 + j) + first;
+    for (int i = 0; i < n; ++i) {
+      float* dst = out + static_cast<std::size_t>(i) * width + static_cast<std::size_t>(c0 - 1);
+      for (int j = 0; j < k; ++j) dst[j] = column[static_cast<std::size_t>(j)][i];
+    }
+  }
+}
+
+// The colour ramp alone, for rasters without a colouring of their own: the arithmetic of
+// cellColour, with the colour of each whole-number value from Int(raster_min) - 1 to
+// Int(raster_max) looked up in a table (values beyond it are computed).
+class Ramp {
+ public:
+  Ramp(const PlotRules& rules, const Palette& palette)
+      : rules_(rules), scale_(rules.scale), min_(intPart(rules.raster_min)) {
+    for (int i = 0; i < kPaletteSize; ++i) rgb_[static_cast<std::size_t>(i)] = paletteRgb(palette, i);
+    const double lo = std::max(min_ - 1, -kTableReach);
+    const double hi = std::min(intPart(rules.raster_max), lo + kTableEntries - 1);
+    if (hi >= lo && lo > -kTableReach && hi < kTableReach) {
+      first_ = static_cast<long long>(lo);
+      table_.resize(static_cast<std::size_t>(hi - lo + 1));
+      for (std::size_t k = 0; k < table_.size(); ++k) {
+        const double whole = lo + static_cast<double>(k);
+        table_[k] = colour(whole, whole >= 0);
+      }
+    }
+  }
+  // Colours of n values (0 for a cell left undrawn); returns the last cell's palette index.
+  double row(const float* values, int n, QRgb* out) const {
+    const auto size = static_cast<unsigned long long>(table_.size());
+    for (int i = 0; i < n; ++i) {
+      const float v = values[i];
+      QRgb rgb;
+      if (v > -kTableReach && v < kTableReach) {
+        auto whole = static_cast<long long>(v);
+        whole -= v < static_cast<float>(whole) ? 1 : 0;
+        const auto k = static_cast<unsigned long long>(whole - first_);
+        rgb = k < size ? table_[k] : colour(static_cast<double>(whole), v > 0);
+      } else {
+        rgb = colour(intPart(v), v > 0);
+      }
+      out[i] = v == 0 ? 0 : rgb;
+    }
+    return n > 0 ? index(intPart(values[n - 1]), values[n - 1] > 0) : 0;
+  }
+
+ private:
+  static constexpr double kTableReach = 1e9;        // whole values the table may cover
+  static constexpr double kTableEntries = 1 << 20;  // at most 4 MiB of colours
+  // Palette index of a value whose whole part is `whole`.
+  double index(double whole, bool positive) const {
+    double ci = intPart(scale_ * (whole - min_)) + kRampStart;
+    if (positive && ci == kRampTop + 1) ci = kRampTop;
+    if (ci < 1) ci = 1;
+    return ci;
+  }
+  QRgb colour(double whole, bool positive) const {
+    const double ci = index(whole, positive);
+    return ci < kPaletteSize ? rgb_[static_cast<std::size_t>(ci)] : kBlack;
+  }
+
+  const PlotRules& rules_;
+  double scale_;
+  double min_;
+  std::array<QRgb, kPaletteSize> rgb_{};
+  long long first_ = 0;
+  std::vector<QRgb> table_;
+};
+
 }  // namespace
 
 void setPlotScale(PlotRules& rules) {
@@ -59,8 +142,8 @@ void setPlotScale(PlotRules& rules) {
 }
 
 CellColour cellColour(const PlotRules& rules, const Palette& palette, const FloatGrid& grid, int c,
-                      int r, int rows, int cols) {
-  double v = grid(c, r);
+                      int r, int rows, int cols, float value) {
+  double v = value;
   if (rules.boundary_border && v != 0 && v == kBoundaryInside &&
       anyNeighbour(grid, c, r, rows, cols, [](float n) { return n == 0; })) {
     v = kBoundaryBorder;
@@ -77,7 +160,7 @@ CellColour cellColour(const PlotRules& rules, const Palette& palette, const Floa
   if (ci < 1) ci = 1;
 
   bool skip = false;
-  const double last_digit = v - 10 * intPart(v / 10);
+  auto last_digit = [v] { return v - 10 * intPart(v / 10); };
   switch (rules.subwatershed) {
     case SubwatershedColours::none:
       break;
@@ -86,12 +169,12 @@ CellColour cellColour(const PlotRules& rules, const Palette& palette, const Floa
       if (!skip) ci = 0;
       break;
     case SubwatershedColours::combined:
-      ci = v == 0 || last_digit == kChannelDigit
+      ci = v == 0 || last_digit() == kChannelDigit
                ? 0
                : kRampStart + kColoursPerCycle * mod16(intPart(v / 10));
       break;
     case SubwatershedColours::separate:
-      ci = v == 0 || last_digit == kChannelDigit ? 0
+      ci = v == 0 || last_digit() == kChannelDigit ? 0
                                                  : kRampStart + kColoursPerCycle * mod16(intPart(v));
       break;
   }
@@ -119,7 +202,16 @@ PlotResult plotRaster(Canvas& canvas, const FloatGrid& grid, int rows, int cols,
                       const PlotRowStart& row_start) {
   PlotResult result;
   if (rows < 1 || cols < 1 || magnify < 1) return result;
-  std::vector<QRgb> row(static_cast<std::size_t>(cols));
+  const auto width = static_cast<std::size_t>(cols);
+  std::vector<QRgb> row(width);
+  const bool plain = !rules.boundary_border && !rules.subwatershed_border &&
+                     rules.subwatershed == SubwatershedColours::none && !rules.cell_numbers &&
+                     !rules.net_colour && !(rules.raster_min == 1 && rules.raster_max == 1);
+  const Ramp ramp(rules, palette);
+  // The grid is stored column by column while the plot goes row by row: a band of rows is copied
+  // into row order first, so that the plot reads memory in order.
+  std::vector<float> band;
+  int band_first = 0, band_rows = 0;
   for (int r = 1; r <= rows; ++r) {
     if (row_start && !row_start(r)) {
       result.stopped = true;
@@ -130,8 +222,22 @@ PlotResult plotRaster(Canvas& canvas, const FloatGrid& grid, int rows, int cols,
       result.stopped = true;
       break;
     }
+    if (r >= band_first + band_rows) {
+      band_first = r;
+      band_rows = std::min(kBandRows, rows - r + 1);
+      band.resize(width * static_cast<std::size_t>(band_rows));
+      transposeBand(grid, r, band_rows, cols, band.data());
+    }
+    const float* values = band.data() + static_cast<std::size_t>(r - band_first) * width;
+    if (plain) {
+      result.color_index = ramp.row(values, cols, row.data());
+      canvas.paintCells(1, (r - 1) * magnify + 1, magnify, row.data(), cols);
+      result.rows_drawn = r;
+      continue;
+    }
     for (int c = 1; c <= cols; ++c) {
-      const CellColour cell = cellColour(rules, palette, grid, c, r, rows, cols);
+      const CellColour cell =
+          cellColour(rules, palette, grid, c, r, rows, cols, values[c - 1]);
       // Drawn colours are opaque, so 0 marks a cell left as it is.
       row[static_cast<std::size_t>(c - 1)] = cell.drawn ? cell.rgb : 0;
       result.color_index = cell.color_index;

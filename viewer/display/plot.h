@@ -47,9 +47,13 @@ struct CellColour {
   double color_index = 0;
 };
 
-// The colour of cell (c, r) of grid (rows 1..rows, columns 1..cols).
+// The colour of cell (c, r) of grid (rows 1..rows, columns 1..cols), whose value is v.
 CellColour cellColour(const PlotRules& rules, const Palette& palette, const FloatGrid& grid, int c,
-                      int r, int rows, int cols);
+                      int r, int rows, int cols, float v);
+inline CellColour cellColour(const PlotRules& rules, const Palette& palette, const FloatGrid& grid,
+                             int c, int r, int rows, int cols) {
+  return cellColour(rules, palette, grid, c, r, rows, cols, grid(c, r));
+}
 
 // Called at the start of each row r = 1..rows: the form shows the row and yields to events;
 // returning false stops the plot before the row.
