@@ -129,7 +129,8 @@ void Canvas::circle(double x, double y, double radius, const QColor& c) {
   QPainter painter(&target());
   painter.setPen(QPen(c, 0));
   painter.drawEllipse(centre, r, r);
-  touched(QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r).toAlignedRect().adjusted(-1, -1, 1, 1));
+  touched(
+      QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r).toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 
 void Canvas::print(const QString& text) {

@@ -79,7 +79,8 @@ class Ramp {
  public:
   Ramp(const PlotRules& rules, const Palette& palette)
       : rules_(rules), scale_(rules.scale), min_(intPart(rules.raster_min)) {
-    for (int i = 0; i < kPaletteSize; ++i) rgb_[static_cast<std::size_t>(i)] = paletteRgb(palette, i);
+    for (int i = 0; i < kPaletteSize; ++i)
+      rgb_[static_cast<std::size_t>(i)] = paletteRgb(palette, i);
     const double lo = std::max(min_ - 1, -kTableReach);
     const double hi = std::min(intPart(rules.raster_max), lo + kTableEntries - 1);
     if (hi >= lo && lo > -kTableReach && hi < kTableReach) {
@@ -174,8 +175,9 @@ CellColour cellColour(const PlotRules& rules, const Palette& palette, const Floa
                : kRampStart + kColoursPerCycle * mod16(intPart(v / 10));
       break;
     case SubwatershedColours::separate:
-      ci = v == 0 || last_digit() == kChannelDigit ? 0
-                                                 : kRampStart + kColoursPerCycle * mod16(intPart(v));
+      ci = v == 0 || last_digit() == kChannelDigit
+               ? 0
+               : kRampStart + kColoursPerCycle * mod16(intPart(v));
       break;
   }
   if (rules.cell_numbers) ci = kColoursPerCycle * mod16(intPart(v - rules.raster_min));
@@ -236,8 +238,7 @@ PlotResult plotRaster(Canvas& canvas, const FloatGrid& grid, int rows, int cols,
       continue;
     }
     for (int c = 1; c <= cols; ++c) {
-      const CellColour cell =
-          cellColour(rules, palette, grid, c, r, rows, cols, values[c - 1]);
+      const CellColour cell = cellColour(rules, palette, grid, c, r, rows, cols, values[c - 1]);
       // Drawn colours are opaque, so 0 marks a cell left as it is.
       row[static_cast<std::size_t>(c - 1)] = cell.drawn ? cell.rgb : 0;
       result.color_index = cell.color_index;

@@ -24,16 +24,16 @@ enum class SubwatershedColours {
 };
 
 struct PlotRules {
-  double raster_min = 0;  // smallest positive value of the read
-  double raster_max = 0;  // largest value of the read
-  double range = 1;       // Int(raster_max - raster_min), 1 when that is 0
-  double scale = 254;     // 254 / range: palette entries per unit
-  int border_mode = 0;    // 1: a two-tone raster shows its outside white
+  double raster_min = 0;             // smallest positive value of the read
+  double raster_max = 0;             // largest value of the read
+  double range = 1;                  // Int(raster_max - raster_min), 1 when that is 0
+  double scale = 254;                // 254 / range: palette entries per unit
+  int border_mode = 0;               // 1: a two-tone raster shows its outside white
   bool boundary_border = false;      // inside cells (1) touching an outside cell (0) become 2
   bool subwatershed_border = false;  // cells touching another code become -1
   SubwatershedColours subwatershed = SubwatershedColours::none;
-  bool cell_numbers = false;          // Kalvor cell numbers: 16 colours repeating
-  std::optional<double> net_colour;   // every channel cell in this palette entry
+  bool cell_numbers = false;         // Kalvor cell numbers: 16 colours repeating
+  std::optional<double> net_colour;  // every channel cell in this palette entry
 };
 
 // range and scale of a read: range = Int(raster_max - raster_min), 1 when 0; scale = 254 / range.
@@ -61,8 +61,8 @@ using PlotRowStart = std::function<bool(int row)>;
 
 struct PlotResult {
   int rows_drawn = 0;
-  bool stopped = false;     // by the row callback or a grid re-dimensioned meanwhile
-  double color_index = 0;   // palette index of the last cell
+  bool stopped = false;    // by the row callback or a grid re-dimensioned meanwhile
+  double color_index = 0;  // palette index of the last cell
 };
 
 // Draws rows 1..rows, columns 1..cols of grid on the canvas at magnify pixels per raster side.

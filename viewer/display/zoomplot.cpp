@@ -53,8 +53,7 @@ ZoomLayout zoomLayoutFor(int screen_class) {
 }
 
 bool zoomplot(Canvas& canvas, const RasterState& state, const ZoomLayout& layout,
-              double cells_per_side, const ZoomWindow& w,
-              const std::function<void()>& row_done) {
+              double cells_per_side, const ZoomWindow& w, const std::function<void()>& row_done) {
   if (!(cells_per_side > 0) || !std::isfinite(cells_per_side)) return false;
   const double S = layout.side, L = layout.left, T = layout.top;
   const double s = S / cells_per_side;

@@ -24,8 +24,8 @@ struct ZoomWindow {
   int r1, r2, c1, c2;
 };
 
-inline const QColor kZoomArrow(0, 255, 255);   // cyan
-inline const QColor kZoomCircle(0, 255, 0);    // green
+inline const QColor kZoomArrow(0, 255, 255);    // cyan
+inline const QColor kZoomCircle(0, 255, 0);     // green
 inline const QColor kZoomBackground(0, 0, 64);  // dark blue
 inline const QColor kZoomText(255, 255, 255);
 

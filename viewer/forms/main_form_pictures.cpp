@@ -175,8 +175,8 @@ void MainForm::runDemonstration(const std::string& dir) {
       picTemp->refresh();
       const auto shown = Clock::now();
       while (Clock::now() - shown < wait) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            wait - (Clock::now() - shown));
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(wait - (Clock::now() - shown));
         waitEvents(static_cast<int>(std::min<long long>(left.count(), 50)));
         if (stopped()) return;
       }

@@ -63,8 +63,10 @@ void MainForm::chkMagnify_Click() {
       state_.magnify = static_cast<std::int16_t>(factor);
     }
     chkMagnify->setValue(CheckBox::Unchecked);
-    state_.plot_width = std::max(state_.plot_width, static_cast<double>(state_.magnify) * r.num_cols);
-    state_.plot_height = std::max(state_.plot_height, static_cast<double>(state_.magnify) * r.num_rows);
+    state_.plot_width =
+        std::max(state_.plot_width, static_cast<double>(state_.magnify) * r.num_cols);
+    state_.plot_height =
+        std::max(state_.plot_height, static_cast<double>(state_.magnify) * r.num_rows);
     setCanvasSize(static_cast<int>(state_.plot_width), static_cast<int>(state_.plot_height));
   }
   chkMagnify->setText("Magnify = " + QString::number(state_.magnify));
@@ -175,14 +177,13 @@ void MainForm::drawRaster(const QString& name) {
   }
   rules.cell_numbers = isWorkFile(name, "cell.out");
 
-  const PlotResult result = plotRaster(
-      picTemp->canvas(), r.value_grid, r.num_rows, r.num_cols, state_.palette, rules,
-      state_.magnify, [this](int row) {
-        txtMouseY->setText(QString::number(row));
-        yieldEvents();
-        // A cancel meanwhile has put the caption back.
-        return cmdPlot->text() != kCaptionPlot;
-      });
+  const PlotResult result = plotRaster(picTemp->canvas(), r.value_grid, r.num_rows, r.num_cols,
+                                       state_.palette, rules, state_.magnify, [this](int row) {
+                                         txtMouseY->setText(QString::number(row));
+                                         yieldEvents();
+                                         // A cancel meanwhile has put the caption back.
+                                         return cmdPlot->text() != kCaptionPlot;
+                                       });
   state_.color_index = result.color_index;
   setBusyCursor(false);
 }

@@ -22,8 +22,7 @@ std::int64_t firstbyte(int current_row, int current_col, bool bnf, int num_rows)
          kFirstValueByte;
 }
 
-std::optional<std::int32_t> getvalrec(const std::string& file_name, std::int64_t valnum,
-                                       bool bnf) {
+std::optional<std::int32_t> getvalrec(const std::string& file_name, std::int64_t valnum, bool bnf) {
   if (valnum < 1) return std::nullopt;
   std::ifstream file(file_name, std::ios::binary);
   if (!file) return std::nullopt;

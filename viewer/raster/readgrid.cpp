@@ -157,8 +157,8 @@ template <int kWidth, bool kRelief>
 void convert_segment(const unsigned char* __restrict src, int n, float* __restrict dst,
                      float* __restrict lo, float* __restrict hi) {
   for (int i = 0; i < n; ++i) {
-    const std::int32_t raw = kWidth == 1 ? std::int32_t{src[i]}
-                                         : static_cast<std::int32_t>(load_u32le(src + 4 * i));
+    const std::int32_t raw =
+        kWidth == 1 ? std::int32_t{src[i]} : static_cast<std::int32_t>(load_u32le(src + 4 * i));
     const float v = static_cast<float>(kRelief ? relief_units(raw) : raw);
     dst[i] = v;
     hi[i] = v > hi[i] ? v : hi[i];

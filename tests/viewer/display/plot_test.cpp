@@ -14,7 +14,8 @@ FloatGrid gridOf(int rows, int cols, const std::vector<float>& row_order) {
   FloatGrid g;
   g.resize(cols, rows);
   for (int r = 1; r <= rows; ++r)
-    for (int c = 1; c <= cols; ++c) g(c, r) = row_order[static_cast<std::size_t>((r - 1) * cols + c - 1)];
+    for (int c = 1; c <= cols; ++c)
+      g(c, r) = row_order[static_cast<std::size_t>((r - 1) * cols + c - 1)];
   return g;
 }
 
@@ -75,8 +76,9 @@ TEST(PlotColours, RampSubwatershedAndCellNumberIndices) {
 // A 2 x 6 raster with min 10 and max 137 at magnification 1 and 3: raster (c, r) covers the pixels
 // m(c - 1) + 1 .. mc across and m(r - 1) + 1 .. mr down; 0 is not drawn.
 TEST(PlotRaster, CellsCoverTheirBoxesAndZerosAreNotDrawn) {
-  const FloatGrid g = gridOf(2, 6, {10, 0, 73, 137, 10, 10,  //
-                                    10, 10, 10, 10, 73, 10});
+  const FloatGrid g = gridOf(2, 6,
+                             {10, 0, 73, 137, 10, 10,  //
+                              10, 10, 10, 10, 73, 10});
   const PlotRules rules = rulesFor(10, 137);
   for (int m : {1, 3}) {
     SCOPED_TRACE(m);
@@ -95,9 +97,9 @@ TEST(PlotRaster, CellsCoverTheirBoxesAndZerosAreNotDrawn) {
     EXPECT_EQ(canvas.pixelAt(5 * m, 2 * m), entry(128));
     EXPECT_EQ(canvas.pixelAt(5 * m + 1, 2 * m), entry(2));
     EXPECT_EQ(canvas.pixelAt(4 * m, 2 * m), entry(2));
-    EXPECT_EQ(canvas.pixelAt(3 * m + 1, 1), entry(255));  // row 1, column 4: 137
+    EXPECT_EQ(canvas.pixelAt(3 * m + 1, 1), entry(255));        // row 1, column 4: 137
     EXPECT_EQ(canvas.pixelAt(m + 1, 1), QColor(Qt::darkGray));  // row 1, column 2: 0
-    EXPECT_EQ(canvas.pixelAt(0, 0), QColor(Qt::darkGray));  // pixel row and column 0 stay
+    EXPECT_EQ(canvas.pixelAt(0, 0), QColor(Qt::darkGray));      // pixel row and column 0 stay
   }
   Canvas canvas(QSize(30, 10), Qt::black);
   plotRaster(canvas, g, 2, 6, palette(), rules, 3);
@@ -126,15 +128,16 @@ TEST(PlotRaster, BoundaryTwoToneAndBorderOnly) {
     EXPECT_EQ(canvas.pixelAt(1, 1), border ? QColor(Qt::white) : QColor(Qt::black));  // outside
     EXPECT_EQ(canvas.pixelAt(2, 2), border ? QColor(Qt::black) : before);  // touches outside
     EXPECT_EQ(canvas.pixelAt(2, 4), border ? QColor(Qt::black) : before);  // touches outside
-    EXPECT_EQ(canvas.pixelAt(3, 3), before);                                // inside
+    EXPECT_EQ(canvas.pixelAt(3, 3), before);                               // inside
     EXPECT_EQ(canvas.pixelAt(5, 4), before);  // on the raster edge: outside the grid is no outside
   }
 }
 
 TEST(PlotRaster, SubwatershedBorderOnlyDrawsTheEdgesBetweenCodes) {
-  const FloatGrid g = gridOf(3, 4, {21, 21, 32, 32,  //
-                                    21, 21, 32, 32,  //
-                                    21, 21, 32, 32});
+  const FloatGrid g = gridOf(3, 4,
+                             {21, 21, 32, 32,  //
+                              21, 21, 32, 32,  //
+                              21, 21, 32, 32});
   PlotRules rules = rulesFor(21, 32);
   rules.border_mode = 1;
   rules.range = 2;

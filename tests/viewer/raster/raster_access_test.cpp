@@ -28,7 +28,7 @@ TEST_F(RasterAccess, GetvalrecReadsOneValue) {
   EXPECT_EQ(getvalrec(file, firstbyte(1, 2, false, 2), false), 0x01020304);
   // 4-byte values are signed, as the terrain program's integers are.
   EXPECT_EQ(getvalrec(file, firstbyte(2, 2, false, 2), false), -1);
-  EXPECT_EQ(getvalrec(file, firstbyte(2, 1, false, 2), true), 1);  // first byte only
+  EXPECT_EQ(getvalrec(file, firstbyte(2, 1, false, 2), true), 1);      // first byte only
   EXPECT_EQ(getvalrec(write("netw.out", "HEAD!\xff"), 6, true), 255);  // 1-byte values unsigned
   // A value running past the end, a position before the start, a missing file.
   EXPECT_EQ(getvalrec(file, firstbyte(3, 2, false, 2), false), std::nullopt);

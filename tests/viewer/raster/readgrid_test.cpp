@@ -99,9 +99,9 @@ TEST_F(Readgrid, NameDecidesWidthAndForm) {
   }
   // Elevations: Int(value / 100000); just below 124 * 100000 is 123. The values are signed
   // 32-bit integers: land below sea level is a negative elevation, rounded down.
-  const std::string relief = write(
-      "Relief.out",
-      binary_raster({{12399999, 100000}, {99999, static_cast<std::uint32_t>(-250000)}}, 4));
+  const std::string relief =
+      write("Relief.out",
+            binary_raster({{12399999, 100000}, {99999, static_cast<std::uint32_t>(-250000)}}, 4));
   ASSERT_TRUE(readgrid(state, relief).ok());
   EXPECT_EQ(state.value_grid(1, 1), 123);
   EXPECT_EQ(state.value_grid(1, 2), 1);

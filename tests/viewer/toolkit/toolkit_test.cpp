@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFocusEvent>
-#include <QTemporaryDir>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "../qt_test_app.h"
@@ -156,7 +156,8 @@ TEST(PictureBox, CanvasFollowsTheWidgetAndPressesUseItsScale) {
   EXPECT_EQ(bar.canvas().size(), QSize(300, 20));
   EXPECT_EQ(bar.pixelAt(37, 0), QColor(Qt::blue));  // drawing kept where it still fits
   double x = 0;
-  QObject::connect(&bar, &PictureBox::mouseDown, [&](Qt::MouseButton, double px, double) { x = px; });
+  QObject::connect(&bar, &PictureBox::mouseDown,
+                   [&](Qt::MouseButton, double px, double) { x = px; });
   QMouseEvent press(QEvent::MouseButtonPress, QPointF(150, 4), QPointF(), Qt::LeftButton,
                     Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&bar, &press);
