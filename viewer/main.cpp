@@ -71,8 +71,8 @@ int main(int argc, char** argv) {
   rillview::DialogPrompter prompter;
   rillview::Welcome welcome(state, prompter);
   if (!positional.isEmpty()) welcome.setStartDirectory(positional.front().trimmed());
-  // The window fills the screen.
+  // The window fills the screen, maximised so that a window manager keeps its frame on the screen.
   welcome.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
-  welcome.show();
+  welcome.showMaximized();
   return QApplication::exec();
 }

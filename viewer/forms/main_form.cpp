@@ -1,6 +1,8 @@
 #include "forms/main_form.h"
 
 #include <QFont>
+#include <QFontMetrics>
+#include <QVBoxLayout>
 
 #include "display/zoomplot.h"
 #include "forms/form_style.h"
@@ -17,6 +19,12 @@ constexpr int kDesignViewportWidth = 521;
 constexpr int kDesignViewportHeight = 321;
 constexpr int kFontPixels = 11;
 constexpr int kScrollBarThickness = 17;
+// The longest texts of the boxes: a 16-bit count, a value in the shortest form, a resolution or
+// size in metres as the terrain program writes it.
+constexpr const char* kLongestCount = "-32768";
+constexpr const char* kLongestValue = "-1.23457e+09";
+constexpr const char* kLongestMetres = "1000.000";
+constexpr int kTextBoxMargins = 14;  // frame, inner margins and cursor of a text box, pixels
 
 }  // namespace
 
@@ -34,6 +42,18 @@ MainForm::MainForm(ViewerState& state, Prompter& prompter, QWidget* parent)
   f.setPixelSize(kFontPixels);
   setFont(f);
   applyFormLook(*this);
+  // The controls lie at fixed places on a page; a window smaller than the page scrolls it.
+  scroll_ = new QScrollArea(this);
+  scroll_->setObjectName("scrollPage");
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(true);
+  page_ = new QWidget;
+  page_->setObjectName("page");
+  applyFormLook(*page_);
+  scroll_->setWidget(page_);
+  auto* fill = new QVBoxLayout(this);
+  fill->setContentsMargins(0, 0, 0, 0);
+  fill->addWidget(scroll_);
   buildControls();
   buildCanvas();
   buildOptionFrames();
@@ -44,10 +64,6 @@ MainForm::MainForm(ViewerState& state, Prompter& prompter, QWidget* parent)
   picTemp->resize(kDesignCanvasSide, kDesignCanvasSide);
 }
 
-void MainForm::showFullScreenLikeWelcome(const QRect& geometry) {
-  setGeometry(geometry);
-  show();
-}
 
 // Children losing the focus while the window is torn down must not reach
 // handlers of a half-destroyed form.
@@ -60,7 +76,7 @@ void MainForm::warn(const QString& text) {
 }
 
 void MainForm::buildControls() {
-  QWidget* w = this;
+  QWidget* w = page_;
   lblNumRC = makeLabel(w, "lblNumRC", "Number of");
   lblRows = makeLabel(w, "lblRows", "Rows:");
   txtRows = makeTextBox(w, "txtRows", "");
@@ -140,7 +156,7 @@ void MainForm::buildControls() {
 }
 
 void MainForm::buildCanvas() {
-  picPlot = new PictureBox(this);
+  picPlot = new PictureBox(page_);
   picPlot->setObjectName("picPlot");
   picPlot->canvas().setBackColor(QColor(0, 0, 0));
   picTemp = new PictureBox(picPlot);
@@ -156,10 +172,10 @@ void MainForm::buildCanvas() {
   picAmorp->setObjectName("picAmorp");
   picAmorp->hide();
   cmdAmorpReturn = makeButton(picAmorp, "cmdAmorpReturn", "Return", QRect(4, 4, 70, 24));
-  hsbScrollLR = makeScrollBar(this, "hsbScrollLR", Qt::Horizontal);
-  vsbScrollTB = makeScrollBar(this, "vsbScrollTB", Qt::Vertical);
+  hsbScrollLR = makeScrollBar(page_, "hsbScrollLR", Qt::Horizontal);
+  vsbScrollTB = makeScrollBar(page_, "vsbScrollTB", Qt::Vertical);
 
-  picAmorpInfo = new PictureBox(this);
+  picAmorpInfo = new PictureBox(page_);
   picAmorpInfo->setObjectName("picAmorpInfo");
   picAmorpInfo->hide();
   cmdAmorpInfoSave = makeButton(picAmorpInfo, "cmdAmorpInfoSave", "Sa&ve", QRect(8, 4, 60, 22));
@@ -180,27 +196,27 @@ void MainForm::buildCanvas() {
   optGrdClear->setEnabled(false);
   cmdGrdDraw = makeButton(fraGrid, "cmdGrdDraw", "Draw &Grid", QRect(8, 116, 112, 26));
   cmdGrdCancel = makeButton(fraGrid, "cmdGrdCancel", "Ca&ncel", QRect(128, 116, 112, 26));
-  lblBorderLocate = makeLabel(this, "lblBorderLocate", "Locating Border Pixels. Please Wait....");
+  lblBorderLocate = makeLabel(page_, "lblBorderLocate", "Locating Border Pixels. Please Wait....");
   lblBorderLocate->hide();
 }
 
 void MainForm::buildOptionFrames() {
   const QRect frame(100, 90, 480, 150);
-  fraNetwOpt = makeFrame(this, "fraNetwOpt", "Channel Network Options:", frame);
+  fraNetwOpt = makeFrame(page_, "fraNetwOpt", "Channel Network Options:", frame);
   optNetOrder =
       makeOption(fraNetwOpt, "optNetOrder", "Plot Strahler Stream Order", QRect(10, 24, 460, 22));
   optNetColor = makeOption(fraNetwOpt, "optNetColor", "Plot Solid Color", QRect(10, 50, 460, 22));
   optNetOrder->setChecked(true);
   cmdNetOK = makeButton(fraNetwOpt, "cmdNetOK", "&Ok", QRect(390, 112, 80, 28));
 
-  fraBorderOpt = makeFrame(this, "fraBorderOpt", "Boundary Plot Options:", frame);
+  fraBorderOpt = makeFrame(page_, "fraBorderOpt", "Boundary Plot Options:", frame);
   optPlotAll = makeOption(fraBorderOpt, "optPlotAll", "Plot All Points", QRect(10, 24, 460, 22));
   optPlotBorder =
       makeOption(fraBorderOpt, "optPlotBorder", "Plot Border Only ", QRect(10, 50, 460, 22));
   optPlotAll->setChecked(true);
   cmdBorderOK = makeButton(fraBorderOpt, "cmdBorderOK", "&OK", QRect(390, 112, 80, 28));
 
-  fraSubOpt = makeFrame(this, "fraSubOpt", "Subwatershed Options:", frame);
+  fraSubOpt = makeFrame(page_, "fraSubOpt", "Subwatershed Options:", frame);
   optSubPlotComb = makeOption(fraSubOpt, "optSubPlotComb",
                               "Plot Combined     (Left, Right, Source Area will be plotted as a "
                               "single color for each subwatershed area.)",
@@ -215,7 +231,7 @@ void MainForm::buildOptionFrames() {
   cmdSubOK = makeButton(fraSubOpt, "cmdSubOK", "&Ok", QRect(390, 112, 80, 28));
   for (QGroupBox* f : {fraNetwOpt, fraBorderOpt, fraSubOpt}) f->hide();
 
-  fraFileSelect = makeFrame(this, "fraFileSelect", "File Selection:", QRect(100, 90, 500, 320));
+  fraFileSelect = makeFrame(page_, "fraFileSelect", "File Selection:", QRect(100, 90, 500, 320));
   QWidget* g = fraFileSelect;
   lblWRK = makeLabel(g, "lblWRK", "Working Directory:", QRect(10, 20, 120, 20));
   txtWrkDir = makeTextBox(g, "txtWrkDir", "", QRect(130, 20, 360, 20));
@@ -285,36 +301,41 @@ void MainForm::layOutForScreen() {
   constexpr int kRow = 20;  // pixels per row of the top band
   const int narrow = state_.screen_class == kScreen640 ? 150 : 220;
 
+  // Every text box is wide enough for the longest value it shows.
+  auto fit = [](const TextBox* box, const char* longest) {
+    return QFontMetrics(box->font()).horizontalAdvance(QString::fromLatin1(longest)) +
+           kTextBoxMargins;
+  };
   RowPlacer top(4, 2, band_right, kRow);
   top.place(lblNumRC);
   top.place(lblRows);
-  top.place(txtRows, 44);
+  top.place(txtRows, fit(txtRows, kLongestCount));
   top.place(lblCols);
-  top.place(txtCols, 44);
+  top.place(txtCols, fit(txtCols, kLongestCount));
   top.place(txtFilename, narrow);
-  top.place(txtMinVal, 64);
-  top.place(txtMaxVal, 64);
+  top.place(txtMinVal, fit(txtMinVal, kLongestValue));
+  top.place(txtMaxVal, fit(txtMaxVal, kLongestValue));
   top.place(picBar, 257);
   top.place(lblMouse);
-  top.place(txtMouseX, 40);
-  top.place(txtMouseY, 40);
+  top.place(txtMouseX, fit(txtMouseX, kLongestCount));
+  top.place(txtMouseY, fit(txtMouseY, kLongestCount));
   top.place(lblCurrent);
   top.place(txtOut3, 80);
   top.place(lblDEMSize);
-  top.place(txtDEMSize, 32);
+  top.place(txtDEMSize, fit(txtDEMSize, kLongestMetres));
   top.place(lblTORVA);
-  top.place(txtTORVA, 48);
+  top.place(txtTORVA, fit(txtTORVA, kLongestValue));
   top.place(lblPixPerGrid);
-  top.place(txtTorvapix, 30);
+  top.place(txtTorvapix, fit(txtTorvapix, kLongestCount));
   top.place(lblTorvameter);
-  top.place(txtTorvameter, 44);
+  top.place(txtTorvameter, fit(txtTorvameter, kLongestMetres));
   top.place(lblNewRowCol);
-  top.place(txtNewRows, 40);
-  top.place(txtNewCols, 40);
+  top.place(txtNewRows, fit(txtNewRows, kLongestCount));
+  top.place(txtNewCols, fit(txtNewCols, kLongestCount));
   top.place(chkTorvaSelect);
   top.place(lblTorvaRowCol);
-  top.place(txtTorvaX, 34);
-  top.place(txtTorvaY, 34);
+  top.place(txtTorvaX, fit(txtTorvaX, kLongestCount));
+  top.place(txtTorvaY, fit(txtTorvaY, kLongestCount));
 
   // Buttons down the left edge, then the pad that moves the chosen cell.
   const int kStripWidth = view_left - 8;
@@ -341,6 +362,9 @@ void MainForm::layOutForScreen() {
   RowPlacer options(10 + L.option_left_add, L.option_top, band_right, kRow);
   for (CheckBox* c : {chkGrid, chkMagnify, chkAmorph, chkShading, chkCSAMSCL, chkContrib})
     options.place(c, c == chkContrib ? 150 : 0);
+  // The page is as large as what it holds; a smaller window scrolls it.
+  page_->setMinimumSize(page_->childrenRect().united(QRect(0, 0, 1, 1)).bottomRight().x() + 6,
+                        page_->childrenRect().bottom() + 6);
 }
 
 }  // namespace rillview

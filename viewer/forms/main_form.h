@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QWidget>
 #include <functional>
@@ -43,8 +44,6 @@ class MainForm : public QWidget {
   ~MainForm() override;
 
   void setEndProgram(std::function<void()> end) { end_program_ = std::move(end); }
-  // Shows the window over the same screen area as the given geometry.
-  void showFullScreenLikeWelcome(const QRect& geometry);
 
   // Start-up: loads the project of work_dir; sets load_failed.
   void Form_Load();
@@ -239,6 +238,8 @@ class MainForm : public QWidget {
   void restoreCanvas();
   void runDemonstration(const std::string& dir);
 
+  QScrollArea* scroll_;
+  QWidget* page_;  // holds every control
   ViewerState& state_;
   Prompter& prompter_;
   std::function<void()> end_program_;

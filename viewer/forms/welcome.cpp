@@ -258,7 +258,8 @@ void Welcome::cmdCont_Click() {
   setBusyCursor(false);
   main_form_ = form;
   form->setAttribute(Qt::WA_DeleteOnClose);
-  form->showFullScreenLikeWelcome(geometry());
+  // Maximised, so that a window manager keeps its frame, caption and close button on the screen.
+  form->showMaximized();
   close();
 }
 

@@ -3,9 +3,12 @@
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include "../qt_test_app.h"
+#include "forms/batch.h"
 #include "forms/file_selection.h"
 #include "forms/main_form.h"
 #include "forms/welcome.h"
@@ -370,6 +373,35 @@ TEST_F(FormsTest, LayoutFollowsTheScreenClass) {
   }
 }
 
+// Found by trying the program as a new user: text boxes clipped their values, the window sat off
+// the screen's top and a small window cut off controls.
+TEST_F(FormsTest, WindowOpensMaximisedItsBoxesHoldTheirValuesAndASmallWindowScrolls) {
+  writeProject(project);
+  MainForm* m = continueOn(project);
+  ASSERT_NE(m, nullptr);
+  EXPECT_TRUE(m->windowState() & Qt::WindowMaximized);
+  const std::pair<TextBox*, const char*> boxes[] = {
+      {m->txtTorvameter, "100.000"}, {m->txtRows, "32767"},  {m->txtCols, "32767"},
+      {m->txtMinVal, "99999999"},    {m->txtMaxVal, "1e+08"}, {m->txtMouseY, "32767"},
+      {m->txtTorvapix, "32767"},     {m->txtDEMSize, "30.000"}};
+  for (auto [box, text] : boxes) {
+    const int needed = QFontMetrics(box->font()).horizontalAdvance(text) + 8;  // frame, margins
+    EXPECT_GE(box->width(), needed) << box->objectName().toStdString() << " " << text;
+  }
+  auto* scroll = m->findChild<QScrollArea*>("scrollPage");
+  ASSERT_NE(scroll, nullptr);
+  m->showNormal();
+  m->resize(400, 300);
+  QApplication::processEvents();
+  EXPECT_GT(scroll->horizontalScrollBar()->maximum(), 0);
+  EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+  // Every control stays on the page, reachable by scrolling.
+  const QRect page(QPoint(0, 0), scroll->widget()->size());
+  const QWidget* reachable[] = {m->vsbScrollTB, m->chkContrib, m->cmdExit, m->txtTorvaY};
+  for (const QWidget* w : reachable)
+    EXPECT_TRUE(page.contains(w->geometry())) << w->objectName().toStdString();
+}
+
 TEST_F(FormsTest, ChangeOfWorkingDirectory) {
   writeProject(project);
   MainForm* m = continueOn(project);
@@ -555,6 +587,31 @@ TEST_F(FormsTest, Screenshots) {
     EXPECT_TRUE(m->grab().save(out + QString("/main-files-%1.png").arg(cls)));
     delete m;
   }
+
+  // Plots of the sample project: relief, channel network and subwatersheds, each on a cleared
+  // canvas, the whole window and the canvas alone.
+  const QString sample = QString(RILL_BINARY_DIR) + "/examples/terrain/jacksboro-grid";
+  if (!QFileInfo::exists(sample + "/karvencnt.inp")) return;
+  ViewerState st;
+  Welcome w(st, prompter);
+  w.resize(1024, 768);
+  w.show();
+  w.cmdDisclaimer->click();
+  w.txtOpenFile->setText(sample);
+  w.cmdCont->click();
+  MainForm* m = w.mainForm();
+  ASSERT_NE(m, nullptr);
+  answerOptionFrames(*m);
+  m->resize(1024, 768);
+  for (const char* raster : {"relief.out", "netw.out", "subwta.out"}) {
+    m->cmdClearBMP->click();
+    m->txtFilename->setText(sample + "/" + raster);
+    m->cmdPlot->click();
+    const QString name = QString(raster).section('.', 0, 0);
+    EXPECT_TRUE(m->grab().save(out + "/plot-" + name + ".png"));
+    EXPECT_TRUE(m->picTemp->canvas().storedImage().copy(0, 0, 410, 350).save(out + "/canvas-" + name + ".png"));
+  }
+  delete m;
 }
 
 }  // namespace
