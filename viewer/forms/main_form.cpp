@@ -19,12 +19,12 @@ constexpr int kDesignViewportWidth = 521;
 constexpr int kDesignViewportHeight = 321;
 constexpr int kFontPixels = 11;
 constexpr int kScrollBarThickness = 17;
-// The longest texts of the boxes: a 16-bit count, a value in the shortest form, a resolution or
-// size in metres as the terrain program writes it.
-constexpr const char* kLongestCount = "-32768";
-constexpr const char* kLongestValue = "-1.23457e+09";
-constexpr const char* kLongestMetres = "1000.000";
-constexpr int kTextBoxMargins = 14;  // frame, inner margins and cursor of a text box, pixels
+// The longest texts of the boxes: a 16-bit count, a raster value (99999999 stands for "none"), a
+// resolution or size in metres as the terrain program writes it.
+constexpr const char* kLongestCount = "32767";
+constexpr const char* kLongestValue = "99999999";
+constexpr const char* kLongestMetres = "100.000";
+constexpr int kTextBoxMargins = 12;  // frame, inner margins and cursor of a text box, pixels
 
 }  // namespace
 
@@ -63,7 +63,6 @@ MainForm::MainForm(ViewerState& state, Prompter& prompter, QWidget* parent)
   picPlot->resize(kDesignViewportWidth, kDesignViewportHeight);
   picTemp->resize(kDesignCanvasSide, kDesignCanvasSide);
 }
-
 
 // Children losing the focus while the window is torn down must not reach
 // handlers of a half-destroyed form.
@@ -297,9 +296,9 @@ void MainForm::layOutForScreen() {
   const MainLayout L = mainLayoutFor(state_.screen_class);
   const int band_right = state_.screen_class - 6;
   const int view_left = L.vscroll_left - L.plot_width;
-  const int view_top = L.hscroll_top - L.plot_height;
+  int view_top = L.hscroll_top - L.plot_height;
   constexpr int kRow = 20;  // pixels per row of the top band
-  const int narrow = state_.screen_class == kScreen640 ? 150 : 220;
+  const int narrow = state_.screen_class == kScreen640 ? 120 : 220;
 
   // Every text box is wide enough for the longest value it shows.
   auto fit = [](const TextBox* box, const char* longest) {
@@ -337,6 +336,11 @@ void MainForm::layOutForScreen() {
   top.place(txtTorvaX, fit(txtTorvaX, kLongestCount));
   top.place(txtTorvaY, fit(txtTorvaY, kLongestCount));
 
+  // When the band needs more rows than the table leaves above the viewport (the 640 class, with
+  // boxes wide enough for their values), everything below it moves down rather than under it.
+  const int shift = std::max(0, top.bottom() + 2 - view_top);
+  view_top += shift;
+
   // Buttons down the left edge, then the pad that moves the chosen cell.
   const int kStripWidth = view_left - 8;
   int y = view_top;
@@ -354,12 +358,12 @@ void MainForm::layOutForScreen() {
 
   picPlot->setGeometry(view_left, view_top, L.plot_width, L.plot_height);
   for (PictureBox* p : {picTorva, picTemp, picAmorp}) p->resize(L.plot_width, L.plot_height);
-  hsbScrollLR->setGeometry(view_left, L.hscroll_top, L.plot_width, kScrollBarThickness);
+  hsbScrollLR->setGeometry(view_left, L.hscroll_top + shift, L.plot_width, kScrollBarThickness);
   vsbScrollTB->setGeometry(L.vscroll_left, view_top, kScrollBarThickness, L.plot_height);
   picAmorpInfo->setGeometry(view_left + L.plot_width - 260, view_top, 260, L.plot_height);
   lblBorderLocate->setGeometry(view_left + 10, view_top + 10, 300, 20);
 
-  RowPlacer options(10 + L.option_left_add, L.option_top, band_right, kRow);
+  RowPlacer options(10 + L.option_left_add, L.option_top + shift, band_right, kRow);
   for (CheckBox* c : {chkGrid, chkMagnify, chkAmorph, chkShading, chkCSAMSCL, chkContrib})
     options.place(c, c == chkContrib ? 150 : 0);
   // The page is as large as what it holds; a smaller window scrolls it.

@@ -340,8 +340,11 @@ TEST_F(FormsTest, LayoutFollowsTheScreenClass) {
     QRect viewport;
     int hsb_top, vsb_left, option_left;
   };
+  // At 640 the top band, with every text box wide enough for its longest value, takes one row
+  // more than the table leaves: everything below it moves down by that row instead of lying under
+  // it.
   const Case cases[] = {
-      {640, QRect(94, 82, 521, 340), 422, 615, 10},
+      {640, QRect(94, 104, 521, 340), 444, 615, 10},
       {800, QRect(95, 85, 685, 455), 540, 780, 90},
       {1024, QRect(95, 85, 900, 615), 700, 995, 90},
   };
@@ -363,7 +366,12 @@ TEST_F(FormsTest, LayoutFollowsTheScreenClass) {
     EXPECT_EQ(m.vsbScrollTB->x(), c.vsb_left);
     EXPECT_EQ(m.vsbScrollTB->height(), c.viewport.height());
     EXPECT_EQ(m.chkGrid->x(), c.option_left);
-    EXPECT_EQ(m.chkContrib->y(), mainLayoutFor(c.cls).option_top);
+    EXPECT_EQ(m.chkContrib->y(),
+              mainLayoutFor(c.cls).option_top + c.hsb_top - mainLayoutFor(c.cls).hscroll_top);
+    // Nothing of the top band lies over the viewport or the buttons.
+    const QWidget* band[] = {m.txtTorvaY, m.txtTorvameter, m.txtNewCols};
+    for (const QWidget* w : band)
+      EXPECT_LE(w->geometry().bottom(), m.cmdPlot->y()) << w->objectName().toStdString();
     EXPECT_EQ(m.picTorva->size(), c.viewport.size());
     // The canvas grows to hold every column and row.
     EXPECT_EQ(m.picTemp->size(),
@@ -381,8 +389,8 @@ TEST_F(FormsTest, WindowOpensMaximisedItsBoxesHoldTheirValuesAndASmallWindowScro
   ASSERT_NE(m, nullptr);
   EXPECT_TRUE(m->windowState() & Qt::WindowMaximized);
   const std::pair<TextBox*, const char*> boxes[] = {
-      {m->txtTorvameter, "100.000"}, {m->txtRows, "32767"},  {m->txtCols, "32767"},
-      {m->txtMinVal, "99999999"},    {m->txtMaxVal, "1e+08"}, {m->txtMouseY, "32767"},
+      {m->txtTorvameter, "100.000"}, {m->txtRows, "32767"},    {m->txtCols, "32767"},
+      {m->txtMinVal, "99999999"},    {m->txtMaxVal, "1e+08"},  {m->txtMouseY, "32767"},
       {m->txtTorvapix, "32767"},     {m->txtDEMSize, "30.000"}};
   for (auto [box, text] : boxes) {
     const int needed = QFontMetrics(box->font()).horizontalAdvance(text) + 8;  // frame, margins
@@ -609,7 +617,10 @@ TEST_F(FormsTest, Screenshots) {
     m->cmdPlot->click();
     const QString name = QString(raster).section('.', 0, 0);
     EXPECT_TRUE(m->grab().save(out + "/plot-" + name + ".png"));
-    EXPECT_TRUE(m->picTemp->canvas().storedImage().copy(0, 0, 410, 350).save(out + "/canvas-" + name + ".png"));
+    EXPECT_TRUE(m->picTemp->canvas()
+                    .storedImage()
+                    .copy(0, 0, 410, 350)
+                    .save(out + "/canvas-" + name + ".png"));
   }
   delete m;
 }
