@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "display/zoomplot.h"
+#include "forms/file_browser.h"
 #include "forms/form_style.h"
 #include "toolkit/events.h"
 
@@ -230,26 +231,22 @@ void MainForm::buildOptionFrames() {
   cmdSubOK = makeButton(fraSubOpt, "cmdSubOK", "&Ok", QRect(390, 112, 80, 28));
   for (QGroupBox* f : {fraNetwOpt, fraBorderOpt, fraSubOpt}) f->hide();
 
-  fraFileSelect = makeFrame(page_, "fraFileSelect", "File Selection:", QRect(100, 90, 500, 320));
-  QWidget* g = fraFileSelect;
-  lblWRK = makeLabel(g, "lblWRK", "Working Directory:", QRect(10, 20, 120, 20));
-  txtWrkDir = makeTextBox(g, "txtWrkDir", "", QRect(130, 20, 360, 20));
+  const FileBrowserFrame files(page_,
+                               {"fraFileSelect", "File Selection:", "lblWRK", "txtWrkDir",
+                                "chkWrkDir", " Change Working Directory", "drvBox2", "dirBox2",
+                                "filBox2", "cboBox2", "cmdOK2", "cmdCancel2", "Ca&ncel"},
+                               QRect(100, 90, 500, 320));
+  fraFileSelect = files.frame;
+  lblWRK = files.label;
+  txtWrkDir = files.text;
   txtWrkDir->setEnabled(false);
-  chkWrkDir = makeCheckBox(g, "chkWrkDir", " Change Working Directory", QRect(10, 44, 240, 20));
-  drvBox2 = new DriveList(g);
-  drvBox2->setObjectName("drvBox2");
-  drvBox2->setGeometry(10, 68, 235, 22);
-  dirBox2 = new DirList(g);
-  dirBox2->setObjectName("dirBox2");
-  dirBox2->setGeometry(10, 94, 235, 186);
-  filBox2 = new FileList(g);
-  filBox2->setObjectName("filBox2");
-  filBox2->setGeometry(255, 68, 235, 186);
-  cboBox2 = new QComboBox(g);
-  cboBox2->setObjectName("cboBox2");
-  cboBox2->setGeometry(255, 258, 235, 22);
-  cmdOK2 = makeButton(g, "cmdOK2", "&OK", QRect(300, 286, 90, 26));
-  cmdCancel2 = makeButton(g, "cmdCancel2", "Ca&ncel", QRect(400, 286, 90, 26));
+  chkWrkDir = files.check;
+  drvBox2 = files.drives;
+  dirBox2 = files.dirs;
+  filBox2 = files.files;
+  cboBox2 = files.filter;
+  cmdOK2 = files.ok;
+  cmdCancel2 = files.cancel;
   fraFileSelect->hide();
 }
 
