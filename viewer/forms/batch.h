@@ -76,7 +76,7 @@ class BatchDriver {
 
 // The whole batch run over the parsed command line: start-up on dir, then each command given, in
 // table order. Returns the exit status: 0, or 1 after a failure.
-int runBatch(const QString& dir, const std::vector<std::pair<const BatchCommand*, QStringList>>&
-                                     commands);
+int runBatch(const QString& dir,
+             const std::vector<std::pair<const BatchCommand*, QStringList>>& commands);
 
 }  // namespace rillview

@@ -45,9 +45,9 @@ FileBrowserFrame::FileBrowserFrame(QWidget* parent, const FileBrowserNames& n,
                QRect(kMargin, y + kRow + 4, column, lists_bottom - (y + kRow + 4)));
   files = named(new FileList(g), n.files, QRect(right, y, column, lists_bottom - y - kRow - 4));
   filter = named(new QComboBox(g), n.filter, QRect(right, lists_bottom - kRow, column, kRow));
-  ok = makeButton(g, n.ok, "&OK",
-                  QRect(w - kMargin - 2 * kButtonWidth - kGap, buttons_top, kButtonWidth,
-                        kButtonHeight));
+  ok = makeButton(
+      g, n.ok, "&OK",
+      QRect(w - kMargin - 2 * kButtonWidth - kGap, buttons_top, kButtonWidth, kButtonHeight));
   cancel = makeButton(g, n.cancel, n.cancel_caption,
                       QRect(w - kMargin - kButtonWidth, buttons_top, kButtonWidth, kButtonHeight));
 }

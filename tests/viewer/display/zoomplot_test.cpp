@@ -46,17 +46,23 @@ class Zoomplot : public ::testing::Test {
       if (r == 3 && c == 3) return 0;
       return 5;
     });
-    writeRaster(tmp.filePath("uparea.out"), 4, [](int r, int c) { return r == 2 && c == 4 ? 2 : 1; });
+    writeRaster(tmp.filePath("uparea.out"), 4,
+                [](int r, int c) { return r == 2 && c == 4 ? 2 : 1; });
     // -250000 below sea level is shown as Int(-2.5) = -3.
-    writeRaster(tmp.filePath("relief.out"), 4, [](int r, int) { return r == 2 ? -250000 : 12399999; });
-    writeRaster(tmp.filePath("bound.out"), 1, [](int r, int c) { return r == 4 && c == 4 ? 0 : 1; });
+    writeRaster(tmp.filePath("relief.out"), 4,
+                [](int r, int) { return r == 2 ? -250000 : 12399999; });
+    writeRaster(tmp.filePath("bound.out"), 1,
+                [](int r, int c) { return r == 4 && c == 4 ? 0 : 1; });
   }
   // Centre of cell (row, col) of the close-up: S = 580, L = 200, T = 20, 5 cells a side.
-  static QPointF centre(int row, int col) { return {(col - 2) * 116 + 200 + 58.0, (row - 2) * 116 + 20 + 58.0}; }
+  static QPointF centre(int row, int col) {
+    return {(col - 2) * 116 + 200 + 58.0, (row - 2) * 116 + 20 + 58.0};
+  }
   bool near(const Canvas& c, QPointF p, const QColor& colour, int reach = 1) const {
     for (int dy = -reach; dy <= reach; ++dy)
       for (int dx = -reach; dx <= reach; ++dx)
-        if (c.pixelAt(static_cast<int>(p.x()) + dx, static_cast<int>(p.y()) + dy) == colour) return true;
+        if (c.pixelAt(static_cast<int>(p.x()) + dx, static_cast<int>(p.y()) + dy) == colour)
+          return true;
     return false;
   }
 
@@ -101,7 +107,8 @@ TEST_F(Zoomplot, ArrowsCirclesAndLabelsOfAFiveByFiveCloseUp) {
   EXPECT_TRUE(near(canvas, edge + QPointF(100, 0), kZoomArrow, 0));
   // Outside the watershed (bound 0): green circles of radius 3, 5 and 7; elsewhere none.
   const QPointF outside = centre(4, 4);
-  for (double r : {3.0, 5.0, 7.0}) EXPECT_TRUE(near(canvas, outside + QPointF(r, 0), kZoomCircle)) << r;
+  for (double r : {3.0, 5.0, 7.0})
+    EXPECT_TRUE(near(canvas, outside + QPointF(r, 0), kZoomCircle)) << r;
   EXPECT_FALSE(near(canvas, centre(5, 5) + QPointF(7, 0), kZoomCircle));
   // The no-data code 0 drains nowhere: no line leaves its centre.
   const QPointF nodata = centre(3, 3);

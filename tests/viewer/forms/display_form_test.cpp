@@ -114,8 +114,10 @@ TEST_F(DisplayTest, MagnificationAnswersAndTheCanvasLimit) {
     QString answer;
     int magnify;
   };
-  const Case cases[] = {{"cancel keeps", "", 1},       {"below 1 keeps", "0.5", 1},
-                        {"not a number keeps", "x", 1}, {"rounds", "2.6", 3},
+  const Case cases[] = {{"cancel keeps", "", 1},
+                        {"below 1 keeps", "0.5", 1},
+                        {"not a number keeps", "x", 1},
+                        {"rounds", "2.6", 3},
                         {"too large refused", "20000", 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -159,7 +161,8 @@ TEST_F(DisplayTest, OptionFramesBorderPlotsAndSubwatershedColours) {
   EXPECT_EQ(at(4, 3), QColor(50, 50, 50));
 
   // Subwatershed codes 23 and 24 (a channel cell) in combined and separate mode.
-  writeFile(file("subwta.out"), binaryRaster(3, 4, {23, 23, 24, 31, 23, 23, 24, 31, 23, 23, 24, 31}, 4));
+  writeFile(file("subwta.out"),
+            binaryRaster(3, 4, {23, 23, 24, 31, 23, 23, 24, 31, 23, 23, 24, 31}, 4));
   plot("subwta.out");
   EXPECT_EQ(at(1, 1), entry(34));
   EXPECT_EQ(at(3, 1), entry(0));
@@ -415,8 +418,8 @@ TEST_F(DisplayTest, DemonstrationShowsEachPictureInOrderAndQuitStopsIt) {
   writeFile(file("demo.inp"), "2, 1, 0\nnone.bmp\nslide2.bmp\n");
   prompter.queueInput(dir);
   form->cmdDemo->click();
-  EXPECT_EQ(prompter.messages().at(1).text,
-            "Error --- Demonstration picture " + file("none.bmp") + " is missing or not a picture!");
+  EXPECT_EQ(prompter.messages().at(1).text, "Error --- Demonstration picture " + file("none.bmp") +
+                                                " is missing or not a picture!");
   EXPECT_EQ(at(5, 5), colours[1]);
   prompter.queueInput("");
   form->cmdDemo->click();
@@ -462,8 +465,7 @@ TEST_F(DisplayTest, BatchRunPlotsAndSavesOrFails) {
   EXPECT_EQ(runBatch(dir, {{plot_cmd, {"missing.out"}}}), 1);
   EXPECT_EQ(runBatch(tmp.filePath("nowhere"), {{plot_cmd, {"relief.dat"}}}), 1);
   EXPECT_EQ(runBatch(dir, {{option_cmd, {"optNothing"}}, {plot_cmd, {"relief.dat"}}}), 1);
-  EXPECT_EQ(runBatch(dir, {{plot_cmd, {"relief.dat"}}, {save_cmd, {tmp.filePath("no/x.bmp")}}}),
-            1);
+  EXPECT_EQ(runBatch(dir, {{plot_cmd, {"relief.dat"}}, {save_cmd, {tmp.filePath("no/x.bmp")}}}), 1);
 }
 
 }  // namespace
