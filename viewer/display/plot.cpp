@@ -78,7 +78,7 @@ void transposeBand(const FloatGrid& grid, int first, int n, int cols, float* out
 class Ramp {
  public:
   Ramp(const PlotRules& rules, const Palette& palette)
-      : rules_(rules), scale_(rules.scale), min_(intPart(rules.raster_min)) {
+      : scale_(rules.scale), min_(intPart(rules.raster_min)) {
     for (int i = 0; i < kPaletteSize; ++i)
       rgb_[static_cast<std::size_t>(i)] = paletteRgb(palette, i);
     const double lo = std::max(min_ - 1, -kTableReach);
@@ -126,7 +126,6 @@ class Ramp {
     return ci < kPaletteSize ? rgb_[static_cast<std::size_t>(ci)] : kBlack;
   }
 
-  const PlotRules& rules_;
   double scale_;
   double min_;
   std::array<QRgb, kPaletteSize> rgb_{};

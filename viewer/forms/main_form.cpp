@@ -268,6 +268,8 @@ void MainForm::connectHandlers() {
   connect(hsbScrollLR, &QScrollBar::valueChanged, this, &MainForm::hsbScrollLR_Change);
   connect(vsbScrollTB, &QScrollBar::valueChanged, this, &MainForm::vsbScrollTB_Change);
   connect(picBar, &PictureBox::mouseDown, this, &MainForm::picBar_MouseDown);
+  connect(hsbCol, &QScrollBar::valueChanged, this, &MainForm::hsbCol_Change);
+  connect(hsbRow, &QScrollBar::valueChanged, this, &MainForm::hsbRow_Change);
   connect(chkMagnify, &CheckBox::clickEvent, this, &MainForm::chkMagnify_Click);
   connect(cmdPlot, &QPushButton::clicked, this, &MainForm::cmdPlot_Click);
   connect(cmdNetOK, &QPushButton::clicked, this, &MainForm::cmdNetOK_Click);

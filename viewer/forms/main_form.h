@@ -66,6 +66,8 @@ class MainForm : public QWidget {
   void hsbScrollLR_Change();
   void vsbScrollTB_Change();
   // display, plotting
+  void hsbCol_Change();
+  void hsbRow_Change();
   void picBar_MouseDown(Qt::MouseButton button, double x, double y);
   void chkMagnify_Click();
   void cmdPlot_Click();

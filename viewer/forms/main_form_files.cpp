@@ -1,4 +1,4 @@
-// The main form's file selection frame and the scrolling of its pictures.
+// The main form's file selection frame, the scrolling of its pictures and the cell navigation bars.
 
 #include <QDir>
 #include <cmath>
@@ -86,6 +86,15 @@ void MainForm::hsbScrollLR_Change() {
 void MainForm::vsbScrollTB_Change() {
   PictureBox* p = state_.current_picture == "picTemp" ? picTemp : picAmorp;
   p->move(p->x(), -vsbScrollTB->value());
+}
+
+// The Kalvor cell navigation bars show their values.
+void MainForm::hsbCol_Change() {
+  txtTorvaX->setText(QString::number(hsbCol->value()));
+}
+
+void MainForm::hsbRow_Change() {
+  txtTorvaY->setText(QString::number(hsbRow->value()));
 }
 
 }  // namespace rillview

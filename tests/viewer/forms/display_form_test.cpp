@@ -435,7 +435,13 @@ TEST_F(DisplayTest, ColourBarPressPicksTheEntry) {
                     QPointF(), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(form->picBar, &press);
   EXPECT_NEAR(state.color_index, 37.6, 0.01);
-  // The network in the bar's colour.
+  // The network in the bar's colour; the navigation bars show their values.
+  form->hsbCol->setMaximum(50);
+  form->hsbRow->setMaximum(50);
+  form->hsbCol->setValue(7);
+  form->hsbRow->setValue(9);
+  EXPECT_EQ(form->txtTorvaX->text(), "7");
+  EXPECT_EQ(form->txtTorvaY->text(), "9");
   writeFile(file("netw.dat"), "0 1 2 3\n0 0 0 0\n0 0 0 0\n");
   form->optNetColor->setValue(true);
   plot("netw.dat");
