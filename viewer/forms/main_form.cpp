@@ -1,7 +1,11 @@
 #include "forms/main_form.h"
 
 #include <QFont>
+#include <QFontMetrics>
+#include <QVBoxLayout>
 
+#include "display/zoomplot.h"
+#include "forms/file_browser.h"
 #include "forms/form_style.h"
 #include "toolkit/events.h"
 
@@ -16,6 +20,12 @@ constexpr int kDesignViewportWidth = 521;
 constexpr int kDesignViewportHeight = 321;
 constexpr int kFontPixels = 11;
 constexpr int kScrollBarThickness = 17;
+// The longest texts of the boxes: a 16-bit count, a raster value (99999999 stands for "none"), a
+// resolution or size in metres as the terrain program writes it.
+constexpr const char* kLongestCount = "32767";
+constexpr const char* kLongestValue = "99999999";
+constexpr const char* kLongestMetres = "100.000";
+constexpr int kTextBoxMargins = 12;  // frame, inner margins and cursor of a text box, pixels
 
 }  // namespace
 
@@ -33,6 +43,18 @@ MainForm::MainForm(ViewerState& state, Prompter& prompter, QWidget* parent)
   f.setPixelSize(kFontPixels);
   setFont(f);
   applyFormLook(*this);
+  // The controls lie at fixed places on a page; a window smaller than the page scrolls it.
+  scroll_ = new QScrollArea(this);
+  scroll_->setObjectName("scrollPage");
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(true);
+  page_ = new QWidget;
+  page_->setObjectName("page");
+  applyFormLook(*page_);
+  scroll_->setWidget(page_);
+  auto* fill = new QVBoxLayout(this);
+  fill->setContentsMargins(0, 0, 0, 0);
+  fill->addWidget(scroll_);
   buildControls();
   buildCanvas();
   buildOptionFrames();
@@ -41,11 +63,6 @@ MainForm::MainForm(ViewerState& state, Prompter& prompter, QWidget* parent)
   // The design sizes hold until the start-up has read the project.
   picPlot->resize(kDesignViewportWidth, kDesignViewportHeight);
   picTemp->resize(kDesignCanvasSide, kDesignCanvasSide);
-}
-
-void MainForm::showFullScreenLikeWelcome(const QRect& geometry) {
-  setGeometry(geometry);
-  show();
 }
 
 // Children losing the focus while the window is torn down must not reach
@@ -59,7 +76,7 @@ void MainForm::warn(const QString& text) {
 }
 
 void MainForm::buildControls() {
-  QWidget* w = this;
+  QWidget* w = page_;
   lblNumRC = makeLabel(w, "lblNumRC", "Number of");
   lblRows = makeLabel(w, "lblRows", "Rows:");
   txtRows = makeTextBox(w, "txtRows", "");
@@ -139,26 +156,26 @@ void MainForm::buildControls() {
 }
 
 void MainForm::buildCanvas() {
-  picPlot = new PictureBox(this);
+  picPlot = new PictureBox(page_);
   picPlot->setObjectName("picPlot");
-  picPlot->setBackColor(QColor(0, 0, 0));
+  picPlot->canvas().setBackColor(QColor(0, 0, 0));
   picTemp = new PictureBox(picPlot);
   picTemp->setObjectName("picTemp");
-  picTemp->setBackColor(QColor(0, 0, 0));
+  picTemp->canvas().setBackColor(QColor(0, 0, 0));
   picTorva = new PictureBox(picPlot);
   picTorva->setObjectName("picTorva");
-  picTorva->setBackColor(QColor(0, 0, 64));
-  picTorva->setForeColor(QColor(255, 255, 255));
+  picTorva->canvas().setBackColor(kZoomBackground);
+  picTorva->canvas().setForeColor(kZoomText);
   picTorva->hide();
   cmdTorvaReturn = makeButton(picTorva, "cmdTorvaReturn", "Return", QRect(4, 4, 70, 24));
   picAmorp = new PictureBox(picPlot);
   picAmorp->setObjectName("picAmorp");
   picAmorp->hide();
   cmdAmorpReturn = makeButton(picAmorp, "cmdAmorpReturn", "Return", QRect(4, 4, 70, 24));
-  hsbScrollLR = makeScrollBar(this, "hsbScrollLR", Qt::Horizontal);
-  vsbScrollTB = makeScrollBar(this, "vsbScrollTB", Qt::Vertical);
+  hsbScrollLR = makeScrollBar(page_, "hsbScrollLR", Qt::Horizontal);
+  vsbScrollTB = makeScrollBar(page_, "vsbScrollTB", Qt::Vertical);
 
-  picAmorpInfo = new PictureBox(this);
+  picAmorpInfo = new PictureBox(page_);
   picAmorpInfo->setObjectName("picAmorpInfo");
   picAmorpInfo->hide();
   cmdAmorpInfoSave = makeButton(picAmorpInfo, "cmdAmorpInfoSave", "Sa&ve", QRect(8, 4, 60, 22));
@@ -179,27 +196,27 @@ void MainForm::buildCanvas() {
   optGrdClear->setEnabled(false);
   cmdGrdDraw = makeButton(fraGrid, "cmdGrdDraw", "Draw &Grid", QRect(8, 116, 112, 26));
   cmdGrdCancel = makeButton(fraGrid, "cmdGrdCancel", "Ca&ncel", QRect(128, 116, 112, 26));
-  lblBorderLocate = makeLabel(this, "lblBorderLocate", "Locating Border Pixels. Please Wait....");
+  lblBorderLocate = makeLabel(page_, "lblBorderLocate", "Locating Border Pixels. Please Wait....");
   lblBorderLocate->hide();
 }
 
 void MainForm::buildOptionFrames() {
   const QRect frame(100, 90, 480, 150);
-  fraNetwOpt = makeFrame(this, "fraNetwOpt", "Channel Network Options:", frame);
+  fraNetwOpt = makeFrame(page_, "fraNetwOpt", "Channel Network Options:", frame);
   optNetOrder =
       makeOption(fraNetwOpt, "optNetOrder", "Plot Strahler Stream Order", QRect(10, 24, 460, 22));
   optNetColor = makeOption(fraNetwOpt, "optNetColor", "Plot Solid Color", QRect(10, 50, 460, 22));
   optNetOrder->setChecked(true);
   cmdNetOK = makeButton(fraNetwOpt, "cmdNetOK", "&Ok", QRect(390, 112, 80, 28));
 
-  fraBorderOpt = makeFrame(this, "fraBorderOpt", "Boundary Plot Options:", frame);
+  fraBorderOpt = makeFrame(page_, "fraBorderOpt", "Boundary Plot Options:", frame);
   optPlotAll = makeOption(fraBorderOpt, "optPlotAll", "Plot All Points", QRect(10, 24, 460, 22));
   optPlotBorder =
       makeOption(fraBorderOpt, "optPlotBorder", "Plot Border Only ", QRect(10, 50, 460, 22));
   optPlotAll->setChecked(true);
   cmdBorderOK = makeButton(fraBorderOpt, "cmdBorderOK", "&OK", QRect(390, 112, 80, 28));
 
-  fraSubOpt = makeFrame(this, "fraSubOpt", "Subwatershed Options:", frame);
+  fraSubOpt = makeFrame(page_, "fraSubOpt", "Subwatershed Options:", frame);
   optSubPlotComb = makeOption(fraSubOpt, "optSubPlotComb",
                               "Plot Combined     (Left, Right, Source Area will be plotted as a "
                               "single color for each subwatershed area.)",
@@ -214,26 +231,22 @@ void MainForm::buildOptionFrames() {
   cmdSubOK = makeButton(fraSubOpt, "cmdSubOK", "&Ok", QRect(390, 112, 80, 28));
   for (QGroupBox* f : {fraNetwOpt, fraBorderOpt, fraSubOpt}) f->hide();
 
-  fraFileSelect = makeFrame(this, "fraFileSelect", "File Selection:", QRect(100, 90, 500, 320));
-  QWidget* g = fraFileSelect;
-  lblWRK = makeLabel(g, "lblWRK", "Working Directory:", QRect(10, 20, 120, 20));
-  txtWrkDir = makeTextBox(g, "txtWrkDir", "", QRect(130, 20, 360, 20));
+  const FileBrowserFrame files(page_,
+                               {"fraFileSelect", "File Selection:", "lblWRK", "txtWrkDir",
+                                "chkWrkDir", " Change Working Directory", "drvBox2", "dirBox2",
+                                "filBox2", "cboBox2", "cmdOK2", "cmdCancel2", "Ca&ncel"},
+                               QRect(100, 90, 500, 320));
+  fraFileSelect = files.frame;
+  lblWRK = files.label;
+  txtWrkDir = files.text;
   txtWrkDir->setEnabled(false);
-  chkWrkDir = makeCheckBox(g, "chkWrkDir", " Change Working Directory", QRect(10, 44, 240, 20));
-  drvBox2 = new DriveList(g);
-  drvBox2->setObjectName("drvBox2");
-  drvBox2->setGeometry(10, 68, 235, 22);
-  dirBox2 = new DirList(g);
-  dirBox2->setObjectName("dirBox2");
-  dirBox2->setGeometry(10, 94, 235, 186);
-  filBox2 = new FileList(g);
-  filBox2->setObjectName("filBox2");
-  filBox2->setGeometry(255, 68, 235, 186);
-  cboBox2 = new QComboBox(g);
-  cboBox2->setObjectName("cboBox2");
-  cboBox2->setGeometry(255, 258, 235, 22);
-  cmdOK2 = makeButton(g, "cmdOK2", "&OK", QRect(300, 286, 90, 26));
-  cmdCancel2 = makeButton(g, "cmdCancel2", "Ca&ncel", QRect(400, 286, 90, 26));
+  chkWrkDir = files.check;
+  drvBox2 = files.drives;
+  dirBox2 = files.dirs;
+  filBox2 = files.files;
+  cboBox2 = files.filter;
+  cmdOK2 = files.ok;
+  cmdCancel2 = files.cancel;
   fraFileSelect->hide();
 }
 
@@ -254,46 +267,78 @@ void MainForm::connectHandlers() {
   connect(cmdExit, &QPushButton::clicked, this, &MainForm::cmdExit_Click);
   connect(hsbScrollLR, &QScrollBar::valueChanged, this, &MainForm::hsbScrollLR_Change);
   connect(vsbScrollTB, &QScrollBar::valueChanged, this, &MainForm::vsbScrollTB_Change);
+  connect(picBar, &PictureBox::mouseDown, this, &MainForm::picBar_MouseDown);
+  connect(hsbCol, &QScrollBar::valueChanged, this, &MainForm::hsbCol_Change);
+  connect(hsbRow, &QScrollBar::valueChanged, this, &MainForm::hsbRow_Change);
+  connect(chkMagnify, &CheckBox::clickEvent, this, &MainForm::chkMagnify_Click);
+  connect(cmdPlot, &QPushButton::clicked, this, &MainForm::cmdPlot_Click);
+  connect(cmdNetOK, &QPushButton::clicked, this, &MainForm::cmdNetOK_Click);
+  connect(cmdBorderOK, &QPushButton::clicked, this, &MainForm::cmdBorderOK_Click);
+  connect(cmdSubOK, &QPushButton::clicked, this, &MainForm::cmdSubOK_Click);
+  connect(chkGrid, &CheckBox::clickEvent, this, &MainForm::chkGrid_Click);
+  connect(optGrdBlack, &OptionButton::clickEvent, this, &MainForm::optGrdBlack_Click);
+  connect(optGrdWhite, &OptionButton::clickEvent, this, &MainForm::optGrdWhite_Click);
+  connect(optGrdImage, &OptionButton::clickEvent, this, &MainForm::optGrdImage_Click);
+  connect(optGrdGraph, &OptionButton::clickEvent, this, &MainForm::optGrdGraph_Click);
+  connect(optGrdClear, &OptionButton::clickEvent, this, &MainForm::optGrdClear_Click);
+  connect(cmdGrdDraw, &QPushButton::clicked, this, &MainForm::cmdGrdDraw_Click);
+  connect(cmdGrdCancel, &QPushButton::clicked, this, &MainForm::cmdGrdCancel_Click);
+  connect(cmdClearBMP, &QPushButton::clicked, this, &MainForm::cmdClearBMP_Click);
+  connect(cmdSaveBMP, &QPushButton::clicked, this, &MainForm::cmdSaveBMP_Click);
+  connect(cmdLoadBMP, &QPushButton::clicked, this, &MainForm::cmdLoadBMP_Click);
+  connect(cmdPrint, &QPushButton::clicked, this, &MainForm::cmdPrint_Click);
+  connect(cmdClip, &QPushButton::clicked, this, &MainForm::cmdClip_Click);
+  connect(cmdDemo, &QPushButton::clicked, this, &MainForm::cmdDemo_Click);
 }
 
 void MainForm::layOutForScreen() {
   const MainLayout L = mainLayoutFor(state_.screen_class);
   const int band_right = state_.screen_class - 6;
   const int view_left = L.vscroll_left - L.plot_width;
-  const int view_top = L.hscroll_top - L.plot_height;
+  int view_top = L.hscroll_top - L.plot_height;
   constexpr int kRow = 20;  // pixels per row of the top band
-  const int narrow = state_.screen_class == kScreen640 ? 150 : 220;
+  const int narrow = state_.screen_class == kScreen640 ? 120 : 220;
 
+  // Every text box is wide enough for the longest value it shows.
+  auto fit = [](const TextBox* box, const char* longest) {
+    return QFontMetrics(box->font()).horizontalAdvance(QString::fromLatin1(longest)) +
+           kTextBoxMargins;
+  };
   RowPlacer top(4, 2, band_right, kRow);
   top.place(lblNumRC);
   top.place(lblRows);
-  top.place(txtRows, 44);
+  top.place(txtRows, fit(txtRows, kLongestCount));
   top.place(lblCols);
-  top.place(txtCols, 44);
+  top.place(txtCols, fit(txtCols, kLongestCount));
   top.place(txtFilename, narrow);
-  top.place(txtMinVal, 64);
-  top.place(txtMaxVal, 64);
+  top.place(txtMinVal, fit(txtMinVal, kLongestValue));
+  top.place(txtMaxVal, fit(txtMaxVal, kLongestValue));
   top.place(picBar, 257);
   top.place(lblMouse);
-  top.place(txtMouseX, 40);
-  top.place(txtMouseY, 40);
+  top.place(txtMouseX, fit(txtMouseX, kLongestCount));
+  top.place(txtMouseY, fit(txtMouseY, kLongestCount));
   top.place(lblCurrent);
   top.place(txtOut3, 80);
   top.place(lblDEMSize);
-  top.place(txtDEMSize, 32);
+  top.place(txtDEMSize, fit(txtDEMSize, kLongestMetres));
   top.place(lblTORVA);
-  top.place(txtTORVA, 48);
+  top.place(txtTORVA, fit(txtTORVA, kLongestValue));
   top.place(lblPixPerGrid);
-  top.place(txtTorvapix, 30);
+  top.place(txtTorvapix, fit(txtTorvapix, kLongestCount));
   top.place(lblTorvameter);
-  top.place(txtTorvameter, 44);
+  top.place(txtTorvameter, fit(txtTorvameter, kLongestMetres));
   top.place(lblNewRowCol);
-  top.place(txtNewRows, 40);
-  top.place(txtNewCols, 40);
+  top.place(txtNewRows, fit(txtNewRows, kLongestCount));
+  top.place(txtNewCols, fit(txtNewCols, kLongestCount));
   top.place(chkTorvaSelect);
   top.place(lblTorvaRowCol);
-  top.place(txtTorvaX, 34);
-  top.place(txtTorvaY, 34);
+  top.place(txtTorvaX, fit(txtTorvaX, kLongestCount));
+  top.place(txtTorvaY, fit(txtTorvaY, kLongestCount));
+
+  // When the band needs more rows than the table leaves above the viewport (the 640 class, with
+  // boxes wide enough for their values), everything below it moves down rather than under it.
+  const int shift = std::max(0, top.bottom() + 2 - view_top);
+  view_top += shift;
 
   // Buttons down the left edge, then the pad that moves the chosen cell.
   const int kStripWidth = view_left - 8;
@@ -312,14 +357,17 @@ void MainForm::layOutForScreen() {
 
   picPlot->setGeometry(view_left, view_top, L.plot_width, L.plot_height);
   for (PictureBox* p : {picTorva, picTemp, picAmorp}) p->resize(L.plot_width, L.plot_height);
-  hsbScrollLR->setGeometry(view_left, L.hscroll_top, L.plot_width, kScrollBarThickness);
+  hsbScrollLR->setGeometry(view_left, L.hscroll_top + shift, L.plot_width, kScrollBarThickness);
   vsbScrollTB->setGeometry(L.vscroll_left, view_top, kScrollBarThickness, L.plot_height);
   picAmorpInfo->setGeometry(view_left + L.plot_width - 260, view_top, 260, L.plot_height);
   lblBorderLocate->setGeometry(view_left + 10, view_top + 10, 300, 20);
 
-  RowPlacer options(10 + L.option_left_add, L.option_top, band_right, kRow);
+  RowPlacer options(10 + L.option_left_add, L.option_top + shift, band_right, kRow);
   for (CheckBox* c : {chkGrid, chkMagnify, chkAmorph, chkShading, chkCSAMSCL, chkContrib})
     options.place(c, c == chkContrib ? 150 : 0);
+  // The page is as large as what it holds; a smaller window scrolls it.
+  page_->setMinimumSize(page_->childrenRect().united(QRect(0, 0, 1, 1)).bottomRight().x() + 6,
+                        page_->childrenRect().bottom() + 6);
 }
 
 }  // namespace rillview

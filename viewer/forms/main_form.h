@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QWidget>
 #include <functional>
@@ -31,6 +32,11 @@ struct MainLayout {
 };
 MainLayout mainLayoutFor(int screen_class);
 
+// The magnification suggested for a raster of num_cols x num_rows on a canvas of plot_width x
+// plot_height: the largest whole factor whose width stays within 1.25 times the canvas width, then
+// lowered until the height does too; at least 1.
+int suggestedMagnification(int num_cols, int num_rows, double plot_width, double plot_height);
+
 class MainForm : public QWidget {
   Q_OBJECT
  public:
@@ -38,8 +44,6 @@ class MainForm : public QWidget {
   ~MainForm() override;
 
   void setEndProgram(std::function<void()> end) { end_program_ = std::move(end); }
-  // Shows the window over the same screen area as the given geometry.
-  void showFullScreenLikeWelcome(const QRect& geometry);
 
   // Start-up: loads the project of work_dir; sets load_failed.
   void Form_Load();
@@ -61,6 +65,37 @@ class MainForm : public QWidget {
   void cmdExit_Click();
   void hsbScrollLR_Change();
   void vsbScrollTB_Change();
+  // display, plotting
+  void hsbCol_Change();
+  void hsbRow_Change();
+  void picBar_MouseDown(Qt::MouseButton button, double x, double y);
+  void chkMagnify_Click();
+  void cmdPlot_Click();
+  void cmdNetOK_Click();
+  void cmdBorderOK_Click();
+  void cmdSubOK_Click();
+  // grid overlay
+  void chkGrid_Click();
+  void optGrdBlack_Click();
+  void optGrdWhite_Click();
+  void optGrdImage_Click();
+  void optGrdGraph_Click();
+  void optGrdClear_Click();
+  void cmdGrdDraw_Click();
+  void cmdGrdCancel_Click();
+  // pictures
+  void cmdClearBMP_Click();
+  void cmdSaveBMP_Click();
+  void cmdLoadBMP_Click();
+  void cmdPrint_Click();
+  void cmdClip_Click();
+  void cmdDemo_Click();
+
+  // The picture box that current_picture names.
+  PictureBox* currentPictureBox() const;
+  // Sets the canvas picTemp to width x height pixels; false, nothing changed, when a picture of
+  // that size cannot be held.
+  bool setCanvasSize(int width, int height);
 
   // Reads a raster through readgrid with the hourglass, the row shown in
   // txtMouseY and a yield per row; shows readgrid's message when it fails.
@@ -194,8 +229,19 @@ class MainForm : public QWidget {
   struct ProjectRead;
   bool readProject(const std::string& work_dir, ProjectRead& out, QString& failed_path);
   void applyProject(ProjectRead& project);  // takes its grids
-  void setCanvasSize(int width, int height);
+  void cancelPlot();
+  void drawRaster(const QString& name);
+  // True when name is work_dir + file, compared without regard to case.
+  bool isWorkFile(const QString& name, const char* file) const;
+  // Shows an option frame and waits for the user until it is hidden again.
+  void askInFrame(QGroupBox* frame);
+  // Enlarges the canvas to at least width x height while a frame is shown over it.
+  void enlargeCanvasForFrame(int width, int height);
+  void restoreCanvas();
+  void runDemonstration(const std::string& dir);
 
+  QScrollArea* scroll_;
+  QWidget* page_;  // holds every control
   ViewerState& state_;
   Prompter& prompter_;
   std::function<void()> end_program_;

@@ -1,4 +1,4 @@
-// The main form's file selection frame and the scrolling of its pictures.
+// The main form's file selection frame, the scrolling of its pictures and the cell navigation bars.
 
 #include <QDir>
 #include <cmath>
@@ -18,11 +18,18 @@ void MainForm::txtFilename_DblClick() {
   cmdFile_Click();
 }
 
-void MainForm::cmdFile_Click() {
+void MainForm::enlargeCanvasForFrame(int width, int height) {
   state_.saved_width = picTemp->width();
   state_.saved_height = std::round(picTemp->height());
-  setCanvasSize(std::max(picTemp->width(), kFrameCanvasSide),
-                std::max(picTemp->height(), kFrameCanvasSide));
+  setCanvasSize(std::max(picTemp->width(), width), std::max(picTemp->height(), height));
+}
+
+void MainForm::restoreCanvas() {
+  setCanvasSize(static_cast<int>(state_.saved_width), static_cast<int>(state_.saved_height));
+}
+
+void MainForm::cmdFile_Click() {
+  enlargeCanvasForFrame(kFrameCanvasSide, kFrameCanvasSide);
   fraFileSelect->show();
   fraFileSelect->raise();
   filBox2->refresh();
@@ -68,7 +75,7 @@ void MainForm::cmdOK2_Click() {
 
 void MainForm::cmdCancel2_Click() {
   fraFileSelect->hide();
-  setCanvasSize(static_cast<int>(state_.saved_width), static_cast<int>(state_.saved_height));
+  restoreCanvas();
 }
 
 void MainForm::hsbScrollLR_Change() {
@@ -79,6 +86,15 @@ void MainForm::hsbScrollLR_Change() {
 void MainForm::vsbScrollTB_Change() {
   PictureBox* p = state_.current_picture == "picTemp" ? picTemp : picAmorp;
   p->move(p->x(), -vsbScrollTB->value());
+}
+
+// The Kalvor cell navigation bars show their values.
+void MainForm::hsbCol_Change() {
+  txtTorvaX->setText(QString::number(hsbCol->value()));
+}
+
+void MainForm::hsbRow_Change() {
+  txtTorvaY->setText(QString::number(hsbRow->value()));
 }
 
 }  // namespace rillview

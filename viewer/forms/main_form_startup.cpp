@@ -132,14 +132,20 @@ void MainForm::Form_Load() {
   state_.load_failed = 0;
 }
 
-void MainForm::setCanvasSize(int width, int height) {
+bool MainForm::setCanvasSize(int width, int height) {
+  if (!canvasFits(width, height)) return false;
   picTemp->resize(width, height);
+  // The canvas can always be scrolled to its far edges.
+  hsbScrollLR->setMaximum(std::max(hsbScrollLR->maximum(), width - picPlot->width()));
+  vsbScrollTB->setMaximum(std::max(vsbScrollTB->maximum(), height - picPlot->height()));
+  return true;
 }
 
 void MainForm::fillColourBar() {
-  picBar->setScale(kBarScaleLeft, 0, kBarScaleWidth, kBarScaleHeight);
+  Canvas& bar = picBar->canvas();
+  bar.setScale(kBarScaleLeft, 0, kBarScaleWidth, kBarScaleHeight);
   for (int i = 1; i <= kBarSteps; ++i)
-    picBar->box(i, 0, i + 1 - 1e-6, kBarScaleHeight - 1e-6, state_.palette.color(i));
+    bar.box(i, 0, i + 1 - 1e-6, kBarScaleHeight - 1e-6, state_.palette.color(i));
 }
 
 bool MainForm::readRaster(const QString& file_name) {

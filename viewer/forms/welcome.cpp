@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QFont>
 
+#include "forms/file_browser.h"
 #include "forms/file_selection.h"
 #include "forms/form_style.h"
 #include "forms/main_form.h"
@@ -97,30 +98,26 @@ void Welcome::buildControls() {
   lblWait->setAlignment(Qt::AlignCenter);
   lblWait->hide();
 
-  fraFiles = makeFrame(f, "fraFiles", "File Selection", QRect(20, 20, 560, 360));
+  const FileBrowserFrame files(
+      f,
+      {"fraFiles", "File Selection", "lblWorkDir", "txtFName", nullptr, nullptr, "drvName",
+       "dirName", "filName", "cboName", "cmdNameOK", "cmdNameCancel", "&Cancel"},
+      QRect(20, 20, 560, 360));
+  fraFiles = files.frame;
   fraFiles->hide();
-  QWidget* g = fraFiles;
-  lblWorkDir = makeLabel(g, "lblWorkDir", "Working Directory:", QRect(10, 22, 130, 22));
-  txtFName = makeTextBox(g, "txtFName", "", QRect(140, 22, 410, 22));
+  lblWorkDir = files.label;
+  txtFName = files.text;
   {
     QPalette p = txtFName->palette();
     p.setColor(QPalette::Base, QColor(192, 192, 192));
     txtFName->setPalette(p);
   }
-  drvName = new DriveList(g);
-  drvName->setObjectName("drvName");
-  drvName->setGeometry(10, 52, 260, 24);
-  dirName = new DirList(g);
-  dirName->setObjectName("dirName");
-  dirName->setGeometry(10, 82, 260, 230);
-  filName = new FileList(g);
-  filName->setObjectName("filName");
-  filName->setGeometry(280, 52, 270, 230);
-  cboName = new QComboBox(g);
-  cboName->setObjectName("cboName");
-  cboName->setGeometry(280, 288, 270, 24);
-  cmdNameOK = makeButton(g, "cmdNameOK", "&OK", QRect(340, 322, 95, 28));
-  cmdNameCancel = makeButton(g, "cmdNameCancel", "&Cancel", QRect(455, 322, 95, 28));
+  drvName = files.drives;
+  dirName = files.dirs;
+  filName = files.files;
+  cboName = files.filter;
+  cmdNameOK = files.ok;
+  cmdNameCancel = files.cancel;
 
   connect(cmdDisclaimer, &QPushButton::clicked, this, &Welcome::cmdDisclaimer_Click);
   connect(cmdBrowse, &QPushButton::clicked, this, &Welcome::cmdBrowse_Click);
@@ -258,7 +255,8 @@ void Welcome::cmdCont_Click() {
   setBusyCursor(false);
   main_form_ = form;
   form->setAttribute(Qt::WA_DeleteOnClose);
-  form->showFullScreenLikeWelcome(geometry());
+  // Maximised, so that a window manager keeps its frame, caption and close button on the screen.
+  form->showMaximized();
   close();
 }
 

@@ -25,6 +25,15 @@ inline constexpr int kNoFlowCode = 5;  // the cell drains nowhere (a pit or the 
 inline constexpr std::array<int, 10> kDirColOffset = {0, 1, 0, -1, 1, 0, -1, 1, 0, -1};
 inline constexpr std::array<int, 10> kDirRowOffset = {0, 1, 1, 1, 0, 0, 0, -1, -1, -1};
 
+// The code a cell is drawn and traced with: a code outside 1..9 (0 is written outside the
+// watershed, where there is no data) drains nowhere, like 5.
+inline constexpr int flow_code_or_none(double code) {
+  for (int k = kFirstFlowCode; k <= kLastFlowCode; ++k) {
+    if (code == k) return k;
+  }
+  return kNoFlowCode;
+}
+
 struct RasterCell {
   int col = 0;  // raster column, 1-based
   int row = 0;  // raster row, 1-based

@@ -22,8 +22,7 @@ std::int64_t firstbyte(int current_row, int current_col, bool bnf, int num_rows)
          kFirstValueByte;
 }
 
-std::optional<std::uint32_t> getvalrec(const std::string& file_name, std::int64_t valnum,
-                                       bool bnf) {
+std::optional<std::int32_t> getvalrec(const std::string& file_name, std::int64_t valnum, bool bnf) {
   if (valnum < 1) return std::nullopt;
   std::ifstream file(file_name, std::ios::binary);
   if (!file) return std::nullopt;
@@ -32,7 +31,7 @@ std::optional<std::uint32_t> getvalrec(const std::string& file_name, std::int64_
   file.seekg(valnum - 1);
   file.read(reinterpret_cast<char*>(bytes.data()), w);
   if (!file || file.gcount() != w) return std::nullopt;
-  return bnf ? bytes[0] : little_endian(bytes);
+  return bnf ? std::int32_t{bytes[0]} : static_cast<std::int32_t>(little_endian(bytes));
 }
 
 bool putval(const RasterState& state, std::int64_t recnum) {

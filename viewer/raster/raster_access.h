@@ -29,10 +29,11 @@ inline std::int64_t firstbyte(const RasterState& state, int current_row, int cur
   return firstbyte(current_row, current_col, bnf, state.num_rows);
 }
 
-// Opens file_name, reads the value at the 1-based byte position valnum (1 byte when bnf, else a
-// 4-byte unsigned little-endian value) and closes the file. nullopt when the file cannot be opened
-// or the value lies (partly) beyond its end; the caller decides what to show.
-std::optional<std::uint32_t> getvalrec(const std::string& file_name, std::int64_t valnum, bool bnf);
+// Opens file_name, reads the value at the 1-based byte position valnum (1 byte when bnf, 0..255,
+// else a 4-byte signed little-endian value, as the terrain program writes its integers: land
+// below sea level has a negative elevation) and closes the file. nullopt when the file cannot be
+// opened or the value lies (partly) beyond its end; the caller decides what to show.
+std::optional<std::int32_t> getvalrec(const std::string& file_name, std::int64_t valnum, bool bnf);
 
 // Writes state.new_code as the first byte of record recnum (1-based) of work_dir + "ntgcod.dat",
 // at byte (recnum - 1) * 3 + 1, leaving every other byte as it was; creates the file when it is

@@ -20,7 +20,7 @@ namespace rillview {
 namespace {
 
 // Elevations in relief.out are stored in 1/100000 of the unit the viewer plots.
-constexpr std::uint32_t kReliefScale = 100000;
+constexpr std::int32_t kReliefScale = 100000;
 constexpr double kLargestCell = std::numeric_limits<float>::max();
 
 enum class Form { text, binary };
@@ -146,12 +146,20 @@ std::uint32_t load_u32le(const unsigned char* b) {
 // of a read once the file is in memory.
 using ConvertSegment = void (*)(const unsigned char*, int, float*, float*, float*);
 
+// Int(value / 100000) of a signed elevation: the quotient rounded down, also below sea level.
+inline std::int32_t relief_units(std::int32_t raw) {
+  const std::int32_t q = raw / kReliefScale;
+  return q - (raw % kReliefScale < 0 ? 1 : 0);
+}
+
+// 4-byte values are signed 32-bit integers, as the terrain program writes them.
 template <int kWidth, bool kRelief>
 void convert_segment(const unsigned char* __restrict src, int n, float* __restrict dst,
                      float* __restrict lo, float* __restrict hi) {
   for (int i = 0; i < n; ++i) {
-    const std::uint32_t raw = kWidth == 1 ? src[i] : load_u32le(src + 4 * i);
-    const float v = static_cast<float>(kRelief ? raw / kReliefScale : raw);
+    const std::int32_t raw =
+        kWidth == 1 ? std::int32_t{src[i]} : static_cast<std::int32_t>(load_u32le(src + 4 * i));
+    const float v = static_cast<float>(kRelief ? relief_units(raw) : raw);
     dst[i] = v;
     hi[i] = v > hi[i] ? v : hi[i];
     lo[i] = v > 0.0f && v < lo[i] ? v : lo[i];

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QTime>
+#include <QTimer>
 
 namespace rillview {
 
@@ -12,6 +13,16 @@ bool g_busy = false;
 
 void yieldEvents() {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void waitEvents(int timeout_ms) {
+  // A timer bounds the wait: its event ends the blocking call.
+  QTimer wake;
+  if (timeout_ms >= 0) {
+    wake.setSingleShot(true);
+    wake.start(timeout_ms);
+  }
+  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 void setBusyCursor(bool busy) {

@@ -6,6 +6,10 @@ namespace rillview {
 
 // Runs the window events that are waiting (a Quit click, a repaint) and returns.
 void yieldEvents();
+// Waits for the next window events and runs them: for a handler that waits on the user (an option
+// frame shown until its OK button is clicked). Returns after at most `timeout_ms` milliseconds when
+// that is 0 or more.
+void waitEvents(int timeout_ms = -1);
 
 // The hourglass while busy, the normal pointer afterwards.
 void setBusyCursor(bool busy);

@@ -12,6 +12,9 @@ Answer DialogPrompter::message(const QString& text, Icon icon, Buttons buttons) 
   box.setWindowTitle(QApplication::applicationDisplayName());
   box.setText(text);
   switch (icon) {
+    case Icon::None:
+      box.setIcon(QMessageBox::NoIcon);
+      break;
     case Icon::Warning:
       box.setIcon(QMessageBox::Warning);
       break;

@@ -9,7 +9,7 @@ class QWidget;
 
 namespace rillview {
 
-enum class Icon { Warning, Question, Information };
+enum class Icon { None, Warning, Question, Information };
 enum class Buttons { Ok, YesNo };
 enum class Answer { Ok, Yes, No };
 

@@ -1,5 +1,7 @@
 #include "toolkit/scripted_prompter.h"
 
+#include <QPrinter>
+
 namespace rillview {
 
 Answer ScriptedPrompter::message(const QString& text, Icon icon, Buttons buttons) {
@@ -23,13 +25,15 @@ QString ScriptedPrompter::input(const QString& prompt, const QString& title,
   return default_text;
 }
 
-bool ScriptedPrompter::choosePrinter(QPrinter&) {
-  if (!printer_choices_.empty()) {
-    bool accept = printer_choices_.front();
-    printer_choices_.pop_front();
-    return accept;
+bool ScriptedPrompter::choosePrinter(QPrinter& printer) {
+  if (printer_choices_.empty()) return false;
+  const PrinterChoice choice = printer_choices_.front();
+  printer_choices_.pop_front();
+  if (choice.accept && !choice.pdf_file.isEmpty()) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(choice.pdf_file);
   }
-  return false;
+  return choice.accept;
 }
 
 }  // namespace rillview

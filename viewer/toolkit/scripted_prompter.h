@@ -29,7 +29,10 @@ class ScriptedPrompter : public Prompter {
   // dialog Cancel.
   void queueAnswer(Answer answer) { answers_.push_back(answer); }
   void queueInput(const QString& text) { inputs_.push_back(text); }
-  void queuePrinterChoice(bool accept) { printer_choices_.push_back(accept); }
+  // An accepted choice with a file name prints to that PDF file.
+  void queuePrinterChoice(bool accept, const QString& pdf_file = {}) {
+    printer_choices_.push_back({accept, pdf_file});
+  }
 
   Answer message(const QString& text, Icon icon, Buttons buttons = Buttons::Ok) override;
   QString input(const QString& prompt, const QString& title, const QString& default_text) override;
@@ -46,7 +49,11 @@ class ScriptedPrompter : public Prompter {
  private:
   std::deque<Answer> answers_;
   std::deque<QString> inputs_;
-  std::deque<bool> printer_choices_;
+  struct PrinterChoice {
+    bool accept;
+    QString pdf_file;
+  };
+  std::deque<PrinterChoice> printer_choices_;
   std::vector<ShownMessage> messages_;
   std::vector<ShownInput> shown_inputs_;
 };

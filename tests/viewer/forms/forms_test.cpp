@@ -3,9 +3,12 @@
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include "../qt_test_app.h"
+#include "forms/batch.h"
 #include "forms/file_selection.h"
 #include "forms/main_form.h"
 #include "forms/welcome.h"
@@ -337,8 +340,11 @@ TEST_F(FormsTest, LayoutFollowsTheScreenClass) {
     QRect viewport;
     int hsb_top, vsb_left, option_left;
   };
+  // At 640 the top band, with every text box wide enough for its longest value, takes one row
+  // more than the table leaves: everything below it moves down by that row instead of lying under
+  // it.
   const Case cases[] = {
-      {640, QRect(94, 82, 521, 340), 422, 615, 10},
+      {640, QRect(94, 104, 521, 340), 444, 615, 10},
       {800, QRect(95, 85, 685, 455), 540, 780, 90},
       {1024, QRect(95, 85, 900, 615), 700, 995, 90},
   };
@@ -360,7 +366,12 @@ TEST_F(FormsTest, LayoutFollowsTheScreenClass) {
     EXPECT_EQ(m.vsbScrollTB->x(), c.vsb_left);
     EXPECT_EQ(m.vsbScrollTB->height(), c.viewport.height());
     EXPECT_EQ(m.chkGrid->x(), c.option_left);
-    EXPECT_EQ(m.chkContrib->y(), mainLayoutFor(c.cls).option_top);
+    EXPECT_EQ(m.chkContrib->y(),
+              mainLayoutFor(c.cls).option_top + c.hsb_top - mainLayoutFor(c.cls).hscroll_top);
+    // Nothing of the top band lies over the viewport or the buttons.
+    const QWidget* band[] = {m.txtTorvaY, m.txtTorvameter, m.txtNewCols};
+    for (const QWidget* w : band)
+      EXPECT_LE(w->geometry().bottom(), m.cmdPlot->y()) << w->objectName().toStdString();
     EXPECT_EQ(m.picTorva->size(), c.viewport.size());
     // The canvas grows to hold every column and row.
     EXPECT_EQ(m.picTemp->size(),
@@ -368,6 +379,35 @@ TEST_F(FormsTest, LayoutFollowsTheScreenClass) {
     EXPECT_EQ(st.plot_width, c.viewport.width());
     EXPECT_EQ(st.saved_height, c.viewport.height());
   }
+}
+
+// Found by trying the program as a new user: text boxes clipped their values, the window sat off
+// the screen's top and a small window cut off controls.
+TEST_F(FormsTest, WindowOpensMaximisedItsBoxesHoldTheirValuesAndASmallWindowScrolls) {
+  writeProject(project);
+  MainForm* m = continueOn(project);
+  ASSERT_NE(m, nullptr);
+  EXPECT_TRUE(m->windowState() & Qt::WindowMaximized);
+  const std::pair<TextBox*, const char*> boxes[] = {
+      {m->txtTorvameter, "100.000"}, {m->txtRows, "32767"},    {m->txtCols, "32767"},
+      {m->txtMinVal, "99999999"},    {m->txtMaxVal, "1e+08"},  {m->txtMouseY, "32767"},
+      {m->txtTorvapix, "32767"},     {m->txtDEMSize, "30.000"}};
+  for (auto [box, text] : boxes) {
+    const int needed = QFontMetrics(box->font()).horizontalAdvance(text) + 8;  // frame, margins
+    EXPECT_GE(box->width(), needed) << box->objectName().toStdString() << " " << text;
+  }
+  auto* scroll = m->findChild<QScrollArea*>("scrollPage");
+  ASSERT_NE(scroll, nullptr);
+  m->showNormal();
+  m->resize(400, 300);
+  QApplication::processEvents();
+  EXPECT_GT(scroll->horizontalScrollBar()->maximum(), 0);
+  EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+  // Every control stays on the page, reachable by scrolling.
+  const QRect page(QPoint(0, 0), scroll->widget()->size());
+  const QWidget* reachable[] = {m->vsbScrollTB, m->chkContrib, m->cmdExit, m->txtTorvaY};
+  for (const QWidget* w : reachable)
+    EXPECT_TRUE(page.contains(w->geometry())) << w->objectName().toStdString();
 }
 
 TEST_F(FormsTest, ChangeOfWorkingDirectory) {
@@ -555,6 +595,34 @@ TEST_F(FormsTest, Screenshots) {
     EXPECT_TRUE(m->grab().save(out + QString("/main-files-%1.png").arg(cls)));
     delete m;
   }
+
+  // Plots of the sample project: relief, channel network and subwatersheds, each on a cleared
+  // canvas, the whole window and the canvas alone.
+  const QString sample = QString(RILL_BINARY_DIR) + "/examples/terrain/jacksboro-grid";
+  if (!QFileInfo::exists(sample + "/karvencnt.inp")) return;
+  ViewerState st;
+  Welcome w(st, prompter);
+  w.resize(1024, 768);
+  w.show();
+  w.cmdDisclaimer->click();
+  w.txtOpenFile->setText(sample);
+  w.cmdCont->click();
+  MainForm* m = w.mainForm();
+  ASSERT_NE(m, nullptr);
+  answerOptionFrames(*m);
+  m->resize(1024, 768);
+  for (const char* raster : {"relief.out", "netw.out", "subwta.out"}) {
+    m->cmdClearBMP->click();
+    m->txtFilename->setText(sample + "/" + raster);
+    m->cmdPlot->click();
+    const QString name = QString(raster).section('.', 0, 0);
+    EXPECT_TRUE(m->grab().save(out + "/plot-" + name + ".png"));
+    EXPECT_TRUE(m->picTemp->canvas()
+                    .storedImage()
+                    .copy(0, 0, 410, 350)
+                    .save(out + "/canvas-" + name + ".png"));
+  }
+  delete m;
 }
 
 }  // namespace

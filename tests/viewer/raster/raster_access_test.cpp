@@ -23,11 +23,13 @@ TEST(Firstbyte, ColumnMajorPositionsAfterTheHeader) {
 TEST_F(RasterAccess, GetvalrecReadsOneValue) {
   const std::string file =
       write("uparea.out", binary_raster({{7, 513}, {0x01020304u, 0xffffffffu}}, 4));
-  EXPECT_EQ(getvalrec(file, firstbyte(1, 1, false, 2), false), 7u);
-  EXPECT_EQ(getvalrec(file, firstbyte(2, 1, false, 2), false), 513u);  // bytes 1, 2, 0, 0
-  EXPECT_EQ(getvalrec(file, firstbyte(1, 2, false, 2), false), 0x01020304u);
-  EXPECT_EQ(getvalrec(file, firstbyte(2, 2, false, 2), false), 0xffffffffu);
-  EXPECT_EQ(getvalrec(file, firstbyte(2, 1, false, 2), true), 1u);  // first byte only
+  EXPECT_EQ(getvalrec(file, firstbyte(1, 1, false, 2), false), 7);
+  EXPECT_EQ(getvalrec(file, firstbyte(2, 1, false, 2), false), 513);  // bytes 1, 2, 0, 0
+  EXPECT_EQ(getvalrec(file, firstbyte(1, 2, false, 2), false), 0x01020304);
+  // 4-byte values are signed, as the terrain program's integers are.
+  EXPECT_EQ(getvalrec(file, firstbyte(2, 2, false, 2), false), -1);
+  EXPECT_EQ(getvalrec(file, firstbyte(2, 1, false, 2), true), 1);      // first byte only
+  EXPECT_EQ(getvalrec(write("netw.out", "HEAD!\xff"), 6, true), 255);  // 1-byte values unsigned
   // A value running past the end, a position before the start, a missing file.
   EXPECT_EQ(getvalrec(file, firstbyte(3, 2, false, 2), false), std::nullopt);
   EXPECT_EQ(getvalrec(file, 0, true), std::nullopt);

@@ -97,14 +97,24 @@ TEST_F(Readgrid, NameDecidesWidthAndForm) {
     EXPECT_EQ(state.value_grid(1, 2), 2);
     EXPECT_EQ(state.value_grid(2, 2), 255);
   }
-  // Elevations: Int(value / 100000); just below 124 * 100000 is 123.
+  // Elevations: Int(value / 100000); just below 124 * 100000 is 123. The values are signed
+  // 32-bit integers: land below sea level is a negative elevation, rounded down.
   const std::string relief =
-      write("Relief.out", binary_raster({{12399999, 100000}, {99999, 4000000000u}}, 4));
+      write("Relief.out",
+            binary_raster({{12399999, 100000}, {99999, static_cast<std::uint32_t>(-250000)}}, 4));
   ASSERT_TRUE(readgrid(state, relief).ok());
   EXPECT_EQ(state.value_grid(1, 1), 123);
   EXPECT_EQ(state.value_grid(1, 2), 1);
   EXPECT_EQ(state.value_grid(2, 1), 0);
-  EXPECT_EQ(state.value_grid(2, 2), 40000);
+  EXPECT_EQ(state.value_grid(2, 2), -3);
+  EXPECT_EQ(state.raster_max, 123);
+  const std::string uparea =
+      write("uparea.out", binary_raster({{0xffffffffu, 7}, {0x80000000u, 0x7fffffffu}}, 4));
+  ASSERT_TRUE(readgrid(state, uparea).ok());
+  EXPECT_EQ(state.value_grid(1, 1), -1);
+  EXPECT_EQ(state.value_grid(2, 1), -2147483648.0f);
+  EXPECT_EQ(state.value_grid(2, 2), 2147483647.0f);
+  EXPECT_EQ(state.raster_min, 7);
   // Text grids are in row order; agbound.out is text although it ends in ".out".
   for (const char* name : {"agbound.out", "netw.dat", "x.INP"}) {
     SCOPED_TRACE(name);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFocusEvent>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -143,49 +144,24 @@ TEST_F(FileListsTest, FileListPatternsIgnoreCaseAndStarDotStarListsAll) {
   EXPECT_EQ(files.count(), 0);
 }
 
-TEST(PictureBox, PersistentDrawingIsStoredTransientDrawingIsCleared) {
-  PictureBox pic;
-  pic.resize(20, 10);
-  pic.setBackColor(Qt::black);
-  pic.box(2, 3, 4, 5, Qt::red);  // covers both corner pixels
-  EXPECT_EQ(pic.storedImage().pixelColor(2, 3), QColor(Qt::red));
-  EXPECT_EQ(pic.storedImage().pixelColor(4, 5), QColor(Qt::red));
-  EXPECT_EQ(pic.storedImage().pixelColor(5, 5), QColor(Qt::black));
-
-  pic.setPersistent(false);
-  pic.pset(10, 1, Qt::green);
-  EXPECT_EQ(pic.pixelAt(10, 1), QColor(Qt::green));
-  EXPECT_EQ(pic.storedImage().pixelColor(10, 1), QColor(Qt::black));
-  pic.clear();  // the transient layer goes, the stored picture stays
-  EXPECT_EQ(pic.pixelAt(10, 1), QColor(Qt::black));
-  EXPECT_EQ(pic.pixelAt(3, 4), QColor(Qt::red));
-
-  pic.setPersistent(true);
-  pic.clear();
-  EXPECT_EQ(pic.pixelAt(3, 4), QColor(Qt::black));
-}
-
-TEST(PictureBox, UserScaleAndBitmapRoundTrip) {
-  // The colour bar's scale: 1 to 257 across, 0 to 16 down, on 256 x 16 pixels.
+// The widget only shows its canvas: the canvas keeps the widget's size, also while hidden, and
+// presses arrive in the canvas's user scale.
+TEST(PictureBox, CanvasFollowsTheWidgetAndPressesUseItsScale) {
   PictureBox bar;
   bar.resize(256, 16);
-  bar.setScale(1, 0, 256, 16);
-  bar.pset(38, 0, Qt::blue);
-  EXPECT_EQ(bar.pixelAt(37, 0), QColor(Qt::blue));
-  bar.box(1, 0, 1.999, 15.999, Qt::yellow);
-  EXPECT_EQ(bar.pixelAt(0, 15), QColor(Qt::yellow));
-  EXPECT_NE(bar.pixelAt(1, 15), QColor(Qt::yellow));
-
-  QTemporaryDir dir;
-  QString file = dir.filePath("bar.bmp");
-  ASSERT_TRUE(bar.saveImage(file));
-  PictureBox loaded;
-  ASSERT_TRUE(loaded.loadPicture(file, true));
-  EXPECT_EQ(loaded.size(), QSize(256, 16));
-  EXPECT_EQ(loaded.pixelAt(37, 0), QColor(Qt::blue));
-  EXPECT_FALSE(loaded.loadPicture(dir.filePath("none.bmp"), true));
-  loaded.clearPicture();
-  EXPECT_EQ(loaded.pixelAt(37, 0), loaded.backColor());
+  EXPECT_EQ(bar.canvas().size(), QSize(256, 16));
+  bar.canvas().setScale(1, 0, 256, 16);
+  bar.canvas().pset(38, 0, Qt::blue);
+  bar.resize(300, 20);
+  EXPECT_EQ(bar.canvas().size(), QSize(300, 20));
+  EXPECT_EQ(bar.pixelAt(37, 0), QColor(Qt::blue));  // drawing kept where it still fits
+  double x = 0;
+  QObject::connect(&bar, &PictureBox::mouseDown,
+                   [&](Qt::MouseButton, double px, double) { x = px; });
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(150, 4), QPointF(), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&bar, &press);
+  EXPECT_DOUBLE_EQ(x, 1 + 150 * 256.0 / 300);
 }
 
 TEST(Events, YieldRunsPendingEventsAndCursorTracksBusy) {

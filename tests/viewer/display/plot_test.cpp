@@ -1,0 +1,197 @@
+#include "display/plot.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "gui_test_app.h"
+
+namespace rillview {
+namespace {
+
+// A grid of rows x cols from row-order values.
+FloatGrid gridOf(int rows, int cols, const std::vector<float>& row_order) {
+  FloatGrid g;
+  g.resize(cols, rows);
+  for (int r = 1; r <= rows; ++r)
+    for (int c = 1; c <= cols; ++c)
+      g(c, r) = row_order[static_cast<std::size_t>((r - 1) * cols + c - 1)];
+  return g;
+}
+
+PlotRules rulesFor(double min, double max) {
+  PlotRules rules;
+  rules.raster_min = min;
+  rules.raster_max = max;
+  setPlotScale(rules);
+  return rules;
+}
+
+const Palette& palette() {
+  static const Palette p = buildPalette();
+  return p;
+}
+
+QColor entry(int i) {
+  return palette().color(i);
+}
+
+TEST(PlotColours, RampSubwatershedAndCellNumberIndices) {
+  struct Case {
+    const char* name;
+    double min, max;
+    float v;
+    SubwatershedColours sub;
+    bool cell_numbers;
+    double index;
+  };
+  using S = SubwatershedColours;
+  const Case cases[] = {
+      {"ramp bottom", 10, 137, 10, S::none, false, 2},
+      {"ramp top clamps 256 to 255", 10, 137, 137, S::none, false, 255},
+      {"ramp middle", 10, 137, 73, S::none, false, 128},
+      {"all equal: entry 2", 7, 7, 7, S::none, false, 2},
+      {"below the minimum: entry 1", 10, 137, -5, S::none, false, 1},
+      {"combined 23", 11, 95, 23, S::combined, false, 34},
+      {"combined channel cell 24", 11, 95, 24, S::combined, false, 0},
+      {"separate 23", 11, 95, 23, S::separate, false, 114},
+      {"separate 0", 11, 95, 0, S::separate, false, 0},
+      {"cell numbers", 1, 400, 18, S::none, true, 16 * 1},
+      {"cell numbers wrap", 1, 400, 1, S::none, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlotRules rules = rulesFor(c.min, c.max);
+    rules.subwatershed = c.sub;
+    rules.cell_numbers = c.cell_numbers;
+    const FloatGrid g = gridOf(1, 1, {c.v});
+    const CellColour cell = cellColour(rules, palette(), g, 1, 1, 1, 1);
+    EXPECT_EQ(cell.color_index, c.index);
+  }
+  EXPECT_EQ(rulesFor(10, 137).range, 127);
+  EXPECT_EQ(rulesFor(10, 137).scale, 2);
+  EXPECT_EQ(rulesFor(7, 7).scale, 254);
+}
+
+// A 2 x 6 raster with min 10 and max 137 at magnification 1 and 3: raster (c, r) covers the pixels
+// m(c - 1) + 1 .. mc across and m(r - 1) + 1 .. mr down; 0 is not drawn.
+TEST(PlotRaster, CellsCoverTheirBoxesAndZerosAreNotDrawn) {
+  const FloatGrid g = gridOf(2, 6,
+                             {10, 0, 73, 137, 10, 10,  //
+                              10, 10, 10, 10, 73, 10});
+  const PlotRules rules = rulesFor(10, 137);
+  for (int m : {1, 3}) {
+    SCOPED_TRACE(m);
+    Canvas canvas(QSize(30, 10), Qt::black);
+    canvas.box(0, 0, 29, 9, Qt::darkGray);  // what the canvas showed before
+    std::vector<int> rows;
+    const PlotResult result = plotRaster(canvas, g, 2, 6, palette(), rules, m, [&](int r) {
+      rows.push_back(r);
+      return true;
+    });
+    EXPECT_EQ(rows, (std::vector<int>{1, 2}));
+    EXPECT_FALSE(result.stopped);
+    EXPECT_EQ(result.color_index, 2);  // the last cell's
+    // Row 2, column 5 (value 73, entry 128): x 4m+1 .. 5m, y m+1 .. 2m.
+    EXPECT_EQ(canvas.pixelAt(4 * m + 1, m + 1), entry(128));
+    EXPECT_EQ(canvas.pixelAt(5 * m, 2 * m), entry(128));
+    EXPECT_EQ(canvas.pixelAt(5 * m + 1, 2 * m), entry(2));
+    EXPECT_EQ(canvas.pixelAt(4 * m, 2 * m), entry(2));
+    EXPECT_EQ(canvas.pixelAt(3 * m + 1, 1), entry(255));        // row 1, column 4: 137
+    EXPECT_EQ(canvas.pixelAt(m + 1, 1), QColor(Qt::darkGray));  // row 1, column 2: 0
+    EXPECT_EQ(canvas.pixelAt(0, 0), QColor(Qt::darkGray));      // pixel row and column 0 stay
+  }
+  Canvas canvas(QSize(30, 10), Qt::black);
+  plotRaster(canvas, g, 2, 6, palette(), rules, 3);
+  EXPECT_EQ(canvas.pixelAt(13, 4), entry(128));
+  EXPECT_EQ(canvas.pixelAt(15, 6), entry(128));
+  EXPECT_EQ(canvas.pixelAt(16, 6), entry(2));
+}
+
+// Boundary raster 0 / 1 (two tones). Border only: the outside white, inside cells touching the
+// outside black, the rest untouched; all points: the outside black, the inside untouched.
+TEST(PlotRaster, BoundaryTwoToneAndBorderOnly) {
+  const FloatGrid g = gridOf(4, 5, {0, 0, 0, 0, 0,  //
+                                    0, 1, 1, 1, 1,  //
+                                    0, 1, 1, 1, 1,  //
+                                    0, 1, 1, 1, 1});
+  const QColor before(10, 20, 30);
+  for (bool border : {true, false}) {
+    SCOPED_TRACE(border ? "border only" : "all points");
+    PlotRules rules = rulesFor(1, 1);
+    if (border) {
+      rules.border_mode = 1;
+      rules.boundary_border = true;
+    }
+    Canvas canvas(QSize(8, 8), before);
+    plotRaster(canvas, g, 4, 5, palette(), rules, 1);
+    EXPECT_EQ(canvas.pixelAt(1, 1), border ? QColor(Qt::white) : QColor(Qt::black));  // outside
+    EXPECT_EQ(canvas.pixelAt(2, 2), border ? QColor(Qt::black) : before);  // touches outside
+    EXPECT_EQ(canvas.pixelAt(2, 4), border ? QColor(Qt::black) : before);  // touches outside
+    EXPECT_EQ(canvas.pixelAt(3, 3), before);                               // inside
+    EXPECT_EQ(canvas.pixelAt(5, 4), before);  // on the raster edge: outside the grid is no outside
+  }
+}
+
+TEST(PlotRaster, SubwatershedBorderOnlyDrawsTheEdgesBetweenCodes) {
+  const FloatGrid g = gridOf(3, 4,
+                             {21, 21, 32, 32,  //
+                              21, 21, 32, 32,  //
+                              21, 21, 32, 32});
+  PlotRules rules = rulesFor(21, 32);
+  rules.border_mode = 1;
+  rules.range = 2;
+  rules.scale = 127;
+  rules.subwatershed_border = true;
+  rules.subwatershed = SubwatershedColours::border_only;
+  const QColor before(10, 20, 30);
+  Canvas canvas(QSize(6, 5), before);
+  plotRaster(canvas, g, 3, 4, palette(), rules, 1);
+  for (int r = 1; r <= 3; ++r) {
+    EXPECT_EQ(canvas.pixelAt(1, r), before) << r;
+    EXPECT_EQ(canvas.pixelAt(2, r), QColor(Qt::black)) << r;
+    EXPECT_EQ(canvas.pixelAt(3, r), QColor(Qt::black)) << r;
+    EXPECT_EQ(canvas.pixelAt(4, r), before) << r;
+  }
+}
+
+TEST(PlotRaster, OddRastersDrawSafely) {
+  const QColor before(10, 20, 30);
+  struct Case {
+    const char* name;
+    std::vector<float> values;
+    double min, max;
+    QColor at_1_1;
+  };
+  const Case cases[] = {
+      {"one value", {5, 5, 5, 5}, 5, 5, entry(2)},
+      {"all zeros", {0, 0, 0, 0}, 99999999, 0, before},
+      // A range of 1 but two whole units apart reaches past the ramp: drawn black, no read
+      // outside the palette.
+      {"beyond the ramp", {3.4f, 1.5f, 1.5f, 1.5f}, 1.5, 3.4, QColor(0, 0, 0)},
+      {"huge", {3e38f, 1, 1, 2}, 1, 3e38, entry(255)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Canvas canvas(QSize(4, 4), before);
+    plotRaster(canvas, gridOf(2, 2, c.values), 2, 2, palette(), rulesFor(c.min, c.max), 1);
+    EXPECT_EQ(canvas.pixelAt(1, 1), c.at_1_1);
+  }
+}
+
+TEST(PlotRaster, StopsBeforeTheRowItsCallbackRefuses) {
+  const FloatGrid g = gridOf(3, 2, {1, 2, 3, 4, 5, 6});
+  Canvas canvas(QSize(4, 5), Qt::black);
+  const PlotResult result =
+      plotRaster(canvas, g, 3, 2, palette(), rulesFor(1, 6), 1, [](int row) { return row < 2; });
+  EXPECT_TRUE(result.stopped);
+  EXPECT_EQ(result.rows_drawn, 1);
+  EXPECT_NE(canvas.pixelAt(1, 1), QColor(Qt::black));
+  EXPECT_EQ(canvas.pixelAt(1, 2), QColor(Qt::black));
+  // A grid re-dimensioned during a yield is not read past its end.
+  FloatGrid small = gridOf(1, 1, {1});
+  EXPECT_TRUE(plotRaster(canvas, small, 3, 2, palette(), rulesFor(1, 6), 1).stopped);
+}
+
+}  // namespace
+}  // namespace rillview

@@ -1,0 +1,478 @@
+// The main form's display commands on small projects: plot, option frames, cancel, magnification,
+// colour bar, grid overlay, pictures, printing, clipboard, demonstration and batch runs.
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <cstdint>
+#include <vector>
+
+#include "../qt_test_app.h"
+#include "forms/batch.h"
+#include "forms/main_form.h"
+#include "project_fixture.h"
+#include "raster/messages.h"
+#include "toolkit/scripted_prompter.h"
+
+namespace rillview {
+namespace {
+
+using testing::ProjectSpec;
+using testing::writeFile;
+using testing::writeProject;
+
+// A binary raster: 5 header bytes, then the values column by column, `width` bytes each.
+std::string binaryRaster(int rows, int cols, const std::vector<std::int64_t>& row_order,
+                         int width) {
+  std::string bytes = "HEAD!";
+  for (int c = 0; c < cols; ++c) {
+    for (int r = 0; r < rows; ++r) {
+      const auto v = static_cast<std::uint64_t>(row_order[static_cast<std::size_t>(r * cols + c)]);
+      for (int b = 0; b < width; ++b) bytes.push_back(static_cast<char>((v >> (8 * b)) & 0xff));
+    }
+  }
+  return bytes;
+}
+
+class DisplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(tmp.isValid());
+    ProjectSpec spec;
+    spec.rows = "3";
+    spec.cols = "4";
+    open("Basin", spec);
+  }
+  // A main form on a new project of that name.
+  void open(const QString& name, const ProjectSpec& spec) {
+    form.reset();
+    dir = tmp.filePath(name);
+    writeProject(dir, spec);
+    state = ViewerState();
+    state.screen_class = kScreen640;
+    state.raster.work_dir = dir.toStdString() + "/";
+    form = std::make_unique<MainForm>(state, prompter);
+    form->Form_Load();
+    ASSERT_EQ(state.load_failed, 0);
+    form->show();
+    answerOptionFrames(*form);
+    prompter.clear();
+  }
+  QString file(const char* name) const { return dir + "/" + name; }
+  void plot(const char* name) {
+    form->txtFilename->setText(file(name));
+    form->cmdPlot->click();
+  }
+  QColor at(int x, int y) const { return form->picTemp->pixelAt(x, y); }
+  QColor entry(int i) const { return state.palette.color(i); }
+
+  QTemporaryDir tmp;
+  QString dir;
+  ViewerState state;
+  ScriptedPrompter prompter;
+  std::unique_ptr<MainForm> form;
+};
+
+TEST_F(DisplayTest, PlotsARasterAtMagnificationOneAndThree) {
+  // Row-order values from 10 to 137: range 127, scale 2.
+  writeFile(file("relief.dat"), "10 0 73 137\n10 10 10 73\n10 10 10 10\n");
+  plot("relief.dat");
+  EXPECT_TRUE(prompter.messages().empty()) << prompter.lastMessage().toStdString();
+  EXPECT_EQ(form->cmdPlot->text(), "&Plot");
+  EXPECT_EQ(form->txtMinVal->text(), "10");
+  EXPECT_EQ(form->txtMaxVal->text(), "137");
+  EXPECT_EQ(form->txtMouseY->text(), "3");
+  EXPECT_EQ(at(1, 1), entry(2));
+  EXPECT_EQ(at(2, 1), QColor(0, 0, 0));  // 0 is not drawn: the black canvas shows
+  EXPECT_EQ(at(3, 1), entry(128));
+  EXPECT_EQ(at(4, 1), entry(255));
+
+  prompter.queueInput("3");
+  form->chkMagnify->setValue(CheckBox::Checked);
+  ASSERT_EQ(prompter.inputs().size(), 1u);
+  EXPECT_EQ(prompter.inputs()[0].prompt, "Enter Magnification Factor. Suggested = 141");
+  EXPECT_EQ(prompter.inputs()[0].title, "Magnification Factor");
+  EXPECT_EQ(state.magnify, 3);
+  EXPECT_EQ(form->chkMagnify->text(), "Magnify = 3");
+  EXPECT_EQ(form->chkMagnify->value(), CheckBox::Unchecked);
+  form->cmdClearBMP->click();
+  plot("relief.dat");
+  // Row 2, column 4 (73) covers x 10..12, y 4..6.
+  EXPECT_EQ(at(10, 4), entry(128));
+  EXPECT_EQ(at(12, 6), entry(128));
+  EXPECT_EQ(at(13, 6), QColor(0, 0, 0));
+  EXPECT_EQ(at(9, 6), entry(2));
+}
+
+TEST_F(DisplayTest, MagnificationAnswersAndTheCanvasLimit) {
+  struct Case {
+    const char* name;
+    QString answer;
+    int magnify;
+  };
+  const Case cases[] = {{"cancel keeps", "", 1},
+                        {"below 1 keeps", "0.5", 1},
+                        {"not a number keeps", "x", 1},
+                        {"rounds", "2.6", 3},
+                        {"too large refused", "20000", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prompter.clear();
+    prompter.queueInput(c.answer);
+    const QSize canvas = form->picTemp->size();
+    form->chkMagnify->setValue(CheckBox::Checked);
+    EXPECT_EQ(state.magnify, c.magnify);
+    EXPECT_EQ(form->chkMagnify->text(), QString("Magnify = %1").arg(c.magnify));
+    EXPECT_EQ(form->chkMagnify->value(), CheckBox::Unchecked);
+    if (QString(c.name) == "too large refused") {
+      ASSERT_EQ(prompter.messages().size(), 1u);
+      EXPECT_EQ(prompter.lastMessage(),
+                "Error --- A Magnification of 20000 needs a picture of 80000 x 60000 pixels, more "
+                "than can be held!");
+      EXPECT_EQ(form->picTemp->size(), canvas);
+    } else {
+      EXPECT_TRUE(prompter.messages().empty());
+    }
+  }
+  // The suggestion for a raster of 100 x 80 on 521 x 340 pixels is 5; a wide raster gets 1.
+  EXPECT_EQ(suggestedMagnification(100, 80, 521, 340), 5);
+  EXPECT_EQ(suggestedMagnification(700, 80, 521, 340), 1);
+  EXPECT_EQ(suggestedMagnification(0, 80, 521, 340), 1);
+}
+
+TEST_F(DisplayTest, OptionFramesBorderPlotsAndSubwatershedColours) {
+  writeFile(file("bound.out"), binaryRaster(3, 4, {0, 0, 0, 0, 0, 1, 1, 1, 0, 1, 1, 1}, 1));
+  form->optPlotBorder->setValue(true);
+  plot("bound.out");
+  EXPECT_TRUE(prompter.messages().empty()) << prompter.lastMessage().toStdString();
+  EXPECT_FALSE(form->fraBorderOpt->isVisible());
+  EXPECT_EQ(at(1, 1), QColor(255, 255, 255));  // outside: white
+  EXPECT_EQ(at(2, 2), QColor(0, 0, 0));        // border
+  EXPECT_EQ(at(4, 3), QColor(0, 0, 0));        // inside, untouched (the black canvas)
+  form->picTemp->canvas().box(0, 0, 10, 10, QColor(50, 50, 50));
+  form->optPlotAll->setValue(true);
+  plot("bound.out");
+  EXPECT_EQ(at(1, 1), QColor(0, 0, 0));     // outside: black
+  EXPECT_EQ(at(2, 2), QColor(50, 50, 50));  // inside untouched
+  EXPECT_EQ(at(4, 3), QColor(50, 50, 50));
+
+  // Subwatershed codes 23 and 24 (a channel cell) in combined and separate mode.
+  writeFile(file("subwta.out"),
+            binaryRaster(3, 4, {23, 23, 24, 31, 23, 23, 24, 31, 23, 23, 24, 31}, 4));
+  plot("subwta.out");
+  EXPECT_EQ(at(1, 1), entry(34));
+  EXPECT_EQ(at(3, 1), entry(0));
+  form->optSubPlotSep->setValue(true);
+  plot("subwta.out");
+  EXPECT_EQ(at(1, 1), entry(114));
+  form->optSubPlotBorder->setValue(true);
+  form->picTemp->canvas().box(0, 0, 10, 10, QColor(50, 50, 50));
+  plot("subwta.out");
+  EXPECT_EQ(at(1, 1), QColor(50, 50, 50));
+  EXPECT_EQ(at(2, 1), QColor(0, 0, 0));  // next to the channel cells
+  EXPECT_EQ(at(4, 2), QColor(0, 0, 0));
+}
+
+TEST_F(DisplayTest, QuitDuringTheReadLeavesTheCanvasAndDuringThePlotStopsAtTheNextRow) {
+  writeFile(file("relief.dat"), "10 20 30 40\n10 20 30 40\n10 20 30 40\n");
+  // The click arrives at the first yield of the read.
+  QTimer::singleShot(0, form->cmdPlot, [this] { form->cmdPlot->click(); });
+  plot("relief.dat");
+  EXPECT_EQ(prompter.lastMessage(), "Reading/Plotting Cancelled!");
+  EXPECT_EQ(form->cmdPlot->text(), "&Plot");
+  EXPECT_FALSE(state.raster.raster_valid);
+  EXPECT_EQ(at(1, 1), QColor(0, 0, 0));
+  EXPECT_EQ(form->txtMinVal->text(), "Minimum");
+
+  // Now during the drawing: after row 1 is drawn, at the yield before row 2.
+  prompter.clear();
+  QTimer quit;
+  QObject::connect(&quit, &QTimer::timeout, [this, &quit] {
+    if (form->cmdPlot->text() == "&Quit Plot" && form->txtMouseY->text() == "2") {
+      quit.stop();
+      form->cmdPlot->click();
+    }
+  });
+  quit.start(0);
+  plot("relief.dat");
+  EXPECT_EQ(prompter.lastMessage(), "Reading/Plotting Cancelled!");
+  EXPECT_EQ(at(1, 1), entry(2));
+  EXPECT_EQ(at(1, 2), QColor(0, 0, 0));
+  EXPECT_EQ(form->cmdPlot->text(), "&Plot");
+}
+
+TEST_F(DisplayTest, BadRastersStopWithTheReadMessageAndDrawNothing) {
+  struct Case {
+    const char* name;
+    const char* file;
+    std::string bytes;
+    const char* message;  // nullptr: none
+  };
+  const Case cases[] = {
+      {"shorter than its counts", "uparea.out", "HEAD!\x01\x02", kMsgBadRaster},
+      {"missing", "cell.out", "", kMsgBadRaster},
+      {"all zeros", "zeros.dat", "0 0 0 0\n0 0 0 0\n0 0 0 0\n", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prompter.clear();
+    if (!c.bytes.empty()) writeFile(file(c.file), c.bytes);
+    plot(c.file);
+    if (c.message) {
+      ASSERT_EQ(prompter.messages().size(), 1u);
+      EXPECT_EQ(prompter.lastMessage(), c.message);
+    } else {
+      EXPECT_TRUE(prompter.messages().empty());
+    }
+    EXPECT_EQ(form->cmdPlot->text(), "&Plot");
+    EXPECT_EQ(at(1, 1), QColor(0, 0, 0));
+  }
+  writeFile(file("one.dat"), "7 7 7 7\n7 7 7 7\n7 7 7 7\n");
+  plot("one.dat");
+  EXPECT_EQ(at(4, 3), entry(2));
+}
+
+// Grid of txtTorvapix 10 at magnification 2 from (2, 2) on 50 x 40 rasters.
+TEST_F(DisplayTest, GridOverlayLinesColoursAndPlanes) {
+  ProjectSpec spec;
+  spec.rows = "40";
+  spec.cols = "50";
+  spec.flowgraf = false;
+  QDir().mkpath(tmp.filePath("Grid"));
+  writeFile(tmp.filePath("Grid/flowgraf.rpt"), "2 2\n");
+  open("Grid", spec);
+  ASSERT_EQ(state.raster.num_cols, 50);
+  prompter.queueInput("2");
+  form->chkMagnify->setValue(CheckBox::Checked);
+  form->txtTorvapix->setText("10");
+  prompter.clear();
+
+  form->chkGrid->setValue(CheckBox::Checked);
+  EXPECT_TRUE(form->fraGrid->isVisible());
+  EXPECT_EQ(form->fraGrid->pos(), QPoint(10, 10));
+  form->optGrdWhite->setValue(true);
+  form->cmdGrdDraw->click();
+  EXPECT_FALSE(form->fraGrid->isVisible());
+  EXPECT_EQ(form->chkGrid->value(), CheckBox::Unchecked);
+  const QColor white(255, 255, 255), black(0, 0, 0);
+  for (int x : {3, 23, 43, 63, 83}) {
+    EXPECT_EQ(at(x, 3), white) << x;
+    EXPECT_EQ(at(x, 80), white) << x;
+    EXPECT_EQ(at(x, 81), black) << x;
+  }
+  for (int y : {3, 23, 43, 63}) {
+    EXPECT_EQ(at(100, y), white) << y;
+    EXPECT_EQ(at(101, y), black) << y;
+    EXPECT_EQ(at(2, y), black) << y;
+  }
+  EXPECT_EQ(at(103, 3), black);  // no line past the edge
+  EXPECT_EQ(at(50, 83), black);
+  EXPECT_EQ(at(4, 4), black);
+
+  // Graphics plane, colour from the bar: Clear removes it, not the image-plane grid.
+  form->chkGrid->setValue(CheckBox::Checked);
+  form->optGrdGraph->setValue(true);
+  EXPECT_TRUE(form->optGrdClear->isEnabled());
+  state.color_index = 37.6;  // the bar's pick, used rounded
+  form->optGrdColBar->setValue(true);
+  form->txtTorvapix->setText("5");
+  form->cmdGrdDraw->click();
+  EXPECT_EQ(at(13, 50), entry(38));
+  EXPECT_EQ(form->picTemp->canvas().storedImage().pixelColor(13, 50), black);
+  form->chkGrid->setValue(CheckBox::Checked);
+  form->optGrdClear->setValue(true);
+  EXPECT_TRUE(form->optGrdGraph->value());
+  EXPECT_EQ(at(13, 50), black);
+  EXPECT_EQ(at(23, 50), white);
+  form->cmdGrdCancel->click();
+  EXPECT_TRUE(form->picTemp->canvas().persistent());
+
+  // A step of 0 or less draws nothing and returns.
+  form->txtTorvapix->setText("0");
+  form->chkGrid->setValue(CheckBox::Checked);
+  form->cmdGrdDraw->click();
+  form->txtTorvapix->setText("");
+  prompter.clear();
+  form->chkGrid->setValue(CheckBox::Checked);
+  EXPECT_EQ(prompter.lastMessage(), "Must Enter Number of Pixels per Kalvor Grid to Continue! ");
+  EXPECT_FALSE(form->fraGrid->isVisible());
+}
+
+TEST_F(DisplayTest, SaveLoadPrintAndClipboard) {
+  writeFile(file("relief.dat"), "10 20 30 40\n10 20 30 40\n10 20 30 40\n");
+  plot("relief.dat");
+  form->cmdSaveBMP->click();
+  EXPECT_EQ(form->txtFilename->text(), file("relief.bmp"));
+  ASSERT_TRUE(QFileInfo::exists(file("relief.bmp")));
+  EXPECT_TRUE(prompter.messages().empty());
+  const qint64 saved_size = QFileInfo(file("relief.bmp")).size();
+
+  // A second save asks; No leaves the file as it was.
+  form->picTemp->canvas().box(0, 0, 600, 600, QColor(9, 9, 9));
+  prompter.queueAnswer(Answer::No);
+  form->cmdSaveBMP->click();
+  EXPECT_EQ(prompter.lastMessage(), "Overwrite: " + file("relief.bmp"));
+  EXPECT_EQ(prompter.messages().back().icon, Icon::Question);
+
+  // Loading it back restores the plot; the canvas takes the picture's size.
+  form->cmdLoadBMP->click();
+  EXPECT_EQ(at(1, 1), entry(2));
+  EXPECT_EQ(form->picTemp->size(), QImage(file("relief.bmp")).size());
+  EXPECT_EQ(QFileInfo(file("relief.bmp")).size(), saved_size);
+
+  // Names with no extension and with a dot only in a directory.
+  for (auto [typed, written] : {std::pair{"plain", "plain.bmp"}, {"my.dir/relief", "my.bmp"}}) {
+    QDir(dir).mkdir("my.dir");
+    form->txtFilename->setText(file(typed));
+    form->cmdSaveBMP->click();
+    EXPECT_EQ(form->txtFilename->text(), file(written));
+    EXPECT_TRUE(QFileInfo::exists(file(written))) << written;
+  }
+
+  // Failures: a save into a missing directory, loads of a non-BMP name, a missing file and a
+  // file that is no picture. The picture stays as it was.
+  prompter.clear();
+  form->txtFilename->setText(file("missing/relief.out"));
+  form->cmdSaveBMP->click();
+  EXPECT_EQ(prompter.lastMessage(), "Error --- Invalid Path\\Filename!");
+  EXPECT_EQ(form->txtFilename->text(), file("missing/relief.bmp"));
+  writeFile(file("junk.bmp"), "BMnot really");
+  const std::pair<QString, QString> loads[] = {
+      {file("relief.Bmp"), "Selected File Is Not A BMP!"},
+      {file("gone.bmp"), "Error --- " + file("gone.bmp") + " is missing or not a picture!"},
+      {file("junk.bmp"), "Error --- " + file("junk.bmp") + " is missing or not a picture!"},
+  };
+  for (const auto& [name, message] : loads) {
+    form->txtFilename->setText(name);
+    form->cmdLoadBMP->click();
+    EXPECT_EQ(prompter.lastMessage(), message);
+    EXPECT_EQ(at(1, 1), entry(2));
+  }
+
+  // Printing through the print dialog to a PDF file; a cancelled dialog prints nothing.
+  const QString pdf = tmp.filePath("picture.pdf");
+  prompter.queuePrinterChoice(false);
+  form->cmdPrint->click();
+  EXPECT_FALSE(QFileInfo::exists(pdf));
+  prompter.queuePrinterChoice(true, pdf);
+  form->cmdPrint->click();
+  QFile printed(pdf);
+  ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+  EXPECT_EQ(printed.read(5), "%PDF-");
+  EXPECT_GT(printed.size(), 500);
+
+  form->cmdClip->click();
+  const QImage clip = QApplication::clipboard()->image();
+  ASSERT_FALSE(clip.isNull());
+  EXPECT_EQ(clip.size(), form->picTemp->size());
+  EXPECT_EQ(clip.pixelColor(1, 1), entry(2));
+}
+
+TEST_F(DisplayTest, DemonstrationShowsEachPictureInOrderAndQuitStopsIt) {
+  const QColor colours[] = {QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255)};
+  for (int i = 0; i < 3; ++i) {
+    QImage img(20, 20, QImage::Format_RGB32);
+    img.fill(colours[i]);
+    ASSERT_TRUE(img.save(dir + QString("/slide%1.bmp").arg(i + 1), "BMP"));
+  }
+  writeFile(file("demo.inp"), "3, 2, 0.15\nslide1.bmp\nslide2.bmp\n\"slide3.bmp\"\n");
+  std::vector<QColor> shown;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    const QColor c = at(5, 5);
+    if (c != QColor(0, 0, 0) && (shown.empty() || shown.back() != c)) shown.push_back(c);
+  });
+  watch.start(0);
+  prompter.queueInput(dir);
+  QElapsedTimer clock;
+  clock.start();
+  form->cmdDemo->click();
+  const double seconds = clock.elapsed() / 1000.0;
+  EXPECT_EQ(prompter.inputs().at(0).prompt, "Enter Path to DEMO.INP and Demo files");
+  EXPECT_EQ(prompter.inputs().at(0).default_text, "c:\\");
+  EXPECT_EQ(prompter.messages().at(0).text, "Click OK to begin Demonstration");
+  EXPECT_EQ(prompter.messages().at(0).icon, Icon::None);
+  const std::vector<QColor> order = {colours[0], colours[1], colours[2],
+                                     colours[0], colours[1], colours[2]};
+  EXPECT_EQ(shown, order);
+  EXPECT_GE(seconds, 6 * 0.15);
+  EXPECT_EQ(form->cmdDemo->text(), "&Demo");
+
+  // Quit during the first wait: no second picture.
+  shown.clear();
+  prompter.clear();
+  form->picTemp->canvas().clearPicture();
+  QTimer::singleShot(50, form->cmdDemo, [this] { form->cmdDemo->click(); });
+  prompter.queueInput(dir);
+  form->cmdDemo->click();
+  EXPECT_EQ(shown, std::vector<QColor>{colours[0]});
+  EXPECT_EQ(prompter.lastMessage(), "Demonstration Cancelled!");
+  EXPECT_EQ(form->cmdDemo->text(), "&Demo");
+
+  // A picture that cannot be loaded is skipped with a message; bad answers and scripts.
+  prompter.clear();
+  writeFile(file("demo.inp"), "2, 1, 0\nnone.bmp\nslide2.bmp\n");
+  prompter.queueInput(dir);
+  form->cmdDemo->click();
+  EXPECT_EQ(prompter.messages().at(1).text, "Error --- Demonstration picture " + file("none.bmp") +
+                                                " is missing or not a picture!");
+  EXPECT_EQ(at(5, 5), colours[1]);
+  prompter.queueInput("");
+  form->cmdDemo->click();
+  EXPECT_EQ(prompter.lastMessage(), "Invalid entry or Action Cancelled!");
+  prompter.queueInput(tmp.filePath("nowhere"));
+  form->cmdDemo->click();
+  EXPECT_EQ(prompter.lastMessage(), "Error --- Invalid Entry or File not found !");
+  EXPECT_EQ(form->cmdDemo->text(), "&Demo");
+}
+
+TEST_F(DisplayTest, ColourBarPressPicksTheEntry) {
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(37.6 * form->picBar->width() / 256.0 - 1, 5),
+                    QPointF(), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(form->picBar, &press);
+  EXPECT_NEAR(state.color_index, 37.6, 0.01);
+  // The network in the bar's colour; the navigation bars show their values.
+  form->hsbCol->setMaximum(50);
+  form->hsbRow->setMaximum(50);
+  form->hsbCol->setValue(7);
+  form->hsbRow->setValue(9);
+  EXPECT_EQ(form->txtTorvaX->text(), "7");
+  EXPECT_EQ(form->txtTorvaY->text(), "9");
+  writeFile(file("netw.dat"), "0 1 2 3\n0 0 0 0\n0 0 0 0\n");
+  form->optNetColor->setValue(true);
+  plot("netw.dat");
+  EXPECT_EQ(at(2, 1), entry(38));
+  EXPECT_EQ(at(4, 1), entry(38));
+}
+
+TEST_F(DisplayTest, BatchRunPlotsAndSavesOrFails) {
+  writeFile(file("relief.dat"), "10 20 30 40\n10 20 30 40\n10 20 30 40\n");
+  const QString out = tmp.filePath("batch.bmp");
+  const BatchCommand* plot_cmd = nullptr;
+  const BatchCommand* save_cmd = nullptr;
+  const BatchCommand* option_cmd = nullptr;
+  for (const BatchCommand& c : batchCommands()) {
+    if (QString(c.name) == "plot") plot_cmd = &c;
+    if (QString(c.name) == "save-bmp") save_cmd = &c;
+    if (QString(c.name) == "option") option_cmd = &c;
+  }
+  ASSERT_TRUE(plot_cmd && save_cmd && option_cmd);
+  // Given in any order, the steps run plot first, then save.
+  EXPECT_EQ(runBatch(dir, {{save_cmd, {out}}, {plot_cmd, {"relief.dat"}}}), 0);
+  const QImage saved(out);
+  ASSERT_FALSE(saved.isNull());
+  EXPECT_EQ(saved.pixelColor(1, 1), entry(2));
+  EXPECT_EQ(saved.pixelColor(4, 3), entry(255));
+
+  EXPECT_EQ(runBatch(dir, {{plot_cmd, {"missing.out"}}}), 1);
+  EXPECT_EQ(runBatch(tmp.filePath("nowhere"), {{plot_cmd, {"relief.dat"}}}), 1);
+  EXPECT_EQ(runBatch(dir, {{option_cmd, {"optNothing"}}, {plot_cmd, {"relief.dat"}}}), 1);
+  EXPECT_EQ(runBatch(dir, {{plot_cmd, {"relief.dat"}}, {save_cmd, {tmp.filePath("no/x.bmp")}}}), 1);
+}
+
+}  // namespace
+}  // namespace rillview

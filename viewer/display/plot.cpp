@@ -1,0 +1,251 @@
+#include "display/plot.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace rillview {
+
+namespace {
+
+constexpr double kRampEntries = 254;  // palette entries 2..255 of the ramp
+constexpr int kRampStart = 2;
+constexpr int kRampTop = 255;
+constexpr int kColoursPerCycle = 16;  // subwatershed and cell-number colourings repeat after 16
+constexpr double kChannelDigit = 4;   // last digit of a channel cell's subwatershed code
+constexpr float kBoundaryInside = 1;
+constexpr float kBoundaryBorder = 2;
+constexpr float kSubwatershedBorder = -1;
+const QRgb kWhite = qRgb(255, 255, 255);
+const QRgb kBlack = qRgb(0, 0, 0);
+constexpr int kBandRows = 256;  // rows copied into row order at once
+
+// The whole-number part, rounded down, as the plot's integer arithmetic takes it. A conversion
+// to a 64-bit integer is much cheaper than floor() where the value allows it.
+inline double intPart(double v) {
+  constexpr double kExact = 9.0e18;
+  if (!(v > -kExact && v < kExact)) return std::floor(v);
+  const auto t = static_cast<long long>(v);
+  return static_cast<double>(t > v ? t - 1 : t);
+}
+
+// v mod 16 of a whole number, with the sign of v; huge values are folded safely.
+double mod16(double whole) {
+  return std::fmod(whole, kColoursPerCycle);
+}
+
+QRgb paletteRgb(const Palette& palette, double color_index) {
+  if (!(color_index > -1 && color_index < kPaletteSize)) return kBlack;
+  const int k = static_cast<int>(std::nearbyint(color_index));
+  if (k >= kPaletteSize) return kBlack;
+  return qRgb(palette.red[k], palette.green[k], palette.blue[k]);
+}
+
+// The first cell of the 3 x 3 block around (c, r), rows before columns and inside the grid,
+// for which `hit` holds.
+template <class Hit>
+bool anyNeighbour(const FloatGrid& grid, int c, int r, int rows, int cols, Hit hit) {
+  for (int i = r - 1; i <= r + 1; ++i) {
+    if (i < 1 || i > rows) continue;
+    for (int j = c - 1; j <= c + 1; ++j) {
+      if (j < 1 || j > cols) continue;
+      if (hit(grid(j, i))) return true;
+    }
+  }
+  return false;
+}
+
+// Rows first..first + n - 1 of the column-major grid into row order. Done in tiles of a few
+// columns, so that both the reads and the writes stay within a few memory pages at a time.
+void transposeBand(const FloatGrid& grid, int first, int n, int cols, float* out) {
+  constexpr int kTile = 32;
+  const auto width = static_cast<std::size_t>(cols);
+  std::array<const float*, kTile> column{};
+  for (int c0 = 1; c0 <= cols; c0 += kTile) {
+    const int k = std::min(kTile, cols - c0 + 1);
+    for (int j = 0; j < k; ++j) column[static_cast<std::size_t>(j)] = grid.column(c0 + j) + first;
+    for (int i = 0; i < n; ++i) {
+      float* dst = out + static_cast<std::size_t>(i) * width + static_cast<std::size_t>(c0 - 1);
+      for (int j = 0; j < k; ++j) dst[j] = column[static_cast<std::size_t>(j)][i];
+    }
+  }
+}
+
+// The colour ramp alone, for rasters without a colouring of their own: the arithmetic of
+// cellColour, with the colour of each whole-number value from Int(raster_min) - 1 to
+// Int(raster_max) looked up in a table (values beyond it are computed).
+class Ramp {
+ public:
+  Ramp(const PlotRules& rules, const Palette& palette)
+      : scale_(rules.scale), min_(intPart(rules.raster_min)) {
+    for (int i = 0; i < kPaletteSize; ++i)
+      rgb_[static_cast<std::size_t>(i)] = paletteRgb(palette, i);
+    const double lo = std::max(min_ - 1, -kTableReach);
+    const double hi = std::min(intPart(rules.raster_max), lo + kTableEntries - 1);
+    if (hi >= lo && lo > -kTableReach && hi < kTableReach) {
+      first_ = static_cast<long long>(lo);
+      table_.resize(static_cast<std::size_t>(hi - lo + 1));
+      for (std::size_t k = 0; k < table_.size(); ++k) {
+        const double whole = lo + static_cast<double>(k);
+        table_[k] = colour(whole, whole >= 0);
+      }
+    }
+  }
+  // Colours of n values (0 for a cell left undrawn); returns the last cell's palette index.
+  double row(const float* values, int n, QRgb* out) const {
+    const auto size = static_cast<unsigned long long>(table_.size());
+    for (int i = 0; i < n; ++i) {
+      const float v = values[i];
+      QRgb rgb;
+      if (v > -kTableReach && v < kTableReach) {
+        auto whole = static_cast<long long>(v);
+        whole -= v < static_cast<float>(whole) ? 1 : 0;
+        const auto k = static_cast<unsigned long long>(whole - first_);
+        rgb = k < size ? table_[k] : colour(static_cast<double>(whole), v > 0);
+      } else {
+        rgb = colour(intPart(v), v > 0);
+      }
+      out[i] = v == 0 ? 0 : rgb;
+    }
+    return n > 0 ? index(intPart(values[n - 1]), values[n - 1] > 0) : 0;
+  }
+
+ private:
+  static constexpr double kTableReach = 1e9;        // whole values the table may cover
+  static constexpr double kTableEntries = 1 << 20;  // at most 4 MiB of colours
+  // Palette index of a value whose whole part is `whole`.
+  double index(double whole, bool positive) const {
+    double ci = intPart(scale_ * (whole - min_)) + kRampStart;
+    if (positive && ci == kRampTop + 1) ci = kRampTop;
+    if (ci < 1) ci = 1;
+    return ci;
+  }
+  QRgb colour(double whole, bool positive) const {
+    const double ci = index(whole, positive);
+    return ci < kPaletteSize ? rgb_[static_cast<std::size_t>(ci)] : kBlack;
+  }
+
+  double scale_;
+  double min_;
+  std::array<QRgb, kPaletteSize> rgb_{};
+  long long first_ = 0;
+  std::vector<QRgb> table_;
+};
+
+}  // namespace
+
+void setPlotScale(PlotRules& rules) {
+  rules.range = intPart(rules.raster_max - rules.raster_min);
+  if (rules.range == 0) rules.range = 1;
+  rules.scale = kRampEntries / rules.range;
+}
+
+CellColour cellColour(const PlotRules& rules, const Palette& palette, const FloatGrid& grid, int c,
+                      int r, int rows, int cols, float value) {
+  double v = value;
+  if (rules.boundary_border && v != 0 && v == kBoundaryInside &&
+      anyNeighbour(grid, c, r, rows, cols, [](float n) { return n == 0; })) {
+    v = kBoundaryBorder;
+  }
+  if (rules.subwatershed_border && v != 0) {
+    const float own = static_cast<float>(v);
+    if (anyNeighbour(grid, c, r, rows, cols, [own](float n) { return n != own; }))
+      v = kSubwatershedBorder;
+  }
+
+  CellColour out;
+  double ci = intPart(rules.scale * (intPart(v) - intPart(rules.raster_min))) + kRampStart;
+  if (v > 0 && ci == kRampTop + 1) ci = kRampTop;
+  if (ci < 1) ci = 1;
+
+  bool skip = false;
+  auto last_digit = [v] { return v - 10 * intPart(v / 10); };
+  switch (rules.subwatershed) {
+    case SubwatershedColours::none:
+      break;
+    case SubwatershedColours::border_only:
+      skip = v != kSubwatershedBorder;
+      if (!skip) ci = 0;
+      break;
+    case SubwatershedColours::combined:
+      ci = v == 0 || last_digit() == kChannelDigit
+               ? 0
+               : kRampStart + kColoursPerCycle * mod16(intPart(v / 10));
+      break;
+    case SubwatershedColours::separate:
+      ci = v == 0 || last_digit() == kChannelDigit
+               ? 0
+               : kRampStart + kColoursPerCycle * mod16(intPart(v));
+      break;
+  }
+  if (rules.cell_numbers) ci = kColoursPerCycle * mod16(intPart(v - rules.raster_min));
+  if (rules.net_colour) ci = *rules.net_colour;
+  out.color_index = ci;
+  if (skip) return out;
+
+  if (rules.raster_min == 1 && rules.raster_max == 1) {
+    // Two tones, such as a boundary of 0 and 1: the inside is left as it is, the outside black
+    // (white when only the border is asked for) and border cells black.
+    if (v == 1) return out;
+    out.drawn = true;
+    out.rgb = v == 0 && rules.border_mode == 1 ? kWhite : kBlack;
+    return out;
+  }
+  if (v == 0) return out;
+  out.drawn = true;
+  out.rgb = paletteRgb(palette, ci);
+  return out;
+}
+
+PlotResult plotRaster(Canvas& canvas, const FloatGrid& grid, int rows, int cols,
+                      const Palette& palette, const PlotRules& rules, int magnify,
+                      const PlotRowStart& row_start) {
+  PlotResult result;
+  if (rows < 1 || cols < 1 || magnify < 1) return result;
+  const auto width = static_cast<std::size_t>(cols);
+  std::vector<QRgb> row(width);
+  const bool plain = !rules.boundary_border && !rules.subwatershed_border &&
+                     rules.subwatershed == SubwatershedColours::none && !rules.cell_numbers &&
+                     !rules.net_colour && !(rules.raster_min == 1 && rules.raster_max == 1);
+  const Ramp ramp(rules, palette);
+  // The grid is stored column by column while the plot goes row by row: a band of rows is copied
+  // into row order first, so that the plot reads memory in order.
+  std::vector<float> band;
+  int band_first = 0, band_rows = 0;
+  for (int r = 1; r <= rows; ++r) {
+    if (row_start && !row_start(r)) {
+      result.stopped = true;
+      break;
+    }
+    // A handler run during the yield may have re-dimensioned the grid.
+    if (!grid.contains(cols, rows)) {
+      result.stopped = true;
+      break;
+    }
+    if (r >= band_first + band_rows) {
+      band_first = r;
+      band_rows = std::min(kBandRows, rows - r + 1);
+      band.resize(width * static_cast<std::size_t>(band_rows));
+      transposeBand(grid, r, band_rows, cols, band.data());
+    }
+    const float* values = band.data() + static_cast<std::size_t>(r - band_first) * width;
+    if (plain) {
+      result.color_index = ramp.row(values, cols, row.data());
+      canvas.paintCells(1, (r - 1) * magnify + 1, magnify, row.data(), cols);
+      result.rows_drawn = r;
+      continue;
+    }
+    for (int c = 1; c <= cols; ++c) {
+      const CellColour cell = cellColour(rules, palette, grid, c, r, rows, cols, values[c - 1]);
+      // Drawn colours are opaque, so 0 marks a cell left as it is.
+      row[static_cast<std::size_t>(c - 1)] = cell.drawn ? cell.rgb : 0;
+      result.color_index = cell.color_index;
+    }
+    canvas.paintCells(1, (r - 1) * magnify + 1, magnify, row.data(), cols);
+    result.rows_drawn = r;
+  }
+  return result;
+}
+
+}  // namespace rillview

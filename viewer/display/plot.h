@@ -1,0 +1,73 @@
+#pragma once
+// Drawing a raster on the canvas, one raster cell per magnify x magnify pixels: raster (c, r)
+// covers the pixels m(c - 1) + 1 .. mc across and m(r - 1) + 1 .. mr down. The values are mapped
+// onto the palette ramp between the raster's smallest positive and largest value; boundary,
+// subwatershed, cell-number and channel-network rasters have colourings of their own, chosen by
+// the form from the file name and its option frames. Cells of value 0 are not drawn (the plot lies
+// over what the canvas shows), except in two-tone rasters.
+
+#include <functional>
+#include <optional>
+
+#include "display/canvas.h"
+#include "display/palette.h"
+#include "raster/float_grid.h"
+
+namespace rillview {
+
+// How a subwatershed raster (code 10 x channel + type digit) is coloured.
+enum class SubwatershedColours {
+  none,         // not a subwatershed raster
+  combined,     // one colour per channel: its left, right and source areas together
+  separate,     // one colour per code
+  border_only,  // only the cells next to another code, in black
+};
+
+struct PlotRules {
+  double raster_min = 0;             // smallest positive value of the read
+  double raster_max = 0;             // largest value of the read
+  double range = 1;                  // Int(raster_max - raster_min), 1 when that is 0
+  double scale = 254;                // 254 / range: palette entries per unit
+  int border_mode = 0;               // 1: a two-tone raster shows its outside white
+  bool boundary_border = false;      // inside cells (1) touching an outside cell (0) become 2
+  bool subwatershed_border = false;  // cells touching another code become -1
+  SubwatershedColours subwatershed = SubwatershedColours::none;
+  bool cell_numbers = false;         // Kalvor cell numbers: 16 colours repeating
+  std::optional<double> net_colour;  // every channel cell in this palette entry
+};
+
+// range and scale of a read: range = Int(raster_max - raster_min), 1 when 0; scale = 254 / range.
+void setPlotScale(PlotRules& rules);
+
+// What is drawn for one cell: nothing, or the colour; color_index is the palette index the cell
+// computed (kept by the form as the last one drawn).
+struct CellColour {
+  bool drawn = false;
+  QRgb rgb = 0;
+  double color_index = 0;
+};
+
+// The colour of cell (c, r) of grid (rows 1..rows, columns 1..cols), whose value is v.
+CellColour cellColour(const PlotRules& rules, const Palette& palette, const FloatGrid& grid, int c,
+                      int r, int rows, int cols, float v);
+inline CellColour cellColour(const PlotRules& rules, const Palette& palette, const FloatGrid& grid,
+                             int c, int r, int rows, int cols) {
+  return cellColour(rules, palette, grid, c, r, rows, cols, grid(c, r));
+}
+
+// Called at the start of each row r = 1..rows: the form shows the row and yields to events;
+// returning false stops the plot before the row.
+using PlotRowStart = std::function<bool(int row)>;
+
+struct PlotResult {
+  int rows_drawn = 0;
+  bool stopped = false;    // by the row callback or a grid re-dimensioned meanwhile
+  double color_index = 0;  // palette index of the last cell
+};
+
+// Draws rows 1..rows, columns 1..cols of grid on the canvas at magnify pixels per raster side.
+PlotResult plotRaster(Canvas& canvas, const FloatGrid& grid, int rows, int cols,
+                      const Palette& palette, const PlotRules& rules, int magnify,
+                      const PlotRowStart& row_start = {});
+
+}  // namespace rillview

@@ -1,0 +1,109 @@
+#include "display/zoomplot.h"
+
+#include <cmath>
+#include <optional>
+
+#include "display/arrow_shape.h"
+#include "raster/flow_direction.h"
+#include "raster/inflows.h"
+#include "raster/raster_access.h"
+
+namespace rillview {
+
+namespace {
+
+constexpr double kReliefScale = 100000;  // relief.out holds elevations in 1/100000 units
+constexpr double kArrowInset = 2;        // pixels between a cell's edge and its arrow tip
+constexpr double kLabelOffset = 0.15;    // of a cell side: upslope count up-left of the centre
+constexpr double kElevationDrop = 0.1;   // of a cell side: elevation below the centre
+constexpr double kRowLabelDrop = 5, kLastRowLabelRise = 15, kColLabelRise = 15,
+                 kLastColLabelInset = 25;
+constexpr double kCircleRadii[] = {3, 5, 7};
+
+void printAt(Canvas& canvas, double x, double y, long long value) {
+  canvas.currentX = x;
+  canvas.currentY = y;
+  canvas.print(QString::number(value));
+}
+
+// The arrow head for code with its tip at (x, y), in cyan.
+void drawHead(Canvas& canvas, int code, double x, double y) {
+  const ArrowOffsets& a = arrowShape()[flow_code_or_none(code)];
+  for (int t = 1; t <= kArrowSegments; ++t)
+    canvas.line(x + t * a.a1, y + t * a.a2, x + t * a.a3, y + t * a.a4, kZoomArrow);
+}
+
+class CellReader {
+ public:
+  explicit CellReader(const RasterState& state) : state_(state) {}
+  std::optional<std::int32_t> read(const char* name, int row, int col, bool one_byte) const {
+    return getvalrec(state_.work_dir + name, firstbyte(state_, row, col, one_byte), one_byte);
+  }
+
+ private:
+  const RasterState& state_;
+};
+
+}  // namespace
+
+ZoomLayout zoomLayoutFor(int screen_class) {
+  if (screen_class == 1024) return {580, 200, 20};
+  if (screen_class == 800) return {400, 225, 25};
+  return {300, 175, 25};
+}
+
+bool zoomplot(Canvas& canvas, const RasterState& state, const ZoomLayout& layout,
+              double cells_per_side, const ZoomWindow& w, const std::function<void()>& row_done) {
+  if (!(cells_per_side > 0) || !std::isfinite(cells_per_side)) return false;
+  const double S = layout.side, L = layout.left, T = layout.top;
+  const double s = S / cells_per_side;
+  printAt(canvas, L + S, T + kRowLabelDrop, w.r1);
+  printAt(canvas, L + S, T + S - kLastRowLabelRise, w.r2);
+  printAt(canvas, L, T - kColLabelRise, w.c1);
+  printAt(canvas, L + S - kLastColLabelInset, T - kColLabelRise, w.c2);
+
+  const CellReader cells(state);
+  auto centreX = [&](int j) { return (j - w.c1) * s + L + s / 2; };
+  auto centreY = [&](int i) { return (i - w.r1) * s + T + s / 2; };
+  for (int i = w.r1; i <= w.r2; ++i) {
+    for (int j = w.c1; j <= w.c2; ++j) {
+      const auto flow = cells.read("flovec.out", i, j, true);
+      const auto upslope = cells.read("uparea.out", i, j, false);
+      if (!flow || !upslope) return false;
+      const int f = flow_code_or_none(*flow);
+      const double dx = -kDirColOffset[f], dy = -kDirRowOffset[f];
+      const double X = centreX(j), Y = centreY(i);
+
+      const bool on_edge = i == w.r1 || i == w.r2 || j == w.c1 || j == w.c2;
+      if (*upslope > 0 && on_edge) {
+        const auto inflows = getinflows(state, j, i);
+        if (!inflows) return false;
+        for (const Inflow& n : *inflows) {
+          if (n.row >= w.r1 && n.row <= w.r2 && n.col >= w.c1 && n.col <= w.c2) continue;
+          const double Xn = centreX(n.col), Yn = centreY(n.row);
+          canvas.line(X, Y, Xn, Yn, kZoomArrow);
+          drawHead(canvas, n.code, X + (Xn - X) / 2, Y + (Yn - Y) / 2);
+        }
+      }
+
+      canvas.line(X, Y, X + s * dx, Y + s * dy, kZoomArrow);
+      drawHead(canvas, f, X + (s / 2) * dx - kArrowInset * dx, Y + (s / 2) * dy - kArrowInset * dy);
+
+      const auto elevation = cells.read("relief.out", i, j, false);
+      if (!elevation) return false;
+      printAt(canvas, X - kLabelOffset * s, Y - kLabelOffset * s, *upslope);
+      printAt(canvas, X - kLabelOffset * s, Y + kElevationDrop * s,
+              static_cast<long long>(std::floor(*elevation / kReliefScale)));
+
+      const auto boundary = cells.read("bound.out", i, j, true);
+      if (!boundary) return false;
+      if (*boundary == 0) {
+        for (double radius : kCircleRadii) canvas.circle(X, Y, radius, kZoomCircle);
+      }
+    }
+    if (row_done) row_done();
+  }
+  return true;
+}
+
+}  // namespace rillview

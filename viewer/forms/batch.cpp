@@ -1,0 +1,151 @@
+#include "forms/batch.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <cstdio>
+
+#include "forms/welcome.h"
+
+namespace rillview {
+
+namespace {
+
+void toStderr(const QString& text) {
+  std::fprintf(stderr, "rillview: %s\n", text.toLocal8Bit().constData());
+}
+
+// Clicks the OK button of an option frame as soon as it is shown: the options keep what the
+// batch set before the plot.
+class FrameAnswerer : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      auto* frame = static_cast<QWidget*>(watched);
+      QTimer::singleShot(0, frame, [frame] {
+        if (auto* ok = frame->findChild<QPushButton*>(); ok && frame->isVisible()) ok->click();
+      });
+    }
+    return false;
+  }
+};
+
+bool setMagnify(BatchDriver& d, const QStringList& values) {
+  d.prompter().queueInput(values.at(0));
+  d.form().chkMagnify->setValue(CheckBox::Checked);
+  return true;
+}
+
+bool selectOption(BatchDriver& d, const QStringList& values) {
+  auto* option = d.form().findChild<OptionButton*>(values.at(0));
+  if (!option) {
+    toStderr("no option button named " + values.at(0));
+    return false;
+  }
+  option->setValue(true);
+  return true;
+}
+
+bool plot(BatchDriver& d, const QStringList& values) {
+  MainForm& m = d.form();
+  m.txtFilename->setText(d.inWorkDir(values.at(0)));
+  m.cmdPlot->click();
+  return true;
+}
+
+bool saveBmp(BatchDriver& d, const QStringList& values) {
+  MainForm& m = d.form();
+  m.txtFilename->setText(QFileInfo(values.at(0)).absoluteFilePath());
+  m.cmdSaveBMP->click();
+  return true;
+}
+
+}  // namespace
+
+Answer BatchPrompter::message(const QString& text, Icon icon, Buttons buttons) {
+  toStderr(text);
+  if (icon == Icon::Warning) failed_ = true;
+  // A batch run replaces what it was told to write.
+  return buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
+}
+
+QString BatchPrompter::input(const QString& prompt, const QString&, const QString& default_text) {
+  QString answer = default_text;
+  if (!inputs_.empty()) {
+    answer = inputs_.front();
+    inputs_.pop_front();
+  }
+  toStderr(prompt + " " + answer);
+  return answer;
+}
+
+bool BatchPrompter::choosePrinter(QPrinter&) {
+  return false;
+}
+
+const std::vector<BatchCommand>& batchCommands() {
+  static const std::vector<BatchCommand> commands = {
+      {"magnify", "M", "Magnification factor, answered to the Magnify input box.", setMagnify},
+      {"option", "NAME",
+       "Option button to select before plotting (e.g. optPlotBorder, optSubPlotSep, optNetColor); "
+       "an option frame otherwise keeps its start selection.",
+       selectOption},
+      {"plot", "FILE", "Raster to plot, relative to DIR; plotted as the Plot button does.", plot},
+      {"save-bmp", "OUT.bmp", "Saves the picture as the Save button does.", saveBmp},
+  };
+  return commands;
+}
+
+BatchDriver::~BatchDriver() {
+  delete form_;
+  delete welcome_;
+}
+
+QString BatchDriver::inWorkDir(const QString& file) const {
+  if (QDir::isAbsolutePath(file)) return file;
+  return QString::fromStdString(state_.raster.work_dir) + file;
+}
+
+bool BatchDriver::start(const QString& dir) {
+  dir_ = dir;
+  welcome_ = new Welcome(state_, prompter_);
+  welcome_->setStartDirectory(dir);
+  // Laid out for the (offscreen) screen, as the program lays itself out for the real one.
+  welcome_->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+  welcome_->show();
+  welcome_->cmdDisclaimer->click();
+  welcome_->txtOpenFile->setText(dir);
+  welcome_->cmdCont->click();
+  form_ = welcome_->mainForm();
+  if (!form_) return false;
+  form_->setAttribute(Qt::WA_DeleteOnClose, false);
+  answerOptionFrames(*form_);
+  return true;
+}
+
+void answerOptionFrames(MainForm& form) {
+  auto* answerer = new FrameAnswerer(&form);
+  for (QGroupBox* frame : {form.fraNetwOpt, form.fraBorderOpt, form.fraSubOpt})
+    frame->installEventFilter(answerer);
+}
+
+int runBatch(const QString& dir,
+             const std::vector<std::pair<const BatchCommand*, QStringList>>& commands) {
+  ViewerState state;
+  BatchPrompter prompter;
+  BatchDriver driver(state, prompter);
+  if (!driver.start(dir) || prompter.failed()) return 1;
+  for (const BatchCommand& command : batchCommands()) {
+    for (const auto& [given, values] : commands) {
+      if (given != &command) continue;
+      if (!command.run(driver, values) || prompter.failed()) return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace rillview

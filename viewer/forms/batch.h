@@ -1,0 +1,82 @@
+#pragma once
+// Batch use of the viewer: the real forms on Qt's offscreen platform, driven through their
+// controls as a user would drive them, for scripts, reports and checks.
+//
+//   rillview DIR --plot FILE [--magnify M] [--option NAME] --save-bmp OUT.bmp
+//
+// Every batch command is one entry of batchCommands(): its option, its values, and a step that
+// sets controls of the main form (so that their click handling runs) or clicks its buttons.
+// Steps run in the order of that table, whatever the order on the command line. Input boxes are
+// answered from the arguments through the Prompter; every message box goes to standard error, and
+// a warning shown anywhere makes the run fail.
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "forms/main_form.h"
+#include "toolkit/prompter.h"
+
+namespace rillview {
+
+// Answers from the arguments; shows every message on standard error.
+class BatchPrompter : public Prompter {
+ public:
+  void queueInput(const QString& text) { inputs_.push_back(text); }
+  Answer message(const QString& text, Icon icon, Buttons buttons = Buttons::Ok) override;
+  QString input(const QString& prompt, const QString& title, const QString& default_text) override;
+  bool choosePrinter(QPrinter& printer) override;
+  // A warning (a failure message) was shown.
+  bool failed() const { return failed_; }
+
+ private:
+  std::deque<QString> inputs_;
+  bool failed_ = false;
+};
+
+// Clicks the OK button of each plot option frame of form as soon as the frame is shown, so that a
+// plot runs on with the options selected beforehand.
+void answerOptionFrames(MainForm& form);
+
+class BatchDriver;
+
+struct BatchCommand {
+  const char* name;         // option name without "--"
+  const char* value_names;  // names of its values for the help text, space separated; "" for none
+  const char* help;
+  // Runs the step with the values given; false stops the run (the step has said why).
+  std::function<bool(BatchDriver& driver, const QStringList& values)> run;
+};
+
+// The batch commands, in the order their steps run.
+const std::vector<BatchCommand>& batchCommands();
+
+class BatchDriver {
+ public:
+  BatchDriver(ViewerState& state, BatchPrompter& prompter) : state_(state), prompter_(prompter) {}
+  ~BatchDriver();
+
+  // The Welcome form's start on dir, as Continue does; false when the main form did not load.
+  bool start(const QString& dir);
+  MainForm& form() { return *form_; }
+  BatchPrompter& prompter() { return prompter_; }
+  const QString& dir() const { return dir_; }
+  // A file named on the command line: relative names are taken inside the working directory.
+  QString inWorkDir(const QString& file) const;
+
+ private:
+  ViewerState& state_;
+  BatchPrompter& prompter_;
+  QString dir_;
+  class Welcome* welcome_ = nullptr;
+  MainForm* form_ = nullptr;
+};
+
+// The whole batch run over the parsed command line: start-up on dir, then each command given, in
+// table order. Returns the exit status: 0, or 1 after a failure.
+int runBatch(const QString& dir,
+             const std::vector<std::pair<const BatchCommand*, QStringList>>& commands);
+
+}  // namespace rillview

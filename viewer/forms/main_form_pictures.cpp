@@ -1,0 +1,189 @@
+// The picture buttons: Clear, Save and Load as BMP, Print, Clipboard, and the demonstration.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <chrono>
+#include <cmath>
+
+#include "forms/main_form.h"
+#include "raster/item_reader.h"
+#include "raster/numbers.h"
+#include "raster/paths.h"
+#include "raster/text_source.h"
+#include "toolkit/events.h"
+#include "toolkit/printing.h"
+
+namespace rillview {
+
+namespace {
+
+const QString kCaptionDemo = "&Demo";
+const QString kCaptionDemoQuit = "&Quit";
+constexpr int kDemoHeaderItems = 3;  // pictures per cycle, cycles, seconds per picture
+
+// The name Save writes: up to and including the last "." of the whole text, then "bmp"; with no
+// "." the text followed by ".bmp".
+QString bmpName(const QString& name) {
+  const qsizetype dot = name.lastIndexOf('.');
+  return dot < 0 ? name + ".bmp" : name.left(dot + 1) + "bmp";
+}
+
+// The demonstration script: its header, then one picture name per item.
+class DemoScript {
+ public:
+  explicit DemoScript(const std::string& path) : path_(path) { reopen(); }
+  bool is_open() const { return source_ && source_->is_open(); }
+  // Back to the first picture name.
+  void reopen() {
+    items_.reset();
+    source_ = std::make_unique<TextSource>(path_);
+    items_ = std::make_unique<ItemReader>(*source_);
+  }
+  std::optional<std::string> next() { return items_->next(); }
+  std::optional<double> nextNumber() {
+    const auto item = next();
+    if (!item) return std::nullopt;
+    return leading_number(*item);
+  }
+
+ private:
+  std::string path_;
+  std::unique_ptr<TextSource> source_;
+  std::unique_ptr<ItemReader> items_;
+};
+
+}  // namespace
+
+PictureBox* MainForm::currentPictureBox() const {
+  if (state_.current_picture == "picTorva") return picTorva;
+  if (state_.current_picture == "picAmorph") return picAmorp;
+  return picTemp;
+}
+
+void MainForm::cmdClearBMP_Click() {
+  PictureBox* box = currentPictureBox();
+  Canvas& canvas = box->canvas();
+  canvas.clearPicture();
+  const bool persistent = canvas.persistent();
+  canvas.setPersistent(true);
+  canvas.clear();
+  canvas.setPersistent(persistent);
+  if (box == picTemp) {
+    const RasterState& r = state_.raster;
+    setCanvasSize(static_cast<int>(std::max<double>(state_.plot_width, r.num_cols)),
+                  static_cast<int>(std::max<double>(state_.plot_height, r.num_rows)));
+  }
+  beep();
+}
+
+void MainForm::cmdSaveBMP_Click() {
+  const QString name = bmpName(txtFilename->text());
+  txtFilename->setText(name);
+  if (QFileInfo::exists(name) &&
+      prompter_.message("Overwrite: " + name, Icon::Question, Buttons::YesNo) == Answer::No)
+    return;
+  if (!currentPictureBox()->canvas().saveBmp(name)) {
+    beep();
+    warn("Error --- Invalid Path\\Filename!");
+    return;
+  }
+  beep();
+}
+
+void MainForm::cmdLoadBMP_Click() {
+  const QString name = txtFilename->text();
+  if (!name.endsWith(".bmp") && !name.endsWith(".BMP")) {
+    beep();
+    warn("Selected File Is Not A BMP!");
+    return;
+  }
+  PictureBox* box = currentPictureBox();
+  Canvas& canvas = box->canvas();
+  const bool is_canvas = box == picTemp;
+  if (!canvas.loadPicture(name, is_canvas)) {
+    beep();
+    warn("Error --- " + name + " is missing or not a picture!");
+    return;
+  }
+  if (is_canvas) {
+    setCanvasSize(canvas.width(), canvas.height());
+    state_.saved_width = canvas.width();
+    state_.saved_height = canvas.height();
+  }
+  beep();
+}
+
+void MainForm::cmdPrint_Click() {
+  const QImage picture = currentPictureBox()->canvas().storedImage();
+  setBusyCursor(true);
+  printPicture(prompter_, picture);
+  beep();
+  setBusyCursor(false);
+}
+
+void MainForm::cmdClip_Click() {
+  QApplication::clipboard()->setImage(currentPictureBox()->canvas().storedImage());
+}
+
+void MainForm::cmdDemo_Click() {
+  if (cmdDemo->text() == kCaptionDemoQuit) {
+    cmdDemo->setText(kCaptionDemo);
+    beep();
+    warn("Demonstration Cancelled!");
+    return;
+  }
+  const QString answer =
+      prompter_.input("Enter Path to DEMO.INP and Demo files", "Demonstration", "c:\\");
+  if (answer.isEmpty()) {
+    beep();
+    warn("Invalid entry or Action Cancelled!");
+    return;
+  }
+  runDemonstration(work_dir_from_text(answer.trimmed().toStdString()));
+  cmdDemo->setText(kCaptionDemo);
+}
+
+void MainForm::runDemonstration(const std::string& dir) {
+  DemoScript script(dir + "demo.inp");
+  const auto n = script.is_open() ? script.nextNumber() : std::nullopt;
+  const auto m = n ? script.nextNumber() : std::nullopt;
+  const auto d = m ? script.nextNumber() : std::nullopt;
+  if (!d) {
+    beep();
+    warn("Error --- Invalid Entry or File not found !");
+    return;
+  }
+  prompter_.message("Click OK to begin Demonstration", Icon::None);
+  cmdDemo->setText(kCaptionDemoQuit);
+  auto stopped = [this] { return cmdDemo->text() == kCaptionDemo; };
+  // The wait is measured on a monotonic clock, so a change of day or of the wall clock cannot
+  // make it endless.
+  using Clock = std::chrono::steady_clock;
+  const auto wait = std::chrono::duration<double>(std::isfinite(*d) ? std::max(*d, 0.0) : 0.0);
+  for (double cycle = 1; cycle <= *m; ++cycle) {
+    for (double picture = 1; picture <= *n; ++picture) {
+      yieldEvents();
+      if (stopped()) return;
+      const auto name = script.next();
+      if (!name) return;  // the script lists fewer pictures than it announced
+      const QString path = QString::fromStdString(dir + *name);
+      if (!picTemp->canvas().loadPicture(path, false)) {
+        warn("Error --- Demonstration picture " + path + " is missing or not a picture!");
+        continue;
+      }
+      picTemp->refresh();
+      const auto shown = Clock::now();
+      while (Clock::now() - shown < wait) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(wait - (Clock::now() - shown));
+        waitEvents(static_cast<int>(std::min<long long>(left.count(), 50)));
+        if (stopped()) return;
+      }
+    }
+    script.reopen();
+    for (int i = 0; i < kDemoHeaderItems; ++i) script.next();
+  }
+}
+
+}  // namespace rillview

@@ -1,0 +1,191 @@
+// The main form's plot command, its option frames, the magnification and the colour bar.
+
+#include <cmath>
+
+#include "display/plot.h"
+#include "forms/main_form.h"
+#include "raster/numbers.h"
+#include "raster/paths.h"
+#include "toolkit/events.h"
+
+namespace rillview {
+
+namespace {
+
+const QString kCaptionPlot = "&Plot";
+const QString kCaptionQuitRead = "&Quit Read";
+const QString kCaptionQuitPlot = "&Quit Plot";
+constexpr double kBorderRange = 2;    // a border-only plot maps 0..2 onto the ramp
+constexpr double kBorderScale = 127;  // 254 / kBorderRange
+constexpr double kMagnifyFit = 1.25;  // the suggestion lets the raster pass the viewport by 25 %
+
+QString numberText(double v) {
+  return QString::fromStdString(shortest_text(static_cast<float>(v)));
+}
+
+}  // namespace
+
+int suggestedMagnification(int num_cols, int num_rows, double plot_width, double plot_height) {
+  if (num_cols < 1 || num_rows < 1 || !(plot_width > 0) || !(plot_height > 0)) return 1;
+  int m = 1;
+  while (m * num_cols / plot_width < kMagnifyFit) ++m;
+  if (m * num_cols / plot_width > kMagnifyFit) --m;
+  m = std::max(m, 1);
+  while (m > 1 && m * num_rows / plot_height > kMagnifyFit) --m;
+  return m;
+}
+
+void MainForm::picBar_MouseDown(Qt::MouseButton, double x, double) {
+  state_.color_index = x;
+}
+
+void MainForm::chkMagnify_Click() {
+  if (chkMagnify->value() == CheckBox::Checked) {
+    const RasterState& r = state_.raster;
+    const int m =
+        suggestedMagnification(r.num_cols, r.num_rows, state_.plot_width, state_.plot_height);
+    const QString answer =
+        prompter_.input("Enter Magnification Factor. Suggested = " + QString::number(m),
+                        "Magnification Factor", QString::number(m));
+    // An empty, non-numeric or below-1 answer keeps the factor.
+    const auto typed = parse_number(trim_blanks(answer.toStdString()));
+    if (typed && *typed >= 1) {
+      const double factor = std::nearbyint(*typed);
+      const double width = std::max(state_.plot_width, factor * r.num_cols);
+      const double height = std::max(state_.plot_height, factor * r.num_rows);
+      if (!canvasFits(width, height)) {
+        warn(QString("Error --- A Magnification of %1 needs a picture of %2 x %3 pixels, more "
+                     "than can be held!")
+                 .arg(numberText(factor), numberText(width), numberText(height)));
+        chkMagnify->setValue(CheckBox::Unchecked);
+        return;
+      }
+      state_.magnify = static_cast<std::int16_t>(factor);
+    }
+    chkMagnify->setValue(CheckBox::Unchecked);
+    state_.plot_width =
+        std::max(state_.plot_width, static_cast<double>(state_.magnify) * r.num_cols);
+    state_.plot_height =
+        std::max(state_.plot_height, static_cast<double>(state_.magnify) * r.num_rows);
+    setCanvasSize(static_cast<int>(state_.plot_width), static_cast<int>(state_.plot_height));
+  }
+  chkMagnify->setText("Magnify = " + QString::number(state_.magnify));
+}
+
+bool MainForm::isWorkFile(const QString& name, const char* file) const {
+  return equals_nocase(name.toStdString(), state_.raster.work_dir + file);
+}
+
+void MainForm::cmdPlot_Click() {
+  if (cmdPlot->text() != kCaptionPlot) {
+    cancelPlot();
+    return;
+  }
+  RasterState& r = state_.raster;
+  r.cancel_requested = false;
+  setBusyCursor(true);
+  cmdPlot->setText(kCaptionQuitRead);
+  r.raster_valid = false;
+  // The name is compared without regard to case and opened as typed.
+  const QString name = txtFilename->text();
+  readRaster(name);
+  if (r.raster_valid) {
+    drawRaster(name);
+    setBusyCursor(false);
+  }
+  beep();
+  cmdPlot->setText(kCaptionPlot);
+  setBusyCursor(false);
+}
+
+void MainForm::cancelPlot() {
+  state_.raster.cancel_requested = true;
+  beep();
+  warn("Reading/Plotting Cancelled!");
+  beep();
+  cmdPlot->setText(kCaptionPlot);
+  setBusyCursor(false);
+}
+
+void MainForm::askInFrame(QGroupBox* frame) {
+  setBusyCursor(false);
+  frame->show();
+  frame->raise();
+  // Closing the window hides the frame as well, so the wait always ends.
+  while (frame->isVisible()) waitEvents();
+  setBusyCursor(true);
+}
+
+void MainForm::cmdNetOK_Click() {
+  fraNetwOpt->hide();
+}
+
+void MainForm::cmdBorderOK_Click() {
+  fraBorderOpt->hide();
+}
+
+void MainForm::cmdSubOK_Click() {
+  fraSubOpt->hide();
+}
+
+void MainForm::drawRaster(const QString& name) {
+  const RasterState& r = state_.raster;
+  cmdPlot->setText(kCaptionQuitPlot);
+  setBusyCursor(true);
+  if (!isWorkFile(name, "flovec.out") && !isWorkFile(name, "flovec.dat"))
+    chkContrib->setValue(CheckBox::Unchecked);
+  state_.current_picture = "picTemp";
+
+  PlotRules rules;
+  rules.raster_min = r.raster_min;
+  rules.raster_max = r.raster_max;
+  setPlotScale(rules);
+  txtMinVal->setText(numberText(r.raster_min));
+  txtMaxVal->setText(numberText(r.raster_max));
+
+  if (isWorkFile(name, "netw.out") || isWorkFile(name, "netw.dat")) {
+    askInFrame(fraNetwOpt);
+    if (optNetColor->value()) rules.net_colour = state_.color_index;
+  }
+  rules.border_mode = 0;
+  const bool boundary = isWorkFile(name, "bound.out") || isWorkFile(name, "bound.dat");
+  if (boundary) {
+    askInFrame(fraBorderOpt);
+    if (optPlotBorder->value()) {
+      rules.border_mode = 1;
+      rules.range = kBorderRange;
+      rules.scale = kBorderScale;
+    }
+  }
+  const bool subwatershed = isWorkFile(name, "subwta.out") || isWorkFile(name, "subwta.dat");
+  if (subwatershed) {
+    askInFrame(fraSubOpt);
+    if (optSubPlotBorder->value()) {
+      rules.border_mode = 1;
+      rules.range = kBorderRange;
+      rules.scale = kBorderScale;
+    }
+  }
+  rules.boundary_border = boundary && optPlotBorder->value();
+  rules.subwatershed_border = subwatershed && optSubPlotBorder->value();
+  // Any subwatershed raster, in whatever directory, takes the subwatershed colours.
+  const std::string plain = name.toStdString();
+  if (ends_with_nocase(plain, "subwta.out") || ends_with_nocase(plain, "subwta.dat")) {
+    rules.subwatershed = optSubPlotBorder->value() ? SubwatershedColours::border_only
+                         : optSubPlotComb->value() ? SubwatershedColours::combined
+                                                   : SubwatershedColours::separate;
+  }
+  rules.cell_numbers = isWorkFile(name, "cell.out");
+
+  const PlotResult result = plotRaster(picTemp->canvas(), r.value_grid, r.num_rows, r.num_cols,
+                                       state_.palette, rules, state_.magnify, [this](int row) {
+                                         txtMouseY->setText(QString::number(row));
+                                         yieldEvents();
+                                         // A cancel meanwhile has put the caption back.
+                                         return cmdPlot->text() != kCaptionPlot;
+                                       });
+  state_.color_index = result.color_index;
+  setBusyCursor(false);
+}
+
+}  // namespace rillview
