@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "chemicals/checked_value.h"
 #include "chemicals/soil_density.h"
-#include "erosion/particle_classes.h"
+#include "run/checked_value.h"
 #include "run/constants.h"
+#include "run/particle_classes.h"
 #include "run/run.h"
 #include "run/stop.h"
 

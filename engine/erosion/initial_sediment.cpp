@@ -3,9 +3,9 @@
 #include <climits>
 #include <cmath>
 
-#include "erosion/particle_classes.h"
-#include "erosion/value_check.h"
+#include "run/particle_classes.h"
 #include "run/run.h"
+#include "run/value_check.h"
 
 namespace stormcalc {
 
