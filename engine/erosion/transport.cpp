@@ -74,7 +74,9 @@ double transport_capacity(Run& run, int k, double shear, double velocity) {
   s.shear_ratio[k] = theta;
   s.efficiency[k] = eta;
   const double settling = p.fall_velocity * eta;
-  return settling != 0 ? shear * velocity * velocity * p.transport_coefficient / settling : 0.0;
+  return settling != 0
+             ? shear * velocity * velocity * p.transport_coefficient / p.fall_velocity * eta
+             : 0.0;
 }
 
 void transport_step(Run& run, int cell, const TransportIncrement& inc) {

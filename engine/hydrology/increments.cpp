@@ -67,6 +67,30 @@ void say_bounded(Run& run, int cell, const char* what, double dt) {
 
 }  // namespace
 
+double triangle_increment_flow(int i, int n, double q, double tp, double d, double dt) {
+  if (!(tp > 0)) return 0;
+  if (i <= kRisingIncrements) return (2 * i - 1) * q * dt / (2 * tp);
+  const double falling = (2 * d - (2 * i - 1) * dt) * q / (2 * (d - tp));
+  return i == n ? std::max(falling, 0.0) : falling;
+}
+
+void add_pond_outflow(std::vector<float>& bottom, const IMPOUNDMENT_INFO& pond, int n, double dt,
+                      bool passes) {
+  if (n <= 0 || static_cast<std::size_t>(n) >= bottom.size()) return;
+  double released = 0;
+  for (int j = 1; j < n; ++j) {
+    bottom[static_cast<std::size_t>(j)] += pond.pond_peak_flow;
+    released += pond.pond_peak_flow * dt;
+  }
+  // What the pond still holds leaves in its last increment, as a flow.
+  float& last = bottom[static_cast<std::size_t>(n)];
+  if (pond.pond_volume > 0 && passes) {
+    last = static_cast<float>(last + (pond.pond_volume - released) / dt);
+  } else {
+    last = 0;
+  }
+}
+
 double triangular_flow_depth(const Run& run, int cell, double q) {
   const CHANNEL_INFO& ch = run.cell(cell).channel;
   const double z = ch.chan_side_slope / kPercent;
@@ -207,11 +231,8 @@ CellHydrograph build_hydrograph(Run& run, int cell) {
   const double d = h.duration, tp = h.tp, dt = h.dt;
   std::FILE* hyd = run.files.hyd_listing.get();
   for (int i = 1; i <= h.own_increments; ++i) {
-    // Flow of the triangle at the middle of increment i.
     auto at_middle = [&](double q) {
-      if (i <= kRisingIncrements) return (2 * i - 1) * q * dt / (2 * tp);
-      const double falling = (2 * d - (2 * i - 1) * dt) * q / (2 * (d - tp));
-      return i == h.own_increments ? std::max(falling, 0.0) : falling;
+      return triangle_increment_flow(i, h.own_increments, q, tp, d, dt);
     };
     float& top = h.top[static_cast<std::size_t>(i)];
     float& bottom = h.bottom[static_cast<std::size_t>(i)];
@@ -232,19 +253,7 @@ CellHydrograph build_hydrograph(Run& run, int cell) {
       std::fprintf(imp, "%d         %zu           %d        %f          %f     %f\n", cell, k + 1,
                    n, as_double(pond.pond_peak_flow), dt, as_double(pond.pond_duration));
     }
-    if (n == 0) continue;
-    double released = 0;
-    for (int j = 1; j < n; ++j) {
-      h.bottom[static_cast<std::size_t>(j)] += pond.pond_peak_flow;
-      released += pond.pond_peak_flow * dt;
-    }
-    // What the pond still holds leaves in its last increment, as a flow.
-    float& last = h.bottom[static_cast<std::size_t>(n)];
-    if (pond.pond_volume > 0 && h.passes) {
-      last = static_cast<float>(last + (pond.pond_volume - released) / dt);
-    } else {
-      last = 0;
-    }
+    add_pond_outflow(h.bottom, pond, n, dt, h.passes);
   }
   return h;
 }

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include "run/records.h"
+
 namespace stormcalc {
 
 struct Run;
@@ -39,6 +41,18 @@ struct CellHydrograph {
   std::vector<float> top;            // cfs, entries 1..max_inc
   std::vector<float> bottom;         // cfs, entries 1..max_inc
 };
+
+// Flow (cfs) of a triangular hydrograph of peak `q`, time to peak `tp` and
+// duration `d` at the middle of increment i of `dt` seconds, out of `n`
+// increments; the last increment gives no negative flow.
+double triangle_increment_flow(int i, int n, double q, double tp, double d, double dt);
+
+// Adds the release of `pond` over its `n` increments of `dt` seconds to the
+// bottom flows (entries 1..n): its pipe's peak discharge in each increment
+// but the last, which releases what the pond still holds, as a flow. A cell
+// without a receiving cell (`passes` false) releases nothing in it.
+void add_pond_outflow(std::vector<float>& bottom, const IMPOUNDMENT_INFO& pond, int n, double dt,
+                      bool passes);
 
 // Builds the hydrograph of `cell` (steps of the cell's hydrology in order)
 // and writes peak_out, point_flow, point_volume, duration, flow_depth,
