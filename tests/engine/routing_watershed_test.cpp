@@ -185,10 +185,14 @@ TEST(RoutingBadInput, EndsCleanly) {
     stormcalc::Run run;
     std::string console;
     const bool completed = run_generated(run, 64, row.change, &console);
-    if (*row.console != '\0') EXPECT_NE(console.find(row.console), std::string::npos) << row.name;
+    if (*row.console != '\0') {
+      EXPECT_NE(console.find(row.console), std::string::npos) << row.name;
+    }
     if (!completed) {
       // A stop names what cannot go on ("Error ..." or "ERROR: ...").
-      EXPECT_NE(console.find("rror"), std::string::npos) << row.name;
+      const bool named =
+          console.find("Error") != std::string::npos || console.find("ERROR") != std::string::npos;
+      EXPECT_TRUE(named) << row.name;
       continue;
     }
     for (int i = 1; i <= run.num_cells; ++i) {
