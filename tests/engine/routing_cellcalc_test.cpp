@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "chemicals/channel_chemicals.h"
+#include "erosion/initial_sediment.h"
 #include "erosion/transport.h"
 #include "hydro_test_support.h"
 #include "hydrology/cellcalc.h"
 #include "hydrology/increments.h"
+#include "hydrology/peak_flow.h"
 #include "routing/routing.h"
 #include "routing/source_cells.h"
 #include "run/particle_classes.h"
@@ -153,6 +155,88 @@ TEST(CellHydrograph, PondsCoveringTheWholeHeadwaterCellGiveNoRunoffOut) {
   EXPECT_EQ(h.area_below, 0);
   EXPECT_EQ(h.runoff_out, 0);
   EXPECT_EQ(h.peak_flow, 0);
+}
+
+TEST(CellHydrograph, WaterCellWithoutFlowLengthTakesTheSideOfTheCell) {
+  // Method 1, geomorphic, no length relation: a headwater water cell's path
+  // has no length, which would make the peak's length factor unbounded.
+  stormcalc::Run run;
+  make_runoff_cell(run);
+  run.watershed.hydrology_method = 1;
+  run.watershed.geomorphic_channels = 1;
+  COLLUMN_INFO& c = run.cell(1);
+  c.channel.channel_indicator = 0;
+  c.channel.chan_slope = 0.001f;
+  Console quiet(run);
+  SRC_CELLS(run, 1);
+  PREP_ROUTE(run, 1);
+  ASSERT_EQ(c.routing.flow_length, 0);
+  const CellHydrograph h = build_hydrograph(run, 1);
+  const float side = static_cast<float>(std::sqrt(10 * 43560.0));
+  const HydroPeakFlow expected = HYDRO_PEAK_FLOW(run, 1, 10, 0.001f, 1.0f, side);
+  EXPECT_GT(h.peak_flow, 0);
+  EXPECT_FLOAT_EQ(h.peak_flow, expected.peak_flow);
+}
+
+TEST(CellHydrograph, IncrementsAreBoundedAndSaidSo) {
+  struct Row {
+    const char* name;
+    float rising_fraction;
+    float pond_volume;  // ft3, released at 0.001 cfs
+    int own, pond;
+  } rows[] = {
+      {"tiny rising fraction", 1e-5f, 0, kMaxIncrements, 0},
+      {"pond far longer than the hydrograph", 0.375f, 1e9f, 8, kMaxIncrements},
+  };
+  for (const Row& row : rows) {
+    stormcalc::Run run;
+    make_runoff_cell(run);
+    run.watershed.rising_fraction = row.rising_fraction;
+    run.watershed.k_triangle = row.rising_fraction * 1290.6f;
+    if (row.pond_volume > 0) {
+      IMPOUNDMENT_INFO pond;
+      pond.pond_volume = row.pond_volume;
+      pond.pond_peak_flow = 0.001f;
+      run.cell(1).impoundments.push_back(pond);
+    }
+    Console console(run);
+    SRC_CELLS(run, 1);
+    PREP_ROUTE(run, 1);
+    const CellHydrograph h = build_hydrograph(run, 1);
+    EXPECT_EQ(h.own_increments, row.own) << row.name;
+    if (row.pond > 0) {
+      EXPECT_EQ(h.pond_increments.at(0), row.pond) << row.name;
+    }
+    EXPECT_EQ(h.max_inc, kMaxIncrements) << row.name;
+    EXPECT_NE(console.text().find("needs more than 10000 increments"), std::string::npos)
+        << row.name;
+  }
+}
+
+TEST(InitialSediment, PondSedimentEntersOnlyThroughItsRelease) {
+  struct Row {
+    const char* name;
+    float pond_duration;
+    double clay_rate;  // lb/s over D = 1000 s
+  } rows[] = {
+      {"released over 1500 s", 1500, 20.0 / 1000},
+      {"a pond without release duration", 0, 1020.0 / 1000},
+  };
+  for (const Row& row : rows) {
+    stormcalc::Run run;
+    make_run(run, 1);
+    COLLUMN_INFO& c = run.cell(1);
+    c.soil.soil_id = 1;
+    c.runoff.eroded_sediment = 1000;
+    c.runoff.sediment_yield[kClay] = 0.5f;  // tons leaving the pond, as loop 1b leaves it
+    IMPOUNDMENT_INFO pond;
+    pond.pond_duration = row.pond_duration;
+    pond.sediment_out[kClay] = 0.5f;
+    c.impoundments.push_back(pond);
+    initial_sediment(run, 1, 100, 1000, true);
+    EXPECT_DOUBLE_EQ(run.sediment.available[kClay], 1020) << row.name;
+    EXPECT_NEAR(run.sediment.inflow_rate[kClay], row.clay_rate, 1e-12) << row.name;
+  }
 }
 
 TEST(ChannelNutrients, ReductionPercentages) {
