@@ -48,7 +48,9 @@ struct Timing {
   double total() const { return read + loop_1a + loop_1b + source_lists + routing; }
 };
 
-bool time_run(const std::string& path, Timing& t) {
+// With `chain`, every cell drains into the next one and the last one out of
+// the watershed: one path as long as the watershed, the deepest route there is.
+bool time_run(const std::string& path, Timing& t, bool chain = false) {
   stormcalc::Run run;
   std::FILE* sink = std::fopen("/dev/null", "w");
   if (sink != nullptr) run.trace.out = sink;
@@ -62,6 +64,10 @@ bool time_run(const std::string& path, Timing& t) {
     stormcalc::read_watershed(run, data);
     std::fclose(data);
     t.read = seconds_since(start);
+    for (int i = 1; chain && i <= run.num_cells; ++i) {
+      run.cell(i).rec_cell = run.cell(i).col_number + 1;
+      run.cell(i).rec_cell_division = 0;
+    }
     start = Clock::now();
     stormcalc::loop_1a(run);
     t.loop_1a = seconds_since(start);
@@ -122,6 +128,8 @@ int main(int argc, char** argv) {
     Timing t;
     t.plain_read = plain_read_seconds(file);
     const bool ok = time_run(file, t);
+    Timing chain;
+    const bool chain_ok = n != sizes[2] || time_run(file, chain, true);
     std::filesystem::remove(file);
     if (!ok) {
       std::fprintf(stderr, "the run on %s stopped\n", file.c_str());
@@ -134,6 +142,15 @@ int main(int argc, char** argv) {
                 t.total() / t.cells * 1e9, t.plain_read > 0 ? t.total() / t.plain_read : 0.0,
                 peak_memory_bytes() / t.cells);
     timings.push_back(t);
+    if (n == sizes[2]) {
+      if (!chain_ok) {
+        std::fprintf(stderr, "the run of the chain of %d cells stopped\n", n);
+        return 1;
+      }
+      std::printf("%10s %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %11.1f   (one chain of %d cells)\n",
+                  "chain", chain.read, chain.loop_1a, chain.loop_1b, chain.source_lists,
+                  chain.routing, chain.total(), chain.total() / chain.cells * 1e9, chain.cells);
+    }
   }
 
   std::printf("\nper-cell cost ratio (1.0 = linear)\n");

@@ -65,18 +65,50 @@ void print_channel_table(const Trace& t, const SedimentState& s) {
 
 }  // namespace
 
-double transport_capacity(Run& run, int k, double shear, double velocity) {
+namespace {
+
+// theta_k = tau / c_k with c_k = (gamma_k - 62.4) d_k / 304.8, so
+// eta_k = 0.322 theta_k^-1.6262 = 0.322 c_k^1.6262 tau^-1.6262: one power of
+// tau serves all five classes.
+struct EfficiencyTable {
+  double shear_scale[kClassSlots] = {};  // c_k, lb/ft2
+  double factor[kClassSlots] = {};       // 0.322 c_k^1.6262
+  EfficiencyTable() {
+    for (int k = 1; k <= kParticleClasses; ++k) {
+      const ParticleProperties& p = kClassProperties[static_cast<std::size_t>(k)];
+      shear_scale[k] = (p.specific_weight - kWaterLbPerCuFt) * p.diameter / kMmPerFoot;
+      factor[k] = kEfficiencyCoefficient * std::pow(shear_scale[k], -kEfficiencyExponent);
+    }
+  }
+};
+
+const EfficiencyTable& efficiency_table() {
+  static const EfficiencyTable table;
+  return table;
+}
+
+// Capacity of class k with `shear_power` = tau^-1.6262 (0 for no shear).
+double capacity_of(SedimentState& s, int k, double shear, double velocity, double shear_power) {
+  const EfficiencyTable& e = efficiency_table();
   const ParticleProperties& p = kClassProperties[static_cast<std::size_t>(k)];
-  SedimentState& s = run.sediment;
-  const double theta = shear / ((p.specific_weight - kWaterLbPerCuFt) * p.diameter / kMmPerFoot);
-  double eta = theta > 0 ? kEfficiencyCoefficient * std::pow(theta, kEfficiencyExponent) : 0.0;
-  eta = std::min(eta, 1.0);
+  const double theta = shear / e.shear_scale[k];
+  const double eta = theta > 0 ? std::min(e.factor[k] * shear_power, 1.0) : 0.0;
   s.shear_ratio[k] = theta;
   s.efficiency[k] = eta;
   const double settling = p.fall_velocity * eta;
   return settling != 0
              ? shear * velocity * velocity * p.transport_coefficient / p.fall_velocity * eta
              : 0.0;
+}
+
+double shear_power_of(double shear) {
+  return shear > 0 ? std::pow(shear, kEfficiencyExponent) : 0.0;
+}
+
+}  // namespace
+
+double transport_capacity(Run& run, int k, double shear, double velocity) {
+  return capacity_of(run.sediment, k, shear, velocity, shear_power_of(shear));
 }
 
 void transport_step(Run& run, int cell, const TransportIncrement& inc) {
@@ -95,9 +127,10 @@ void transport_step(Run& run, int cell, const TransportIncrement& inc) {
   if (trace && inc.increment <= inc.supply_increments) print_increment_header(t);
   const bool water = is_water(c);
   const double w = inc.width;
+  const double shear_power = shear_power_of(inc.shear);
   for (int k = 1; k <= kParticleClasses; ++k) {
     const ParticleProperties& p = kClassProperties[static_cast<std::size_t>(k)];
-    const double tc = transport_capacity(run, k, inc.shear, inc.velocity);
+    const double tc = capacity_of(s, k, inc.shear, inc.velocity, shear_power);
     double q_in = 0;
     if (inc.increment <= inc.own_increments && w > 0) q_in = s.inflow_rate[k] / w;
     if (w > 0) q_in += pond_release_per_width(c, k, inc.increment, inc.dt, w);

@@ -82,7 +82,13 @@ PondRemoval pond_removal_percent(double t) {
 }
 
 void cellcalc(Run& run, int cell, bool from_outlet) {
-  const CellHydrograph h = build_hydrograph(run, cell);
+  CellHydrograph work;
+  cellcalc(run, cell, from_outlet, work);
+}
+
+void cellcalc(Run& run, int cell, bool from_outlet, CellHydrograph& work) {
+  build_hydrograph(run, cell, work);
+  const CellHydrograph& h = work;
   COLLUMN_INFO& c = run.cell(cell);
   ROUTING_INFO& r = c.routing;
 
@@ -106,11 +112,12 @@ void cellcalc(Run& run, int cell, bool from_outlet) {
   }
 
   const bool hydraulics_trace = run.trace.b(3);
+  const ChannelSection section(run, cell);
   for (int i = 1; i <= h.max_inc; ++i) {
     const float top = h.top[static_cast<std::size_t>(i)];
     const float bottom = h.bottom[static_cast<std::size_t>(i)];
     ChannelHydraulics hy;
-    if (h.passes && bottom > 0) hy = channel_hydraulics(run, cell, top, bottom);
+    if (h.passes && bottom > 0) hy = section.at(top, bottom, hydraulics_trace);
     if (hydraulics_trace) trace_hydraulics(run.trace, cell, i, hy);
     TransportIncrement inc;
     inc.velocity = hy.velocity_out;

@@ -100,6 +100,12 @@ double triangular_flow_depth(const Run& run, int cell, double q) {
 }
 
 CellHydrograph build_hydrograph(Run& run, int cell) {
+  CellHydrograph h;
+  build_hydrograph(run, cell, h);
+  return h;
+}
+
+void build_hydrograph(Run& run, int cell, CellHydrograph& h) {
   COLLUMN_INFO& c = run.cell(cell);
   ROUTING_INFO& r = c.routing;
   CHANNEL_INFO& ch = c.channel;
@@ -107,7 +113,16 @@ CellHydrograph build_hydrograph(Run& run, int cell) {
   const Trace& t = run.trace;
   const bool method1 = ws.hydrology_method == 1;
   const bool water = is_water_cell(run, cell);
-  CellHydrograph h;
+  {
+    // Start from a clean hydrograph but keep the arrays' storage.
+    std::vector<int> ponds = std::move(h.pond_increments);
+    std::vector<float> top = std::move(h.top), bottom = std::move(h.bottom);
+    h = CellHydrograph{};
+    ponds.clear();
+    h.pond_increments = std::move(ponds);
+    h.top = std::move(top);
+    h.bottom = std::move(bottom);
+  }
   h.passes = c.rec_cell_position != 0;
 
   h.area_above = static_cast<float>(r.drainage_area - c.cell_area);
@@ -255,73 +270,82 @@ CellHydrograph build_hydrograph(Run& run, int cell) {
     }
     add_pond_outflow(h.bottom, pond, n, dt, h.passes);
   }
+}
+
+ChannelSection::ChannelSection(const Run& run, int cell) {
+  const COLLUMN_INFO& c = run.cell(cell);
+  const CHANNEL_INFO& ch = c.channel;
+  triangular_ = run.watershed.hydrology_method == 1;
+  water_ = is_water_cell(run, cell);
+  const double n = ch.chan_mannings;
+  still_ = n == 0;
+  slope_ = ch.chan_slope / kPercent;
+  side_ = ch.chan_side_slope / kPercent;
+  flow_depth_ = ch.flow_depth;
+  width_ = ch.chan_width;
+  if (!triangular_) {
+    // Without a channel width (a cell without a channel, or open water given
+    // none) the flow spreads over the width of the cell.
+    if (!(width_ > 0)) width_ = std::sqrt(static_cast<double>(c.cell_area) * kSqFtPerAcre);
+    depth_factor_ = std::pow(n / (std::sqrt(slope_) * width_ * kManningConstant), 0.6);
+  } else {
+    const double z = side_;
+    const double rim = std::sqrt(z * z + 1);
+    width_factor_ = 2.05 * std::pow(z, -0.625) * std::pow(z * z + 1, 0.125) *
+                    std::pow(n / std::sqrt(slope_), 0.375);
+    shear_factor_ = kWaterLbPerCuFt * std::pow(z, 0.375) / std::pow(2 * rim, 0.75) *
+                    std::pow(slope_, 0.8125) * std::pow(n / kManningConstant, 0.375);
+    velocity_factor_ = still_ ? 0.0
+                              : std::pow(kManningConstant / n, 0.75) * std::pow(z, 0.25) /
+                                    std::sqrt(2 * rim) * std::pow(slope_, 0.375);
+  }
+}
+
+ChannelHydraulics ChannelSection::at(double q_in, double q_out, bool inflow) const {
+  if (!inflow) q_in = 0;
+  ChannelHydraulics h;
+  double depth_in = 0;
+  if (!triangular_) {
+    auto depth = [&](double q) { return q > 0 ? depth_factor_ * std::pow(q, 0.6) : 0.0; };
+    depth_in = depth(q_in);
+    h.depth_out = depth(q_out);
+    h.width_in = h.width_out = width_;
+  } else {
+    const double in_375 = std::pow(q_in, 0.375), out_375 = std::pow(q_out, 0.375);
+    h.width_in = width_factor_ * in_375;
+    h.width_out = width_factor_ * out_375;
+    depth_in = side_ * h.width_in * 0.5;
+    h.depth_out = side_ * h.width_out * 0.5;
+    h.shear_in = shear_factor_ * in_375;
+    h.shear_out = shear_factor_ * out_375;
+  }
+  if (water_) {
+    depth_in = flow_depth_;
+    if (flow_depth_ != 0) h.depth_out = flow_depth_;
+    h.width_in = h.width_out = width_;
+  }
+  if (!triangular_) {
+    h.shear_in = slope_ * depth_in * kWaterLbPerCuFt;
+    h.shear_out = slope_ * h.depth_out * kWaterLbPerCuFt;
+  }
+  if (still_) return h;
+  auto section_velocity = [](double q, double width, double depth) {
+    return q > 0 && width * depth > 0 ? q / (width * depth) : 0.0;
+  };
+  if (!triangular_) {
+    h.velocity_in = section_velocity(q_in, h.width_in, depth_in);
+    h.velocity_out = section_velocity(q_out, h.width_out, h.depth_out);
+  } else if (water_) {
+    h.velocity_out = section_velocity(q_out, h.width_out, h.depth_out);
+  } else {
+    h.velocity_in = velocity_factor_ * std::sqrt(std::sqrt(q_in));
+    h.velocity_out = velocity_factor_ * std::sqrt(std::sqrt(q_out));
+  }
   return h;
 }
 
 ChannelHydraulics channel_hydraulics(const Run& run, int cell, double q_in, double q_out) {
-  const COLLUMN_INFO& c = run.cell(cell);
-  const CHANNEL_INFO& ch = c.channel;
-  const bool method1 = run.watershed.hydrology_method == 1;
-  const bool water = is_water_cell(run, cell);
-  const double z = ch.chan_side_slope / kPercent;
-  const double s = ch.chan_slope / kPercent;
-  const double n = ch.chan_mannings;
-  double w = ch.chan_width;
-  ChannelHydraulics h;
-  double depth_in = 0;
-  if (!method1) {
-    // Without a channel width the flow spreads over the width of the cell.
-    if (!(w > 0)) w = std::sqrt(static_cast<double>(c.cell_area) * kSqFtPerAcre);
-    auto depth = [&](double q) {
-      return q > 0 && w > 0 ? std::pow(q * n / (std::sqrt(s) * w * kManningConstant), 0.6) : 0.0;
-    };
-    depth_in = depth(q_in);
-    h.depth_out = depth(q_out);
-    h.width_in = h.width_out = w;
-  } else {
-    auto width = [&](double q) {
-      return 2.05 * std::pow(z, -0.625) * std::pow(z * z + 1, 0.125) *
-             std::pow(q * n / std::sqrt(s), 0.375);
-    };
-    h.width_in = width(q_in);
-    h.width_out = width(q_out);
-    depth_in = z * h.width_in * 0.5;
-    h.depth_out = z * h.width_out * 0.5;
-  }
-  if (water) {
-    depth_in = ch.flow_depth;
-    if (ch.flow_depth != 0) h.depth_out = ch.flow_depth;
-    h.width_in = h.width_out = ch.chan_width;
-  }
-  if (!method1) {
-    h.shear_in = s * depth_in * kWaterLbPerCuFt;
-    h.shear_out = s * h.depth_out * kWaterLbPerCuFt;
-  } else {
-    auto shear = [&](double q) {
-      return kWaterLbPerCuFt * std::pow(z, 0.375) / std::pow(2 * std::sqrt(z * z + 1), 0.75) *
-             std::pow(s, 0.8125) * std::pow(n * q / kManningConstant, 0.375);
-    };
-    h.shear_in = shear(q_in);
-    h.shear_out = shear(q_out);
-  }
-  if (n == 0) return h;
-  auto section_velocity = [](double q, double width, double depth) {
-    return q > 0 && width * depth > 0 ? q / (width * depth) : 0.0;
-  };
-  if (!method1) {
-    h.velocity_in = section_velocity(q_in, h.width_in, depth_in);
-    h.velocity_out = section_velocity(q_out, h.width_out, h.depth_out);
-  } else if (water) {
-    h.velocity_out = section_velocity(q_out, h.width_out, h.depth_out);
-  } else {
-    auto velocity = [&](double q) {
-      return std::pow(kManningConstant / n, 0.75) * std::pow(z, 0.25) /
-             std::pow(2 * std::sqrt(z * z + 1), 0.5) * std::pow(s, 0.375) * std::pow(q, 0.25);
-    };
-    h.velocity_in = velocity(q_in);
-    h.velocity_out = velocity(q_out);
-  }
-  return h;
+  return ChannelSection(run, cell).at(q_in, q_out);
 }
 
 }  // namespace stormcalc

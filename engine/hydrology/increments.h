@@ -57,6 +57,8 @@ void add_pond_outflow(std::vector<float>& bottom, const IMPOUNDMENT_INFO& pond, 
 // Builds the hydrograph of `cell` (steps of the cell's hydrology in order)
 // and writes peak_out, point_flow, point_volume, duration, flow_depth,
 // default_depth_flag and the ponds' pond_duration into its records.
+// `h` is filled afresh; its arrays keep their storage from call to call.
+void build_hydrograph(Run& run, int cell, CellHydrograph& h);
 CellHydrograph build_hydrograph(Run& run, int cell);
 
 struct ChannelHydraulics {
@@ -66,8 +68,33 @@ struct ChannelHydraulics {
   double depth_out = 0;                      // ft
 };
 
-// Hydraulics of one increment with top flow `q_in` and bottom flow `q_out`
-// (cfs): a rectangular channel for TR-55 runs, a triangular one otherwise.
+// The cell's channel section as the hydraulics of its increments see it:
+// what depends on the channel alone is worked once per cell, so that an
+// increment costs one power of each flow.
+class ChannelSection {
+ public:
+  ChannelSection(const Run& run, int cell);
+  // Hydraulics of one increment with top flow `q_in` and bottom flow `q_out`
+  // (cfs): a rectangular channel for TR-55 runs, a triangular one otherwise.
+  // Without `inflow` only the outflow values are worked (the inflow values,
+  // which only the section trace shows, stay 0).
+  ChannelHydraulics at(double q_in, double q_out, bool inflow = true) const;
+
+ private:
+  bool triangular_ = false;  // hydrology method 1
+  bool water_ = false;
+  bool still_ = false;          // no Manning roughness: no velocity
+  double width_ = 0;            // ft, rectangular or water width
+  double flow_depth_ = 0;       // ft, a water cell's flow depth
+  double depth_factor_ = 0;     // rectangular depth = factor x q^0.6
+  double slope_ = 0;            // ft/ft
+  double side_ = 0;             // z, ft/ft
+  double width_factor_ = 0;     // triangular width = factor x q^0.375
+  double shear_factor_ = 0;     // triangular shear = factor x q^0.375
+  double velocity_factor_ = 0;  // triangular velocity = factor x q^0.25
+};
+
+// Hydraulics of one increment (a ChannelSection built for the one call).
 ChannelHydraulics channel_hydraulics(const Run& run, int cell, double q_in, double q_out);
 
 // Depth (ft) of flow q (cfs) in the cell's triangular channel by Manning.

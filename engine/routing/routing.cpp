@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hydrology/cellcalc.h"
+#include "hydrology/increments.h"
 #include "run/constants.h"
 #include "run/run.h"
 #include "run/stop.h"
@@ -154,7 +155,7 @@ void prepare_headwater(Run& run, int cell) {
   r.mannings_sum = static_cast<double>(ch.chan_length) * ch.chan_mannings;
 }
 
-void route_cell(Run& run, int cell, bool from_outlet) {
+void route_cell(Run& run, int cell, bool from_outlet, CellHydrograph& work) {
   const Trace& t = run.trace;
   t.print(".");
   if (t.c(22)) t.print("...routing path                 \n");
@@ -166,7 +167,7 @@ void route_cell(Run& run, int cell, bool from_outlet) {
   }
   t.print("  %d  ... Executing Routing Loop            \r", cell);
   PREP_ROUTE(run, cell);
-  cellcalc(run, cell, from_outlet);
+  cellcalc(run, cell, from_outlet, work);
 }
 
 // "n/ddd" for each cell, the first few in full and the rest counted.
@@ -235,6 +236,7 @@ void route_tree(Run& run, int top, bool from_outlet, std::vector<char>& routed) 
   routed[static_cast<std::size_t>(top)] = 1;
   stack.emplace_back(top, 0);
   const bool c22 = run.trace.c(22);
+  CellHydrograph work;
   while (!stack.empty()) {
     auto& [cell, next] = stack.back();
     const std::vector<SOURCE_CELL>& sources = run.cell(cell).source_cells;
@@ -249,7 +251,7 @@ void route_tree(Run& run, int top, bool from_outlet, std::vector<char>& routed) 
     }
     const int done = cell;
     stack.pop_back();
-    route_cell(run, done, from_outlet);
+    route_cell(run, done, from_outlet, work);
   }
 }
 
