@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "hydrology/channel_geometry.h"
 #include "hydrology/peak_flow.h"
 #include "run/constants.h"
 #include "run/run.h"
+#include "run/stop.h"
 
 namespace stormcalc {
 
@@ -241,8 +243,17 @@ void build_hydrograph(Run& run, int cell, CellHydrograph& h) {
     t.print(" Increment      Top Flow     Bottom Flow \n");
   }
 
-  h.top.assign(static_cast<std::size_t>(h.max_inc) + 1, 0.0f);
-  h.bottom.assign(static_cast<std::size_t>(h.max_inc) + 1, 0.0f);
+  const std::size_t slots = static_cast<std::size_t>(h.max_inc) + 1;
+  try {
+    h.top.assign(slots, 0.0f);
+  } catch (const std::bad_alloc&) {
+    stop_with_message(run, "Error in Calloc [CELLCALC #617]\n");
+  }
+  try {
+    h.bottom.assign(slots, 0.0f);
+  } catch (const std::bad_alloc&) {
+    stop_with_message(run, format_text("Error in Calloc [CELLCALC #623] col %d...\n", cell));
+  }
   const double d = h.duration, tp = h.tp, dt = h.dt;
   std::FILE* hyd = run.files.hyd_listing.get();
   for (int i = 1; i <= h.own_increments; ++i) {

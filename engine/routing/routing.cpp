@@ -273,6 +273,12 @@ void ROUTING(Run& run, int outlet) {
   std::vector<char> routed(static_cast<std::size_t>(n) + 2, 0);
   if (t.c(22)) t.print("RECURSIVE routine: column...%d", outlet);
   route_tree(run, outlet, true, routed);
+  // What leaves the watershed through the outlet, by class and in total.
+  run.outlet_sediment[kClassSlots] = 0;
+  for (int k = 1; k <= kParticleClasses; ++k) {
+    run.outlet_sediment[k] = run.cell(outlet).runoff.sediment_yield[k];
+    run.outlet_sediment[kClassSlots] += run.outlet_sediment[k];
+  }
   for (const SOURCE_CELL& sink : run.sinkholes) route_tree(run, sink.position, false, routed);
 
   // Only the last cell draining outside is the outlet; the trees of the

@@ -138,7 +138,8 @@ TEST(RoutingBalance, SedimentIsAccountedFor) {
       for (int k = 1; k <= kParticleClasses; ++k) settled += ro.sediment_yield[k] * 2000.0;
     }
   }
-  EXPECT_GT(outlet, 0);
+  EXPECT_GT(outlet, 0) << "the outlet passes its sediment to the outside";
+  EXPECT_NEAR(run.outlet_sediment[6] * 2000.0, outlet, 1e-5 * outlet);
   EXPECT_GT(gullies, 0);
   EXPECT_GT(settled, 0);
   const double generated = upland + gullies + eroded;
