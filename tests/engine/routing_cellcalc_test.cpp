@@ -239,6 +239,40 @@ TEST(InitialSediment, PondSedimentEntersOnlyThroughItsRelease) {
   }
 }
 
+TEST(CellHydrograph, TracesInTheOrderOfTheSteps) {
+  stormcalc::Run run;
+  make_runoff_cell(run);
+  for (int b : {1, 3, 4}) run.trace.set_b(b, 1);
+  run.trace.set_c(20, 1);
+  Console console(run);
+  SRC_CELLS(run, 1);
+  PREP_ROUTE(run, 1);
+  cellcalc(run, 1, true);
+  const std::string text = console.text();
+  const char* const in_order[] = {
+      "PREP_ROUTE routine:                \n   Input:  1...col_number\n",
+      "1.0 CALCULATE TOP OF CELL VALUES...Col 1:\n",
+      "2.0 CALCUATE TIME TO PEAK AT TOP OF CELL...Col 1:\n",
+      "OUTPUTS: Time to Peak Top=0.000000 (sec) Error Code=0 \n\n",
+      "3.0 CALCULATE DRAINAGE AREA\nOUTPUTS: Drainage Area Below 10.000000(acres)\n\n",
+      "LENGTH CALCULATION FOR FLOW PATH\nFlow Length= 300.000000\n",
+      "runoff Below 1.000000\n",
+      "7. flow rate below = ",
+      "8. time to peak out ",
+      "9. Duration = ",
+      "10. Increment Duration = ",
+      "BEFORE ADDING IN IMPOUNDMENTS\n Increment      Top Flow     Bottom Flow \n",
+      "\n***********  Column #1  Increment #1 ************\nWidth: In=4.000000  Out=4.000000 \n",
+      "\n***********  Column #1  Increment #8 ************\n",
+  };
+  std::size_t at = 0;
+  for (const char* line : in_order) {
+    const std::size_t found = text.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << "\nin:\n" << text.substr(at, 600);
+    at = found;
+  }
+}
+
 TEST(ChannelNutrients, ReductionPercentages) {
   struct Row {
     const char* name;

@@ -168,6 +168,18 @@ TEST(RoutingBadInput, EndsCleanly) {
          r.cell(1).rec_cell_division = r.cell(2).cell_division;
        },
        "drain into a loop of receiving cells and are not routed"},
+      {"no outlet, the route starts in a loop",
+       [](stormcalc::Run& r) {
+         // Cells 1 and 2 drain into each other and the last cell into cell 1:
+         // nothing leaves, and the fallback outlet, cell 1, lies in the loop.
+         r.cell(1).rec_cell = r.cell(2).col_number;
+         r.cell(1).rec_cell_division = r.cell(2).cell_division;
+         r.cell(2).rec_cell = r.cell(1).col_number;
+         r.cell(2).rec_cell_division = r.cell(1).cell_division;
+         r.cell(r.num_cells).rec_cell = r.cell(1).col_number;
+         r.cell(r.num_cells).rec_cell_division = r.cell(1).cell_division;
+       },
+       ""},
       {"two cells drain outside",
        [](stormcalc::Run& r) {
          r.cell(5).rec_cell = r.cell(r.num_cells).col_number + 1;
