@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "chemicals/channel_chemicals.h"
+#include "chemicals/pesticid.h"
 #include "erosion/initial_sediment.h"
 #include "erosion/transport.h"
 #include "hydro_test_support.h"
@@ -359,6 +360,71 @@ TEST(AttachedNutrients, LeaveInProportionToTheSedimentSurfaceThatLeaves) {
     EXPECT_NEAR(c.runoff.attached_n, 4 * (1 - row.kept_share), 1e-5) << row.name;
     EXPECT_NEAR(c.runoff.attached_p, 2 * (1 - row.kept_share), 1e-5) << row.name;
   }
+}
+
+// A cell with all its sediment passing (ratio 1), pesticide arriving
+// attached and dissolved, and a pesticide of Koc 100.
+void pesticide_cell(stormcalc::Run& run, int rec_cell_position) {
+  make_run(run, 1);
+  run.pesticide = PESTICIDE_DATA{};
+  run.pesticide->organic_carbon_sorption = 100;
+  run.pesticide->water_solubility = 1000;
+  COLLUMN_INFO& c = run.cell(1);
+  c.rec_cell_position = rec_cell_position;
+  for (int k = 1; k <= kParticleClasses; ++k) {
+    run.sediment.available[k] = 200;
+    run.sediment.class_weight[k] = 0.2;
+    c.runoff.sediment_yield[k] = 0.1f;
+  }
+}
+
+TEST(PesticideRouting, TheOutletPassesItsPesticideASinkholeKeepsIt) {
+  struct Row {
+    const char* name;
+    int rec_cell_position;
+    bool passes;
+  } rows[] = {{"outlet", 2, true}, {"sinkhole", 0, false}};
+  for (const Row& row : rows) {
+    stormcalc::Run run;
+    pesticide_cell(run, row.rec_cell_position);
+    double attached = 1.0, soluble = 2.0;
+    const PesticideRouting r = PESTICIDE_ROUTING(run, 1000, 36300, 100, 2.0, 2, 1,
+                                                 run.sediment.class_weight, attached, soluble);
+    EXPECT_EQ(r.error_code, 0) << row.name;
+    EXPECT_DOUBLE_EQ(r.total, 3.0) << row.name;
+    if (row.passes) {
+      // K = Kd x ER, ER = 7.4 (100 x 1.1206)^-0.2 for silt.
+      const double k = 2.0 * 7.4 * std::pow(112.06, -0.2);
+      EXPECT_NEAR(attached, k * 1000 * 3 / (k * 1000 + 36300 * 62.4), 1e-9) << row.name;
+      EXPECT_NEAR(attached + soluble, 3.0, 1e-9) << row.name;
+    } else {
+      EXPECT_EQ(attached, 0) << row.name;
+      EXPECT_EQ(soluble, 0) << row.name;
+    }
+  }
+}
+
+TEST(PesticideRouting, NoWaterLeavingStopsWithTheRoutingReport) {
+  testing::ScratchDir scratch;
+  stormcalc::Run run;
+  pesticide_cell(run, 2);
+  double attached = 1.0, soluble = 2.0;
+  const std::string console = hydro_test::expect_stop(run, [&] {
+    PESTICIDE_ROUTING(run, 1000, 0, 100, 2.0, 2, 1, run.sediment.class_weight, attached, soluble);
+  });
+  EXPECT_EQ(console, "Error encountered-Program stopped-Check error.log");
+  EXPECT_EQ(testing::read_file("error.log"),
+            "Error Occured in the Pesticide Routing routine!!\n"
+            "Error occured while processing cell..1 \n"
+            "Routine is located in routing loop  (pesticid) \n"
+            "========================================================= \n\n"
+            "ERROR #2    water_lbs/1000000 <= 0.0  \n"
+            "Check that there actually is some runoff. \n\n"
+            "========================================================= \n"
+            "Data Dump........\n"
+            "INPUT:  Water (lbs)             :     0 \n"
+            "        Adjusted Kd value       :     5 \n"
+            "        Sediment amount         :     1000 \n");
 }
 
 TEST(Transport, CapacityOfSandAndBoundedEfficiency) {

@@ -220,6 +220,10 @@ TEST(RoutingBadInput, EndsCleanly) {
         ASSERT_TRUE(std::isfinite(c.runoff.sediment_yield[k])) << row.name << " cell " << i;
       }
     }
+    if (std::string(row.name) == "two cells drain outside") {
+      EXPECT_GE(run.cell(5).routing.drainage_area, run.cell(5).cell_area) << "its tree is routed";
+      EXPECT_EQ(console.find("not routed"), std::string::npos);
+    }
     if (std::string(row.name) == "every cell a sinkhole") {
       // Cell 1 is both the fallback outlet and a sinkhole: routed once.
       EXPECT_FLOAT_EQ(run.cell(1).routing.drainage_area, run.cell(1).cell_area);
