@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
@@ -188,7 +189,7 @@ std::string name_cells(const Run& run, const std::vector<int>& cells) {
 double direction_factor(const Run& run, int source, int cell) {
   const int own = run.cell(cell).flow_direction;
   const int d = std::abs(run.cell(source).flow_direction - own);
-  const double diagonal = 1.0 / std::cos(M_PI / 4.0);
+  const double diagonal = 1.0 / std::cos(std::numbers::pi / 4.0);
   switch (d) {
     case 0:
       return odd(own) ? 1.0 : diagonal;
@@ -197,10 +198,10 @@ double direction_factor(const Run& run, int source, int cell) {
       return 1.0 / std::cos(std::atan(0.5));
     case 2:
     case 6:
-      return odd(own) ? std::cos(M_PI / 4.0) : diagonal;
+      return odd(own) ? std::cos(std::numbers::pi / 4.0) : diagonal;
     case 3:
     case 5:
-      return std::cos(M_PI / 4.0);
+      return std::cos(std::numbers::pi / 4.0);
     default:
       return 0.0;
   }
