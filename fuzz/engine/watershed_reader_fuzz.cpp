@@ -1,6 +1,7 @@
 // Any bytes as a watershed input file, run through the whole model (reader,
 // both cell passes, source lists, routing): the run either completes or stops
 // with a message; it never crashes, hangs or reads out of bounds.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -30,6 +31,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     stormcalc::loop_1b(run);
     run.outlet_cell = stormcalc::SRC_CELLS(run, run.num_cells);
     stormcalc::ROUTING(run, run.outlet_cell);
+    // A completed run leaves numbers in what the results show of each cell.
+    for (int i = 1; i <= run.num_cells; ++i) {
+      const stormcalc::COLLUMN_INFO& c = run.cell(i);
+      if (!std::isfinite(c.routing.volume_out) || !std::isfinite(c.routing.peak_out)) {
+        __builtin_trap();
+      }
+      for (int k = 1; k <= stormcalc::kParticleClasses; ++k) {
+        if (!std::isfinite(c.runoff.sediment_yield[k])) __builtin_trap();
+      }
+    }
   } catch (const stormcalc::Stop& stop) {
     if (stop.status() != 1) __builtin_trap();
   }
