@@ -158,15 +158,20 @@ void prepare_headwater(Run& run, int cell) {
 
 void route_cell(Run& run, int cell, bool from_outlet, CellHydrograph& work) {
   const Trace& t = run.trace;
-  t.print(".");
-  if (t.c(22)) t.print("...routing path                 \n");
-  if (t.b(7)) {
-    const COLLUMN_INFO& c = run.cell(cell);
-    t.print("*****************************************************\n");
-    t.print("   Routing Cell # %d %d\n", c.col_number, c.cell_division);
-    t.print("*****************************************************\n");
+  if (t.c(22) || t.b(7)) {
+    t.print(".");
+    if (t.c(22)) t.print("...routing path                 \n");
+    if (t.b(7)) {
+      const COLLUMN_INFO& c = run.cell(cell);
+      t.print("*****************************************************\n");
+      t.print("   Routing Cell # %d %d\n", c.col_number, c.cell_division);
+      t.print("*****************************************************\n");
+    }
+    t.print("  %d  ... Executing Routing Loop            \r", cell);
+  } else {
+    // The dot and the progress line in one write when no trace comes between.
+    t.print(".  %d  ... Executing Routing Loop            \r", cell);
   }
-  t.print("  %d  ... Executing Routing Loop            \r", cell);
   PREP_ROUTE(run, cell);
   cellcalc(run, cell, from_outlet, work);
 }
