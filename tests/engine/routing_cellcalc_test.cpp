@@ -500,6 +500,17 @@ TEST(Route, OneDotPerRoutedCell) {
   EXPECT_EQ(text.substr(0, 1), ".");
 }
 
+TEST(Route, ARisingFractionOfZeroIsRefused) {
+  stormcalc::Run run;
+  make_run(run, 1);
+  run.cell(1).rec_cell_position = 2;
+  run.watershed.rising_fraction = 0;
+  const std::string text = hydro_test::expect_stop(run, [&] { ROUTING(run, 1); });
+  EXPECT_EQ(text,
+            "\nError: the peak rate factor of the triangular hydrograph gives a rising fraction "
+            "of 0; it must be above 0\n");
+}
+
 TEST(Route, LongestSourceAndExtraLength) {
   stormcalc::Run run;
   make_run(run, 3);
