@@ -1,5 +1,7 @@
-// Cost of reading a watershed and running loops 1a and 1b on generated
-// watersheds of 10,000, 100,000 and 1,000,000 cells, and how the cost per
+// Cost of the whole model through routing (reading, loops 1a and 1b, source
+// lists, routing from the outlet) on generated watersheds of 10,000, 100,000
+// and 1,000,000 cells: seconds per phase, peak memory per cell, the ratio of
+// the run to a plain sequential read of the input file, and how the cost per
 // cell grows with the watershed (near 1.0 means linear).
 //
 //   loops_bench [WSGEN] [DIR]
@@ -7,6 +9,8 @@
 // WSGEN is the watershed generator (default: tools/wsgen/wsgen of this build
 // tree), DIR a scratch folder for the generated files (default: the system's
 // temporary folder). Console text of the run goes to /dev/null.
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +19,7 @@
 #include <vector>
 
 #include "erosion/loops.h"
+#include "routing/routing.h"
 #include "routing/source_cells.h"
 #include "run/input_reader.h"
 #include "run/run.h"
@@ -38,10 +43,14 @@ struct Timing {
   double loop_1a = 0;
   double loop_1b = 0;
   double source_lists = 0;
-  double total() const { return read + loop_1a + loop_1b + source_lists; }
+  double routing = 0;
+  double plain_read = 0;  // seconds to read the file's bytes and nothing more
+  double total() const { return read + loop_1a + loop_1b + source_lists + routing; }
 };
 
-bool time_run(const std::string& path, Timing& t) {
+// With `chain`, every cell drains into the next one and the last one out of
+// the watershed: one path as long as the watershed, the deepest route there is.
+bool time_run(const std::string& path, Timing& t, bool chain = false) {
   stormcalc::Run run;
   std::FILE* sink = std::fopen("/dev/null", "w");
   if (sink != nullptr) run.trace.out = sink;
@@ -55,6 +64,10 @@ bool time_run(const std::string& path, Timing& t) {
     stormcalc::read_watershed(run, data);
     std::fclose(data);
     t.read = seconds_since(start);
+    for (int i = 1; chain && i <= run.num_cells; ++i) {
+      run.cell(i).rec_cell = run.cell(i).col_number + 1;
+      run.cell(i).rec_cell_division = 0;
+    }
     start = Clock::now();
     stormcalc::loop_1a(run);
     t.loop_1a = seconds_since(start);
@@ -64,6 +77,9 @@ bool time_run(const std::string& path, Timing& t) {
     start = Clock::now();
     run.outlet_cell = stormcalc::SRC_CELLS(run, run.num_cells);
     t.source_lists = seconds_since(start);
+    start = Clock::now();
+    stormcalc::ROUTING(run, run.outlet_cell);
+    t.routing = seconds_since(start);
     t.cells = run.num_cells;
   } catch (const stormcalc::Stop&) {
     ok = false;
@@ -71,6 +87,24 @@ bool time_run(const std::string& path, Timing& t) {
   run.trace.out = stdout;
   if (sink != nullptr) std::fclose(sink);
   return ok;
+}
+
+double plain_read_seconds(const std::string& path) {
+  const Clock::time_point start = Clock::now();
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return 0;
+  std::vector<char> block(1 << 20);
+  while (std::fread(block.data(), 1, block.size(), f) == block.size()) {
+  }
+  std::fclose(f);
+  return seconds_since(start);
+}
+
+// Peak resident memory of this process so far, bytes.
+double peak_memory_bytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) * 1024.0;
 }
 
 }  // namespace
@@ -82,8 +116,8 @@ int main(int argc, char** argv) {
   const int sizes[] = {10000, 100000, 1000000};
 
   std::vector<Timing> timings;
-  std::printf("%10s %9s %9s %9s %9s %9s %12s\n", "cells", "read s", "loop1a s", "loop1b s",
-              "lists s", "total s", "ns per cell");
+  std::printf("%10s %8s %8s %8s %8s %8s %8s %11s %9s %10s\n", "cells", "read s", "loop1a s",
+              "loop1b s", "lists s", "route s", "total s", "ns per cell", "x read", "peak B/cell");
   for (int n : sizes) {
     const std::string file = (dir / ("loops_bench_" + std::to_string(n) + ".dat")).string();
     const std::string command = "\"" + wsgen + "\" " + std::to_string(n) + " \"" + file + "\"";
@@ -92,15 +126,31 @@ int main(int argc, char** argv) {
       return 1;
     }
     Timing t;
+    t.plain_read = plain_read_seconds(file);
     const bool ok = time_run(file, t);
+    Timing chain;
+    const bool chain_ok = n != sizes[2] || time_run(file, chain, true);
     std::filesystem::remove(file);
     if (!ok) {
       std::fprintf(stderr, "the run on %s stopped\n", file.c_str());
       return 1;
     }
-    std::printf("%10d %9.3f %9.3f %9.3f %9.3f %9.3f %12.1f\n", t.cells, t.read, t.loop_1a,
-                t.loop_1b, t.source_lists, t.total(), t.total() / t.cells * 1e9);
+    // Peak memory grows with the largest watershed so far, so the figure per
+    // cell is that of the watershed just run (the sizes run in ascending order).
+    std::printf("%10d %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %11.1f %9.1f %10.0f\n", t.cells, t.read,
+                t.loop_1a, t.loop_1b, t.source_lists, t.routing, t.total(),
+                t.total() / t.cells * 1e9, t.plain_read > 0 ? t.total() / t.plain_read : 0.0,
+                peak_memory_bytes() / t.cells);
     timings.push_back(t);
+    if (n == sizes[2]) {
+      if (!chain_ok) {
+        std::fprintf(stderr, "the run of the chain of %d cells stopped\n", n);
+        return 1;
+      }
+      std::printf("%10s %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %11.1f   (one chain of %d cells)\n",
+                  "chain", chain.read, chain.loop_1a, chain.loop_1b, chain.source_lists,
+                  chain.routing, chain.total(), chain.total() / chain.cells * 1e9, chain.cells);
+    }
   }
 
   std::printf("\nper-cell cost ratio (1.0 = linear)\n");
@@ -108,9 +158,9 @@ int main(int argc, char** argv) {
     const Timing& a = timings[i - 1];
     const Timing& b = timings[i];
     auto ratio = [&](double tb, double ta) { return (tb / b.cells) / (ta / a.cells); };
-    std::printf("%d -> %d cells: loop1a %.2f  loop1b %.2f  read+loops %.2f\n", a.cells, b.cells,
-                ratio(b.loop_1a, a.loop_1a), ratio(b.loop_1b, a.loop_1b),
-                ratio(b.total(), a.total()));
+    std::printf("%d -> %d cells: loop1a %.2f  loop1b %.2f  routing %.2f  whole run %.2f\n", a.cells,
+                b.cells, ratio(b.loop_1a, a.loop_1a), ratio(b.loop_1b, a.loop_1b),
+                ratio(b.routing, a.routing), ratio(b.total(), a.total()));
   }
   return 0;
 }

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstddef>
 
-#include "chemicals/checked_value.h"
 #include "hydrology/overland_duration.h"
 #include "hydrology/runoff.h"
+#include "run/checked_value.h"
 #include "run/constants.h"
 #include "run/record_layouts.h"
 #include "run/run.h"

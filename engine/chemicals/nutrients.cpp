@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstddef>
 
-#include "chemicals/checked_value.h"
 #include "chemicals/soil_density.h"
-#include "erosion/particle_classes.h"
-#include "erosion/value_check.h"
+#include "run/checked_value.h"
+#include "run/particle_classes.h"
 #include "run/record_layouts.h"
 #include "run/run.h"
+#include "run/value_check.h"
 
 namespace stormcalc {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "chemicals/checked_value.h"
 #include "chemicals/soil_density.h"
-#include "erosion/particle_classes.h"
+#include "run/checked_value.h"
 #include "run/constants.h"
+#include "run/particle_classes.h"
 #include "run/record_layouts.h"
 #include "run/run.h"
 #include "run/stop.h"
@@ -321,6 +321,92 @@ PesticideCellResult PESTICIDE(Run& run, int soil_id, double rainfall, double run
     run.trace.print("   Output: %f...pesticide_in_sediment \n", r.attached);
     run.trace.print("           %f...soluble_pesticide \n", r.soluble);
   }
+  return r;
+}
+
+}  // namespace stormcalc
+
+namespace stormcalc {
+
+namespace {
+
+constexpr ErrorText kRoutingErrorTexts[] = {
+    {"", ""},
+    {"water_lbs + Kd_adjust * sediment <= 0.0",
+     "Check to see if there is any sediment leaving cell"},
+    {"water_lbs/1000000 <= 0.0 ", "Check that there actually is some runoff."},
+};
+
+// A dump value as a whole number, held within the range of one.
+int whole(double v) {
+  if (!(v == v)) return 0;
+  return static_cast<int>(std::clamp(v, -2147483648.0, 2147483647.0));
+}
+
+[[noreturn]] void report_routing(Run& run, int cell, const PesticideRouting& r, double sediment) {
+  ErrorReport e;
+  e.heading = "Error Occured in the Pesticide Routing routine!!\n";
+  e.cell = cell;
+  e.location = "Routine is located in routing loop  (pesticid) \n";
+  e.code = r.error_code;
+  e.text = kRoutingErrorTexts[r.error_code].first;
+  e.second_text = kRoutingErrorTexts[r.error_code].second;
+  e.dump = format_text("INPUT:  Water (lbs)             :     %d \n", whole(r.water));
+  e.dump += format_text("        Adjusted Kd value       :     %d \n", whole(r.kd_adjusted));
+  e.dump += format_text("        Sediment amount         :     %d \n", whole(sediment));
+  stop_with_report(run, e, kErrorPauseSeconds);
+}
+
+}  // namespace
+
+PesticideRouting PESTICIDE_ROUTING(Run& run, double sediment, double runoff_volume,
+                                   double sediment_per_acre, double kd, int soil_id, int cell,
+                                   const SedimentState::ClassArray& class_weight, double& attached,
+                                   double& soluble) {
+  const COLLUMN_INFO& c = run.cell(cell);
+  const RUNOFF_INFO& ro = c.runoff;
+  const SedimentState& s = run.sediment;
+  PesticideRouting r;
+  for (int k = 1; k <= kParticleClasses; ++k) {
+    const double in = (ro.sediment_in[k] + s.available[k]) / kPoundsPerTon;
+    const double ratio = in != 0 ? std::min(ro.sediment_yield[k] / in, 1.0) : 0.0;
+    r.attached_passing += class_weight[k] * ratio * attached;
+  }
+  r.total = r.attached_passing + soluble;
+  const bool passes = c.rec_cell_position != 0;
+  if (passes && sediment_per_acre > 0) {
+    r.enrichment = kEnrichmentCoefficient *
+                   std::pow(sediment_per_acre * kLbPerAcreToKgPerHa, kEnrichmentExponent) *
+                   pesticide_texture_factor(soil_id);
+  }
+  r.kd_adjusted = kd * r.enrichment;
+  r.water = runoff_volume * kWaterLbPerCuFt;
+  if (!passes) {
+    attached = 0;
+    soluble = 0;
+    return r;
+  }
+  const double sorbing = r.kd_adjusted * sediment;
+  const double denominator = sorbing + r.water;
+  if (denominator > 0) {
+    attached = sorbing * r.total / denominator;
+  } else {
+    r.error_code = kPestRouteSorption;
+    attached = 0;
+  }
+  soluble = r.total - attached;
+  const double water_mpounds = r.water / kPartsPerMillion;
+  if (water_mpounds > 0) {
+    r.concentration = soluble / water_mpounds;
+    const double solubility = run.pesticide ? run.pesticide->water_solubility : 0.0;
+    if (r.concentration > solubility) {
+      r.concentration = solubility;
+      soluble = water_mpounds * solubility;
+    }
+  } else {
+    r.error_code = kPestRouteNoWater;
+  }
+  if (r.error_code != kPestRouteNoError) report_routing(run, cell, r, sediment);
   return r;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "run/records.h"
+#include "run/sediment_state.h"
 
 namespace stormcalc {
 
@@ -82,5 +83,38 @@ struct PesticideCellResult {
 PesticideCellResult PESTICIDE(Run& run, int soil_id, double rainfall, double runoff,
                               double sediment, double cell_area, PESTICIDE_INFO& info,
                               const PESTICIDE_DATA& data, int cell);
+
+}  // namespace stormcalc
+
+namespace stormcalc {
+
+// Error codes of the routing routine.
+enum PesticideRoutingError : int {
+  kPestRouteNoError = 0,
+  kPestRouteSorption = 1,
+  kPestRouteNoWater = 2,
+};
+
+// Values of one evaluation of the pesticide routing routine.
+struct PesticideRouting {
+  double attached_passing = 0;  // pounds of arriving attached pesticide that passes with sediment
+  double total = 0;             // pounds, passing attached plus arriving soluble
+  double enrichment = 0;        // ER of the sediment leaving
+  double kd_adjusted = 0;       // K = Kd x ER
+  double water = 0;             // pounds of water leaving, M
+  double concentration = 0;     // ppm in the water leaving
+  int error_code = kPestRouteNoError;
+};
+
+// The pesticide routing routine for `cell`: splits what arrives (`attached`
+// and `soluble`, pounds, in/out) between the sediment leaving (`sediment`
+// pounds, `sediment_per_acre` over the drainage area) and the water leaving
+// (`runoff_volume` cubic feet), with partition coefficient `kd`. A cell
+// without a receiving cell passes nothing. A failed check writes the
+// routing report to error.log and stops the run.
+PesticideRouting PESTICIDE_ROUTING(Run& run, double sediment, double runoff_volume,
+                                   double sediment_per_acre, double kd, int soil_id, int cell,
+                                   const SedimentState::ClassArray& class_weight, double& attached,
+                                   double& soluble);
 
 }  // namespace stormcalc

@@ -3,9 +3,9 @@
 #include <climits>
 #include <cmath>
 
-#include "erosion/particle_classes.h"
-#include "erosion/value_check.h"
+#include "run/particle_classes.h"
 #include "run/run.h"
+#include "run/value_check.h"
 
 namespace stormcalc {
 
@@ -46,7 +46,14 @@ int initial_sediment(Run& run, int cell, double dt, double duration, bool from_o
   for (int k = 1; k <= kParticleClasses; ++k) {
     s.available[k] = ro.eroded_sediment * own_share * fraction[k] +
                      static_cast<double>(ro.sediment_yield[k]) * kPoundsPerTon;
-    const double supplied = ro.sediment_in[k] + s.available[k];
+    // A pond's sediment reaches the channel over the pond's release
+    // duration (the transport step adds it there), not over the cell's own
+    // hydrograph: counting it here as well would send it twice.
+    double released_later = 0;
+    for (const IMPOUNDMENT_INFO& pond : c.impoundments) {
+      if (pond.pond_duration > 0) released_later += pond.sediment_out[k] * kPoundsPerTon;
+    }
+    const double supplied = ro.sediment_in[k] + s.available[k] - released_later;
     if (duration > 0) {
       s.inflow_rate[k] = supplied / duration;
     } else if (supplied != 0) {

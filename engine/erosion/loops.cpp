@@ -2,19 +2,19 @@
 
 #include <cstddef>
 
-#include "chemicals/checked_value.h"
 #include "chemicals/feedlot.h"
 #include "chemicals/nutrients.h"
 #include "chemicals/pesticid.h"
 #include "erosion/cell_prep.h"
-#include "erosion/particle_classes.h"
 #include "erosion/upland_erosion.h"
 #include "hydrology/impound.h"
 #include "hydrology/overland_duration.h"
 #include "hydrology/runoff.h"
 #include "routing/receiving_cells.h"
 #include "run/binary_files.h"
+#include "run/checked_value.h"
 #include "run/constants.h"
+#include "run/particle_classes.h"
 #include "run/record_layouts.h"
 #include "run/run.h"
 

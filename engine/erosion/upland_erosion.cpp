@@ -3,8 +3,8 @@
 #include <cmath>
 #include <utility>
 
-#include "erosion/value_check.h"
 #include "run/run.h"
+#include "run/value_check.h"
 
 namespace stormcalc {
 

@@ -18,6 +18,8 @@ namespace {
 namespace hyr = layout::routed_hydrology;
 
 constexpr double kPercent = 100.0;
+// channel_indicator of a cell whose flow stays overland.
+constexpr int32_t kNoChannelIndicator = 1;
 // Manning's radius exponent as the engine has always evaluated it.
 constexpr double kRadiusExponent = 0.66666666666;
 
@@ -122,9 +124,15 @@ ConcentrationTime wsdtr55_concentration_time(Run& run, int cell, float chan_leng
   const double radius = (w + 2 * d) != 0 ? w * d / (w + 2 * d) : 0.0;
   const double velocity_channel = kManningConstant * std::pow(radius, kRadiusExponent) *
                                   std::pow(ch.chan_slope / kPercent, 0.5) / ch.chan_mannings;
-  // No channel segment takes no time, whatever the channel's velocity.
-  const double time_channel =
-      channel_segment == 0 ? 0.0 : channel_segment / (velocity_channel * kSecondsPerHour);
+  // No channel segment takes no time, whatever the channel's velocity. A cell
+  // without a discernible channel and without a channel section has no
+  // channel flow at all: its water crosses it overland (the sheet and
+  // shallow times), so its channel time is 0 rather than a length over no
+  // velocity.
+  const bool overland_only = ch.channel_indicator == kNoChannelIndicator && !(w > 0 && d > 0);
+  const double time_channel = channel_segment == 0 || overland_only
+                                  ? 0.0
+                                  : channel_segment / (velocity_channel * kSecondsPerHour);
   if (!finite_as_float(radius) || !finite_as_float(velocity_channel) ||
       !finite_as_float(time_channel)) {
     stop_not_finite(

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstddef>
 
-#include "chemicals/checked_value.h"
-#include "erosion/particle_classes.h"
+#include "run/checked_value.h"
 #include "run/constants.h"
+#include "run/particle_classes.h"
 #include "run/record_layouts.h"
 #include "run/run.h"
 

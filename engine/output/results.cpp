@@ -5,9 +5,9 @@
 #include <cmath>
 #include <optional>
 
-#include "erosion/particle_classes.h"
 #include "output/text_buffer.h"
 #include "run/constants.h"
+#include "run/particle_classes.h"
 #include "run/receiving_cell.h"
 #include "run/run.h"
 

@@ -5,6 +5,7 @@
 #include "erosion/loops.h"
 #include "output/results.h"
 #include "output/verification_tables.h"
+#include "routing/routing.h"
 #include "routing/source_cells.h"
 #include "run/debug_flags.h"
 #include "run/input_reader.h"
@@ -195,7 +196,7 @@ int run_stormcalc(Run& run, const std::vector<std::string>& args) {
   run.outlet_cell = SRC_CELLS(run, run.num_cells);
 
   run.trace.print("\n routing sediment\n");
-  // Recursive routing from the outlet cell runs here.
+  ROUTING(run, run.outlet_cell);
   close_output(run, run.files.routed_pesticide, names.routed_pesticide);
 
   run.trace.print("\n outputing results\n");

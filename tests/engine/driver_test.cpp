@@ -173,9 +173,13 @@ TEST_F(Driver, SwitchArguments) {
     EXPECT_EQ(run.switches.hydrograph_listing, c.listing) << c.args[1];
     EXPECT_EQ(fs::exists("w.hyd"), c.listing);
     if (!c.listing) continue;
-    EXPECT_EQ(read_file("w.hyd"),
-              "Column  Increment      Top Flow        Bottom Flow     Duration\n"
-              "                         cfs               cfs           secs   \n");
+    // The headers, then one line per increment of each routed cell.
+    const std::string hyd = read_file("w.hyd");
+    EXPECT_EQ(hyd.rfind("Column  Increment      Top Flow        Bottom Flow     Duration\n"
+                        "                         cfs               cfs           secs   \n",
+                        0),
+              0u);
+    EXPECT_NE(hyd.find("\n1      1             "), std::string::npos);
     EXPECT_EQ(read_file("w.imp"),
               "Column  Imp.     Number of   Imp. Peak Flow    Base Duration    Duration\n"
               "                 Increments        cfs              secs           secs\n");

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "erosion/initial_sediment.h"
-#include "erosion/particle_classes.h"
 #include "erosion_test_support.h"
+#include "run/particle_classes.h"
 
 namespace stormcalc {
 namespace {

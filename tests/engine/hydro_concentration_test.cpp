@@ -148,6 +148,14 @@ TEST(ConcentrationTime, ChannelWithoutCrossSectionStopsInsteadOfNaN) {
   EXPECT_NE(text.find("ERROR: Channel velocity and travel time in column 2 is not a finite"),
             std::string::npos)
       << text;
+
+  // A cell without a discernible channel and without a section: its flow
+  // stays overland, so it has no channel time, below a headwater or not.
+  run.cell(2).channel.channel_indicator = 1;
+  run.cell(2).runoff.upstream_time_concentration = 0.25f;
+  const ConcentrationTime overland = wsdtr55_concentration_time(run, 2, 100);
+  EXPECT_EQ(overland.time_channel, 0);
+  EXPECT_FLOAT_EQ(overland.time_concentration, 0.25f);
 }
 
 TEST(ConcentrationTime, Trace) {

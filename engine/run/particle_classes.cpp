@@ -1,8 +1,8 @@
-#include "erosion/particle_classes.h"
+#include "run/particle_classes.h"
 
 #include <cstddef>
 
-#include "erosion/value_check.h"
+#include "run/value_check.h"
 
 namespace stormcalc {
 

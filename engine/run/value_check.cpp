@@ -1,8 +1,8 @@
-#include "erosion/value_check.h"
+#include "run/value_check.h"
 
 #include <cmath>
 
-#include "erosion/particle_classes.h"
+#include "run/particle_classes.h"
 #include "run/run.h"
 #include "run/stop.h"
 

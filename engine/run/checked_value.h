@@ -4,7 +4,7 @@
 // cell, the quantity and the value instead.
 #pragma once
 
-#include "erosion/value_check.h"
+#include "run/value_check.h"
 
 namespace stormcalc {
 

@@ -1,0 +1,202 @@
+#include "erosion/transport.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "run/constants.h"
+#include "run/particle_classes.h"
+#include "run/run.h"
+
+namespace stormcalc {
+
+namespace {
+
+constexpr double kMmPerFoot = 304.8;
+constexpr double kGravity = 32.2;  // ft/s2
+constexpr double kPercent = 100.0;
+// Efficiency of transport: 0.322 theta^-1.6262, at most 1.
+constexpr double kEfficiencyCoefficient = 0.322;
+constexpr double kEfficiencyExponent = -1.6262;
+// von Karman's constant in the settling term of the coarse classes.
+constexpr double kVonKarman = 0.4;
+
+bool is_water(const COLLUMN_INFO& c) {
+  return c.channel.channel_indicator == 0 || c.soil.soil_id == kSoilWater;
+}
+
+// Sediment of class k released by the cell's ponds in increment i, per foot
+// of width: each pond spreads its sediment evenly over its release duration.
+double pond_release_per_width(const COLLUMN_INFO& c, int k, int i, double dt, double width) {
+  double q = 0;
+  for (const IMPOUNDMENT_INFO& pond : c.impoundments) {
+    const double t = pond.pond_duration;
+    if (!(t > 0)) continue;
+    const double rate = pond.sediment_out[k] * kPoundsPerTon / t / width;
+    if (i * dt < t) {
+      q += rate;
+    } else if ((i - 1) * dt < t) {
+      q += rate * (t - (i - 1) * dt) / dt;
+    }
+  }
+  return q;
+}
+
+void print_increment_header(const Trace& t) {
+  t.print("Sediment Rates including Overland sediment flows.\n");
+  t.print("   \n");
+  t.print("                                                      Sed    Total\n");
+  t.print("          Part                                        Flow   Overland\n");
+  t.print("Column\tSize\tFactor    Temp1    Temp2    Temp3   Rate   Sediment\n");
+  t.print("===================================================================\n");
+}
+
+void print_channel_table(const Trace& t, const SedimentState& s) {
+  t.print("Sediment Flow Rates for channel flow only\n\n");
+  t.print("\n                            |------sediment------| \n");
+  t.print("Part  Froude Eff.  Trans Cap    flow       flow  tot \n");
+  t.print("size   out   out      out      rate in  rate out sed \n");
+  t.print("---------------------------------------------------------------------------\n");
+  t.print(" \n");
+  for (int k = 1; k <= kParticleClasses; ++k) {
+    t.print("%d %8.2f %f %.4f %.4f %.4f %.2f\n", k, s.shear_ratio[k], s.efficiency[k],
+            s.capacity[k], s.inflow_per_width[k], s.outflow_per_width[k], s.increment_yield[k]);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// theta_k = tau / c_k with c_k = (gamma_k - 62.4) d_k / 304.8, so
+// eta_k = 0.322 theta_k^-1.6262 = 0.322 c_k^1.6262 tau^-1.6262: one power of
+// tau serves all five classes.
+struct EfficiencyTable {
+  double shear_scale[kClassSlots] = {};  // c_k, lb/ft2
+  double factor[kClassSlots] = {};       // 0.322 c_k^1.6262
+  EfficiencyTable() {
+    for (int k = 1; k <= kParticleClasses; ++k) {
+      const ParticleProperties& p = kClassProperties[static_cast<std::size_t>(k)];
+      shear_scale[k] = (p.specific_weight - kWaterLbPerCuFt) * p.diameter / kMmPerFoot;
+      factor[k] = kEfficiencyCoefficient * std::pow(shear_scale[k], -kEfficiencyExponent);
+    }
+  }
+};
+
+const EfficiencyTable& efficiency_table() {
+  static const EfficiencyTable table;
+  return table;
+}
+
+// Capacity of class k with `shear_power` = tau^-1.6262 (0 for no shear).
+double capacity_of(SedimentState& s, int k, double shear, double velocity, double shear_power) {
+  const EfficiencyTable& e = efficiency_table();
+  const ParticleProperties& p = kClassProperties[static_cast<std::size_t>(k)];
+  const double theta = shear / e.shear_scale[k];
+  const double eta = theta > 0 ? std::min(e.factor[k] * shear_power, 1.0) : 0.0;
+  s.shear_ratio[k] = theta;
+  s.efficiency[k] = eta;
+  const double settling = p.fall_velocity * eta;
+  return settling != 0
+             ? shear * velocity * velocity * p.transport_coefficient / p.fall_velocity * eta
+             : 0.0;
+}
+
+double shear_power_of(double shear) {
+  return shear > 0 ? std::pow(shear, kEfficiencyExponent) : 0.0;
+}
+
+}  // namespace
+
+double transport_capacity(Run& run, int k, double shear, double velocity) {
+  return capacity_of(run.sediment, k, shear, velocity, shear_power_of(shear));
+}
+
+void transport_step(Run& run, int cell, const TransportIncrement& inc) {
+  const COLLUMN_INFO& c = run.cell(cell);
+  SedimentState& s = run.sediment;
+  const Trace& t = run.trace;
+  const bool trace = t.sediment();
+  if (c.rec_cell_position == 0) {
+    // A sinkhole keeps all that reaches it.
+    for (int k = 1; k <= kParticleClasses; ++k) {
+      s.increment_yield[k] = 0;
+      s.yield[k] = 0;
+    }
+    return;
+  }
+  if (trace && inc.increment <= inc.supply_increments) print_increment_header(t);
+  const bool water = is_water(c);
+  const double w = inc.width;
+  const double shear_power = shear_power_of(inc.shear);
+  for (int k = 1; k <= kParticleClasses; ++k) {
+    const ParticleProperties& p = kClassProperties[static_cast<std::size_t>(k)];
+    const double tc = capacity_of(s, k, inc.shear, inc.velocity, shear_power);
+    double q_in = 0;
+    if (inc.increment <= inc.own_increments && w > 0) q_in = s.inflow_rate[k] / w;
+    if (w > 0) q_in += pond_release_per_width(c, k, inc.increment, inc.dt, w);
+
+    double phi = 0, shear_velocity = 0, nd = 0, q_out = 0;
+    if (water) {
+      q_out = std::min(tc, q_in);
+    } else if (q_in <= tc) {
+      q_out = c.channel.class_switches[k - 1] == 1 ? tc : q_in;
+    } else {
+      shear_velocity = std::sqrt(c.channel.chan_slope / kPercent * inc.depth * kGravity);
+      if (k <= kSmallAggregate) {
+        phi = 1.0;
+      } else if (shear_velocity > 0) {
+        const double x = 6.0 * p.fall_velocity / (kVonKarman * shear_velocity);
+        phi = x / (1.0 - std::exp(-x));
+      }
+      if (k > kSmallAggregate && !(shear_velocity > 0)) {
+        // Still water: everything above capacity settles.
+        q_out = tc;
+      } else {
+        nd = phi * p.fall_velocity * inc.segment_length / (inc.flow / w);
+        q_out = tc + (q_in - tc) * std::exp(-nd);
+      }
+    }
+    s.capacity[k] = tc;
+    s.inflow_per_width[k] = q_in;
+    s.outflow_per_width[k] = q_out;
+    s.proportionality[k] = phi;
+    s.shear_velocity[k] = shear_velocity;
+    s.deposition_number[k] = nd;
+    s.increment_yield[k] = q_out * w * inc.dt;
+    s.yield[k] = inc.increment == 1 ? s.increment_yield[k] : s.yield[k] + s.increment_yield[k];
+    if (trace) {
+      t.print("Constant Prop.= %f  Shear Velocity= %f \n", phi, shear_velocity);
+      t.print("Transport Capacity= %f sed. flow in= %f sed flow out= %f\n", tc, q_in, q_out);
+      t.print("flow length %f flow rate %f channel width %f \n", inc.segment_length, inc.flow, w);
+      t.print("Nd = %f \n", nd);
+      t.print("sed. flow out %f\n", s.increment_yield[k]);
+      t.print("SED YIELD BY TOTAL %f\n", s.yield[k]);
+      t.print("****\n");
+    }
+  }
+  if (trace) print_channel_table(t, s);
+}
+
+void sediment_accounting(Run& run, int cell, bool from_outlet) {
+  COLLUMN_INFO& c = run.cell(cell);
+  SedimentState& s = run.sediment;
+  // Sediment arriving from upstream is subtracted only where there is an
+  // upstream; a headwater cell's gully sediment counts as channel supply.
+  const bool sources = !c.source_cells.empty();
+  double yield = 0, available = 0, inflow = 0;
+  for (int k = 1; k <= kParticleClasses; ++k) {
+    const double in = sources ? c.runoff.sediment_in[k] : 0.0;
+    s.channel_erosion[k] = std::max(0.0, (s.yield[k] - s.available[k] - in) / kPoundsPerTon);
+    c.runoff.sediment_yield[k] = static_cast<float>(s.yield[k] / kPoundsPerTon);
+    if (from_outlet) s.cumulative_channel_erosion[k] += s.channel_erosion[k];
+    yield += s.yield[k];
+    available += s.available[k];
+    inflow += in;
+  }
+  if (from_outlet) {
+    s.total_channel_erosion += std::max(0.0, (yield - available - inflow) / kPoundsPerTon);
+    s.total_area_erosion += c.runoff.eroded_sediment / kPoundsPerTon;
+  }
+}
+
+}  // namespace stormcalc

@@ -1,0 +1,146 @@
+#include "hydrology/cellcalc.h"
+
+#include <algorithm>
+
+#include "chemicals/channel_chemicals.h"
+#include "chemicals/pesticid.h"
+#include "erosion/initial_sediment.h"
+#include "erosion/transport.h"
+#include "hydrology/increments.h"
+#include "run/checked_value.h"
+#include "run/constants.h"
+#include "run/particle_classes.h"
+#include "run/run.h"
+
+namespace stormcalc {
+
+namespace {
+
+constexpr double kPercent = 100.0;
+
+// Ponds hold back part of the dissolved nutrients of the impounded area.
+void trap_in_ponds(Run& run, int cell) {
+  COLLUMN_INFO& c = run.cell(cell);
+  RUNOFF_INFO& ro = c.runoff;
+  double total_area = 0;
+  for (const IMPOUNDMENT_INFO& pond : c.impoundments) total_area += pond.impoundment_area;
+  if (!(total_area > 0)) return;
+  for (const IMPOUNDMENT_INFO& pond : c.impoundments) {
+    const double share = pond.impoundment_area / total_area;
+    const PondRemoval pct = pond_removal_percent(pond.pond_duration);
+    ro.soluble_n =
+        static_cast<float>(ro.soluble_n - share * ro.impound_soluble_n * pct.n / kPercent);
+    ro.soluble_p =
+        static_cast<float>(ro.soluble_p - share * ro.impound_soluble_p * pct.p / kPercent);
+    ro.soluble_cod =
+        static_cast<float>(ro.soluble_cod - share * ro.impound_soluble_cod * pct.cod / kPercent);
+  }
+}
+
+void trace_hydraulics(const Trace& t, int cell, int i, const ChannelHydraulics& h) {
+  t.print("\n***********  Column #%d  Increment #%d ************\n", cell, i);
+  t.print("Width: In=%f  Out=%f \n", h.width_in, h.width_out);
+  t.print("Shear Stress: In=%f  Out=%f\n", h.shear_in, h.shear_out);
+  t.print("Velocity: In=%f  Out=%f\n", h.velocity_in, h.velocity_out);
+  t.print("Channel Depth Out = %f \n", h.depth_out);
+}
+
+// The pesticide arriving at the cell (its own included, as gathered by
+// PREP_ROUTE) split between the water and the sediment that leave it.
+void route_pesticide(Run& run, int cell) {
+  COLLUMN_INFO& c = run.cell(cell);
+  PESTICIDE_INFO& pest = c.pesticide;
+  if (!(pest.sediment_pest > 0 || pest.soluble_pest > 0)) return;
+  pest.sediment_pest_in = pest.sediment_pest;
+  pest.soluble_pest_in = pest.soluble_pest;
+  if (c.rec_cell_position == 0 || !run.pesticide) {
+    // A sinkhole keeps what reaches it.
+    pest.sediment_pest = pest.soluble_pest = 0;
+    return;
+  }
+  const double kd = run.pesticide->organic_carbon_sorption * kOrganicCarbonPerOrganicMatter *
+                    c.soil.organic_matter;
+  double sediment = 0;
+  for (int k = 1; k <= kParticleClasses; ++k)
+    sediment += c.runoff.sediment_yield[k] * kPoundsPerTon;
+  const double area = c.routing.drainage_area;
+  const double per_acre = area > 0 ? sediment / area : 0.0;
+  double attached = pest.sediment_pest;
+  double soluble = pest.soluble_pest;
+  PESTICIDE_ROUTING(run, sediment, c.routing.volume_out, per_acre, kd, c.soil.soil_id, cell,
+                    run.sediment.class_weight, attached, soluble);
+  pest.sediment_pest =
+      checked_float(run, cell, "pesticide routing", "attached pesticide (pounds)", attached);
+  pest.soluble_pest =
+      checked_float(run, cell, "pesticide routing", "soluble pesticide (pounds)", soluble);
+}
+
+}  // namespace
+
+PondRemoval pond_removal_percent(double t) {
+  return {std::min(0.005 * t, 10.0), std::min(0.012 * t, 35.0), std::min(0.003 * t, 10.0)};
+}
+
+void cellcalc(Run& run, int cell, bool from_outlet) {
+  CellHydrograph work;
+  cellcalc(run, cell, from_outlet, work);
+}
+
+void cellcalc(Run& run, int cell, bool from_outlet, CellHydrograph& work) {
+  build_hydrograph(run, cell, work);
+  const CellHydrograph& h = work;
+  COLLUMN_INFO& c = run.cell(cell);
+  ROUTING_INFO& r = c.routing;
+
+  trap_in_ponds(run, cell);
+
+  // The cell's runoff volume: the depth over the area below counts the water
+  // arriving from upstream once (upstream point-source water is already in
+  // the arriving volume), plus the water of the cell's own point sources.
+  r.volume_out = static_cast<double>(r.drainage_area) * h.runoff_cell * kCuFtPerAcreInch +
+                 h.bottom_point_volume;
+  require_finite(run, cell, "runoff volume", "volume out (cubic feet)", r.volume_out);
+
+  point_source_load(run, cell, h.duration);
+
+  int supply = 0;
+  if (h.runoff_out > 0 && h.duration > 0) {
+    channel_nutrient_reduction(run, cell, h.duration);
+    supply = initial_sediment(run, cell, h.dt, h.duration, from_outlet);
+  } else {
+    run.sediment.clear_cell();
+  }
+
+  const bool hydraulics_trace = run.trace.b(3);
+  const ChannelSection section(run, cell);
+  for (int i = 1; i <= h.max_inc; ++i) {
+    const float top = h.top[static_cast<std::size_t>(i)];
+    const float bottom = h.bottom[static_cast<std::size_t>(i)];
+    ChannelHydraulics hy;
+    if (h.passes && bottom > 0) hy = section.at(top, bottom, hydraulics_trace);
+    if (hydraulics_trace) trace_hydraulics(run.trace, cell, i, hy);
+    TransportIncrement inc;
+    inc.velocity = hy.velocity_out;
+    inc.width = hy.width_out;
+    inc.shear = hy.shear_out;
+    inc.flow = bottom;
+    inc.segment_length = c.channel.segment_length;
+    inc.increment = i;
+    inc.dt = h.dt;
+    inc.supply_increments = supply;
+    inc.depth = hy.depth_out;
+    inc.own_increments = h.own_increments;
+    inc.duration = h.duration;
+    transport_step(run, cell, inc);
+  }
+
+  sediment_accounting(run, cell, from_outlet);
+  for (int k = 1; k <= kParticleClasses; ++k) {
+    require_finite(run, cell, "sediment transport", "sediment yield (tons)",
+                   c.runoff.sediment_yield[k]);
+  }
+  attached_nutrient_routing(run, cell);
+  route_pesticide(run, cell);
+}
+
+}  // namespace stormcalc

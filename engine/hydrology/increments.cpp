@@ -1,0 +1,362 @@
+#include "hydrology/increments.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "hydrology/channel_geometry.h"
+#include "hydrology/peak_flow.h"
+#include "run/constants.h"
+#include "run/run.h"
+#include "run/stop.h"
+
+namespace stormcalc {
+
+namespace {
+
+constexpr double kPercent = 100.0;
+// Inflow below this (cfs) gives the top of the cell no time to peak.
+constexpr double kMinTopFlow = 0.01;
+// Increments on the rising limb of the triangle: the peak falls at 3 dt.
+constexpr int kRisingIncrements = 3;
+
+double as_double(float v) {
+  return static_cast<double>(v);
+}
+
+// Time (s) for `runoff` inches over `area` acres to arrive at peak `flow`
+// under the triangular hydrograph's peak rate factor.
+double time_to_peak(const Run& run, double runoff, double area, double flow) {
+  return run.watershed.k_triangle * kSecondsPerHour * runoff * area / (flow * kAcresPerSqMile);
+}
+
+// Whole increments of `dt` covering `span`, bounded by kMaxIncrements.
+int increments_for(double span, double dt) {
+  if (!(span > 0) || !(dt > 0)) return 0;
+  const double n = std::ceil(span / dt);
+  return n > kMaxIncrements ? kMaxIncrements + 1 : static_cast<int>(n);
+}
+
+// The peak flow at the bottom of the cell (Part of the hydrology: the
+// engine's empirical equation or TR-55).
+float bottom_peak(Run& run, int cell, const CellHydrograph& h) {
+  if (!(h.runoff_out > 0)) return 0;
+  COLLUMN_INFO& c = run.cell(cell);
+  const ROUTING_INFO& r = c.routing;
+  if (run.watershed.hydrology_method != 1) {
+    return Wsdtr55(run, cell, c.channel.chan_length, r.drainage_area, r.cn_area, h.area_below)
+        .peak_flow;
+  }
+  // A path of no length (a headwater water cell, or a cell without a channel
+  // in a geomorphic run, whose channel length is 0) would make the length
+  // factor unbounded: its water still crosses the cell, so it is given the
+  // side of the cell as its flow length and the cell's own channel slope.
+  float length = r.flow_length;
+  float slope = r.flow_length_d > 0 ? static_cast<float>(r.slope_length_sum / r.flow_length_d)
+                                    : c.channel.chan_slope;
+  if (!(length > 0)) {
+    length = static_cast<float>(std::sqrt(static_cast<double>(c.cell_area) * kSqFtPerAcre));
+    slope = c.channel.chan_slope;
+  }
+  return HYDRO_PEAK_FLOW(run, cell, h.area_below, slope, h.runoff_out, length).peak_flow;
+}
+
+void say_bounded(Run& run, int cell, const char* what, double dt) {
+  run.trace.print(
+      "\nCell %d: %s needs more than %d increments of %f seconds; it is worked with %d\n",
+      run.cell(cell).col_number, what, kMaxIncrements, dt, kMaxIncrements);
+}
+
+}  // namespace
+
+double triangle_increment_flow(int i, int n, double q, double tp, double d, double dt) {
+  if (!(tp > 0)) return 0;
+  if (i <= kRisingIncrements) return (2 * i - 1) * q * dt / (2 * tp);
+  const double falling = (2 * d - (2 * i - 1) * dt) * q / (2 * (d - tp));
+  return i == n ? std::max(falling, 0.0) : falling;
+}
+
+void add_pond_outflow(std::vector<float>& bottom, const IMPOUNDMENT_INFO& pond, int n, double dt,
+                      bool passes) {
+  if (n <= 0 || static_cast<std::size_t>(n) >= bottom.size()) return;
+  double released = 0;
+  for (int j = 1; j < n; ++j) {
+    bottom[static_cast<std::size_t>(j)] += pond.pond_peak_flow;
+    released += pond.pond_peak_flow * dt;
+  }
+  // What the pond still holds leaves in its last increment, as a flow.
+  float& last = bottom[static_cast<std::size_t>(n)];
+  if (pond.pond_volume > 0 && passes) {
+    last = static_cast<float>(last + (pond.pond_volume - released) / dt);
+  } else {
+    last = 0;
+  }
+}
+
+double triangular_flow_depth(const Run& run, int cell, double q) {
+  const CHANNEL_INFO& ch = run.cell(cell).channel;
+  const double z = ch.chan_side_slope / kPercent;
+  const double s = ch.chan_slope / kPercent;
+  return 1.025 * std::pow(z, 0.375) * std::pow(z * z + 1.0, 0.125) *
+         std::pow(q * ch.chan_mannings / std::sqrt(s), 0.375);
+}
+
+CellHydrograph build_hydrograph(Run& run, int cell) {
+  CellHydrograph h;
+  build_hydrograph(run, cell, h);
+  return h;
+}
+
+void build_hydrograph(Run& run, int cell, CellHydrograph& h) {
+  COLLUMN_INFO& c = run.cell(cell);
+  ROUTING_INFO& r = c.routing;
+  CHANNEL_INFO& ch = c.channel;
+  const WATERSHED_INFO& ws = run.watershed;
+  const Trace& t = run.trace;
+  const bool method1 = ws.hydrology_method == 1;
+  const bool water = is_water_cell(run, cell);
+  {
+    // Start from a clean hydrograph but keep the arrays' storage.
+    std::vector<int> ponds = std::move(h.pond_increments);
+    std::vector<float> top = std::move(h.top), bottom = std::move(h.bottom);
+    h = CellHydrograph{};
+    ponds.clear();
+    h.pond_increments = std::move(ponds);
+    h.top = std::move(top);
+    h.bottom = std::move(bottom);
+  }
+  h.passes = c.rec_cell_position != 0;
+
+  h.area_above = static_cast<float>(r.drainage_area - c.cell_area);
+  h.runoff_above =
+      h.area_above > 0 ? static_cast<float>(r.volume_in / kCuFtPerAcreInch / h.area_above) : 0.0f;
+  if (t.b(1)) {
+    t.print("****\n");
+    t.print("1.0 CALCULATE TOP OF CELL VALUES...Col %d:\n", cell);
+    t.print("Drainage Area Above= %f (acres)  Runoff Volume Above = %f (cu. ft.)\n\n",
+            as_double(h.area_above), as_double(h.runoff_above));
+  }
+  if (r.peak_in > kMinTopFlow) {
+    h.tp_top = static_cast<float>(time_to_peak(run, h.runoff_above, h.area_above, r.peak_in));
+  }
+  if (t.b(4)) {
+    t.print("****\n");
+    t.print("2.0 CALCUATE TIME TO PEAK AT TOP OF CELL...Col %d:\n", cell);
+    t.print("INPUTS: K Triangle=%f  Runoff Volume Top=%f (cu. ft.)\n", as_double(ws.k_triangle),
+            as_double(h.runoff_above));
+    t.print("        Runoff Flow Top=%f (cfs) Drainage Area Above=%f (acres)\n",
+            as_double(r.peak_in), as_double(h.area_above));
+    t.print("OUTPUTS: Time to Peak Top=%f (sec) Error Code=%d \n\n", as_double(h.tp_top), 0);
+  }
+
+  h.area_below = h.area_above + c.area_not_terraced;
+  if (t.b(1)) {
+    t.print("****\n");
+    t.print("3.0 CALCULATE DRAINAGE AREA\n");
+    t.print("OUTPUTS: Drainage Area Below %f(acres)\n\n", as_double(h.area_below));
+  }
+  // Ponds covering the whole of a headwater cell leave no area below: all
+  // its water leaves through the ponds.
+  if (h.area_below > 0) {
+    h.runoff_out = static_cast<float>((static_cast<double>(c.runoff.runoff) * c.area_not_terraced +
+                                       static_cast<double>(h.runoff_above) * h.area_above) /
+                                      h.area_below);
+  }
+  if (t.b(4)) {
+    t.print("LENGTH CALCULATION FOR FLOW PATH\n");
+    t.print("Flow Length= %f\n", as_double(r.flow_length));
+  }
+  h.peak_flow = bottom_peak(run, cell, h);
+  if (method1 && ch.channel_indicator != 0) {
+    ch.flow_depth = static_cast<float>(triangular_flow_depth(run, cell, h.peak_flow));
+  }
+  h.runoff_cell = h.runoff_out;
+  if (h.area_below > 0) {
+    h.runoff_out =
+        static_cast<float>(h.runoff_out + r.point_volume / kCuFtPerAcreInch / h.area_below);
+  }
+  if (t.b(4)) t.print("runoff Below %f\n", as_double(h.runoff_out));
+  h.flow_below = h.peak_flow + r.point_flow;
+  r.peak_out = h.passes ? h.flow_below : 0.0f;
+  if (t.b(4)) t.print("7. flow rate below = %f\n", as_double(h.flow_below));
+  if (h.flow_below > 0) {
+    h.tp_bottom = static_cast<float>(time_to_peak(run, h.runoff_out, h.area_below, h.flow_below));
+  }
+  if (t.b(4)) t.print("8. time to peak out %f\n", as_double(h.tp_bottom));
+
+  h.tp = (h.tp_top + h.tp_bottom) * 0.5f;
+  h.duration = h.tp / ws.rising_fraction;
+  if (water && !c.source_cells.empty()) {
+    h.duration = ch.upstream_duration;
+    h.tp = h.duration * ws.rising_fraction;
+  }
+  ch.duration = h.duration;
+  if (water) {
+    const double volume_flow =
+        h.duration > 0 ? h.runoff_out / kInchesPerFoot * kSqFtPerAcre * h.area_below / h.duration
+                       : 0.0;
+    h.flow_below = static_cast<float>(volume_flow + r.point_flow);
+    r.peak_out = h.flow_below;
+  }
+  ch.default_depth_flag =
+      method1 ? static_cast<float>(triangular_flow_depth(run, cell, h.flow_below)) : ch.chan_depth;
+  if (t.b(4)) t.print("9. Duration = %f\n", as_double(h.duration));
+  h.dt = h.tp / 3.0f;
+  if (t.b(4)) t.print("10. Increment Duration = %f\n", as_double(h.dt));
+
+  for (const NONFEEDLOT_INFO& ps : c.point_sources) {
+    h.bottom_point_flow += ps.discharge;
+    h.bottom_point_volume += ps.discharge * h.duration;
+    if (ps.top_entry != 0) {
+      h.top_point_flow += ps.discharge;
+      h.top_point_volume += ps.discharge * h.duration;
+    }
+  }
+  r.point_volume += h.bottom_point_volume;
+  r.point_flow += h.bottom_point_flow;
+
+  // A cell without runoff has no hydrograph (Tp = 0): no increments at all.
+  const bool hydrograph = h.tp > 0 && h.dt > 0;
+  bool bounded = false;
+  for (IMPOUNDMENT_INFO& pond : c.impoundments) {
+    pond.pond_duration = pond.pond_volume > 0 && pond.pond_peak_flow > 0
+                             ? pond.pond_volume / pond.pond_peak_flow
+                             : 0;
+    int n = hydrograph ? increments_for(pond.pond_duration, h.dt) : 0;
+    if (n > kMaxIncrements) {
+      n = kMaxIncrements;
+      bounded = true;
+    }
+    h.pond_increments.push_back(n);
+    h.max_inc = std::max(h.max_inc, n);
+    if (h.passes) r.peak_out += pond.pond_peak_flow;
+  }
+  if (bounded) say_bounded(run, cell, "the release of its impoundments", h.dt);
+  if (hydrograph) {
+    const double n = std::ceil(3.0 / ws.rising_fraction);
+    h.own_increments = n > kMaxIncrements ? kMaxIncrements : static_cast<int>(n);
+    if (n > kMaxIncrements) say_bounded(run, cell, "its hydrograph", h.dt);
+  }
+  h.max_inc = std::max(h.max_inc, h.own_increments);
+  if (t.b(4)) {
+    t.print("BEFORE ADDING IN IMPOUNDMENTS\n");
+    t.print(" Increment      Top Flow     Bottom Flow \n");
+  }
+
+  const std::size_t slots = static_cast<std::size_t>(h.max_inc) + 1;
+  try {
+    h.top.assign(slots, 0.0f);
+  } catch (const std::bad_alloc&) {
+    stop_with_message(run, "Error in Calloc [CELLCALC #617]\n");
+  }
+  try {
+    h.bottom.assign(slots, 0.0f);
+  } catch (const std::bad_alloc&) {
+    stop_with_message(run, format_text("Error in Calloc [CELLCALC #623] col %d...\n", cell));
+  }
+  const double d = h.duration, tp = h.tp, dt = h.dt;
+  std::FILE* hyd = run.files.hyd_listing.get();
+  for (int i = 1; i <= h.own_increments; ++i) {
+    auto at_middle = [&](double q) {
+      return triangle_increment_flow(i, h.own_increments, q, tp, d, dt);
+    };
+    float& top = h.top[static_cast<std::size_t>(i)];
+    float& bottom = h.bottom[static_cast<std::size_t>(i)];
+    top = static_cast<float>(at_middle(r.peak_in)) + h.top_point_flow;
+    bottom = static_cast<float>(at_middle(h.flow_below)) + h.bottom_point_flow;
+    if (!h.passes) bottom = 0;
+    if (hyd != nullptr) {
+      std::fprintf(hyd, "%d      %d             %f          %f         %f\n", cell, i,
+                   as_double(top), as_double(bottom), dt);
+    }
+  }
+
+  std::FILE* imp = run.files.imp_listing.get();
+  for (std::size_t k = 0; k < c.impoundments.size(); ++k) {
+    const IMPOUNDMENT_INFO& pond = c.impoundments[k];
+    const int n = h.pond_increments[k];
+    if (imp != nullptr) {
+      std::fprintf(imp, "%d         %zu           %d        %f          %f     %f\n", cell, k + 1,
+                   n, as_double(pond.pond_peak_flow), dt, as_double(pond.pond_duration));
+    }
+    add_pond_outflow(h.bottom, pond, n, dt, h.passes);
+  }
+}
+
+ChannelSection::ChannelSection(const Run& run, int cell) {
+  const COLLUMN_INFO& c = run.cell(cell);
+  const CHANNEL_INFO& ch = c.channel;
+  triangular_ = run.watershed.hydrology_method == 1;
+  water_ = is_water_cell(run, cell);
+  const double n = ch.chan_mannings;
+  still_ = n == 0;
+  slope_ = ch.chan_slope / kPercent;
+  side_ = ch.chan_side_slope / kPercent;
+  flow_depth_ = ch.flow_depth;
+  width_ = ch.chan_width;
+  if (!triangular_) {
+    // Without a channel width (a cell without a channel, or open water given
+    // none) the flow spreads over the width of the cell.
+    if (!(width_ > 0)) width_ = std::sqrt(static_cast<double>(c.cell_area) * kSqFtPerAcre);
+    depth_factor_ = std::pow(n / (std::sqrt(slope_) * width_ * kManningConstant), 0.6);
+  } else {
+    const double z = side_;
+    const double rim = std::sqrt(z * z + 1);
+    width_factor_ = 2.05 * std::pow(z, -0.625) * std::pow(z * z + 1, 0.125) *
+                    std::pow(n / std::sqrt(slope_), 0.375);
+    shear_factor_ = kWaterLbPerCuFt * std::pow(z, 0.375) / std::pow(2 * rim, 0.75) *
+                    std::pow(slope_, 0.8125) * std::pow(n / kManningConstant, 0.375);
+    velocity_factor_ = still_ ? 0.0
+                              : std::pow(kManningConstant / n, 0.75) * std::pow(z, 0.25) /
+                                    std::sqrt(2 * rim) * std::pow(slope_, 0.375);
+  }
+}
+
+ChannelHydraulics ChannelSection::at(double q_in, double q_out, bool inflow) const {
+  if (!inflow) q_in = 0;
+  ChannelHydraulics h;
+  double depth_in = 0;
+  if (!triangular_) {
+    auto depth = [&](double q) { return q > 0 ? depth_factor_ * std::pow(q, 0.6) : 0.0; };
+    depth_in = depth(q_in);
+    h.depth_out = depth(q_out);
+    h.width_in = h.width_out = width_;
+  } else {
+    const double in_375 = std::pow(q_in, 0.375), out_375 = std::pow(q_out, 0.375);
+    h.width_in = width_factor_ * in_375;
+    h.width_out = width_factor_ * out_375;
+    depth_in = side_ * h.width_in * 0.5;
+    h.depth_out = side_ * h.width_out * 0.5;
+    h.shear_in = shear_factor_ * in_375;
+    h.shear_out = shear_factor_ * out_375;
+  }
+  if (water_) {
+    depth_in = flow_depth_;
+    if (flow_depth_ != 0) h.depth_out = flow_depth_;
+    h.width_in = h.width_out = width_;
+  }
+  if (!triangular_) {
+    h.shear_in = slope_ * depth_in * kWaterLbPerCuFt;
+    h.shear_out = slope_ * h.depth_out * kWaterLbPerCuFt;
+  }
+  if (still_) return h;
+  auto section_velocity = [](double q, double width, double depth) {
+    return q > 0 && width * depth > 0 ? q / (width * depth) : 0.0;
+  };
+  if (!triangular_) {
+    h.velocity_in = section_velocity(q_in, h.width_in, depth_in);
+    h.velocity_out = section_velocity(q_out, h.width_out, h.depth_out);
+  } else if (water_) {
+    h.velocity_out = section_velocity(q_out, h.width_out, h.depth_out);
+  } else {
+    h.velocity_in = velocity_factor_ * std::sqrt(std::sqrt(q_in));
+    h.velocity_out = velocity_factor_ * std::sqrt(std::sqrt(q_out));
+  }
+  return h;
+}
+
+ChannelHydraulics channel_hydraulics(const Run& run, int cell, double q_in, double q_out) {
+  return ChannelSection(run, cell).at(q_in, q_out);
+}
+
+}  // namespace stormcalc

@@ -1,0 +1,103 @@
+// The hydrograph of a cell during routing: the values at the top of the cell
+// (what arrives from upstream), the drainage area and runoff at the bottom,
+// the peak flow, a triangular hydrograph of duration D split into equal
+// increments of flow at the top and at the bottom, point-source water and the
+// outflow of the cell's ponds; and the channel hydraulics of one increment.
+#pragma once
+
+#include <vector>
+
+#include "run/records.h"
+
+namespace stormcalc {
+
+struct Run;
+
+// More increments than this per cell describe no hydrograph better; a cell
+// that would need more is worked with this many (and says so).
+inline constexpr int kMaxIncrements = 10000;
+
+struct CellHydrograph {
+  bool passes = false;          // the cell has a receiving cell (inside or outside)
+  float area_above = 0;         // acres draining into the top of the cell
+  float runoff_above = 0;       // inches over the area above
+  float tp_top = 0;             // s, time to peak at the top
+  float area_below = 0;         // acres, area above plus the cell's unimpounded area
+  float runoff_out = 0;         // inches over the area below, upstream point water included
+  float runoff_cell = 0;        // inches over the area below, as the cell's runoff volume counts it
+  float peak_flow = 0;          // cfs, peak of the runoff at the bottom
+  float flow_below = 0;         // cfs, peak plus point-source flow
+  float tp_bottom = 0;          // s, time to peak at the bottom
+  float tp = 0;                 // s, mean time to peak
+  float duration = 0;           // s, D
+  float dt = 0;                 // s, increment duration
+  float top_point_flow = 0;     // cfs of the cell's top-entry point sources
+  float top_point_volume = 0;   // ft3
+  float bottom_point_flow = 0;  // cfs of all the cell's point sources
+  float bottom_point_volume = 0;     // ft3
+  int own_increments = 0;            // N
+  int max_inc = 0;                   // increments worked
+  std::vector<int> pond_increments;  // n_k per pond, chain order
+  std::vector<float> top;            // cfs, entries 1..max_inc
+  std::vector<float> bottom;         // cfs, entries 1..max_inc
+};
+
+// Flow (cfs) of a triangular hydrograph of peak `q`, time to peak `tp` and
+// duration `d` at the middle of increment i of `dt` seconds, out of `n`
+// increments; the last increment gives no negative flow.
+double triangle_increment_flow(int i, int n, double q, double tp, double d, double dt);
+
+// Adds the release of `pond` over its `n` increments of `dt` seconds to the
+// bottom flows (entries 1..n): its pipe's peak discharge in each increment
+// but the last, which releases what the pond still holds, as a flow. A cell
+// without a receiving cell (`passes` false) releases nothing in it.
+void add_pond_outflow(std::vector<float>& bottom, const IMPOUNDMENT_INFO& pond, int n, double dt,
+                      bool passes);
+
+// Builds the hydrograph of `cell` (steps of the cell's hydrology in order)
+// and writes peak_out, point_flow, point_volume, duration, flow_depth,
+// default_depth_flag and the ponds' pond_duration into its records.
+// `h` is filled afresh; its arrays keep their storage from call to call.
+void build_hydrograph(Run& run, int cell, CellHydrograph& h);
+CellHydrograph build_hydrograph(Run& run, int cell);
+
+struct ChannelHydraulics {
+  double velocity_in = 0, velocity_out = 0;  // ft/s
+  double width_in = 0, width_out = 0;        // ft
+  double shear_in = 0, shear_out = 0;        // lb/ft2
+  double depth_out = 0;                      // ft
+};
+
+// The cell's channel section as the hydraulics of its increments see it:
+// what depends on the channel alone is worked once per cell, so that an
+// increment costs one power of each flow.
+class ChannelSection {
+ public:
+  ChannelSection(const Run& run, int cell);
+  // Hydraulics of one increment with top flow `q_in` and bottom flow `q_out`
+  // (cfs): a rectangular channel for TR-55 runs, a triangular one otherwise.
+  // Without `inflow` only the outflow values are worked (the inflow values,
+  // which only the section trace shows, stay 0).
+  ChannelHydraulics at(double q_in, double q_out, bool inflow = true) const;
+
+ private:
+  bool triangular_ = false;  // hydrology method 1
+  bool water_ = false;
+  bool still_ = false;          // no Manning roughness: no velocity
+  double width_ = 0;            // ft, rectangular or water width
+  double flow_depth_ = 0;       // ft, a water cell's flow depth
+  double depth_factor_ = 0;     // rectangular depth = factor x q^0.6
+  double slope_ = 0;            // ft/ft
+  double side_ = 0;             // z, ft/ft
+  double width_factor_ = 0;     // triangular width = factor x q^0.375
+  double shear_factor_ = 0;     // triangular shear = factor x q^0.375
+  double velocity_factor_ = 0;  // triangular velocity = factor x q^0.25
+};
+
+// Hydraulics of one increment (a ChannelSection built for the one call).
+ChannelHydraulics channel_hydraulics(const Run& run, int cell, double q_in, double q_out);
+
+// Depth (ft) of flow q (cfs) in the cell's triangular channel by Manning.
+double triangular_flow_depth(const Run& run, int cell, double q);
+
+}  // namespace stormcalc
