@@ -32,6 +32,11 @@ bool is_average_line(const std::string& line) {
   return line.size() >= 8 && equals_nocase(std::string_view(line).substr(0, 8), kAverageLine);
 }
 
+ReachRecord reach_of(const std::string& line) {
+  return {id_of(line),          leading_integer(fixed_field(line, 1)), fixed_field(line, 2),
+          fixed_field(line, 3), fixed_field(line, 4),                  fixed_field(line, 5)};
+}
+
 CellRecord cell_of(const std::string& line) {
   CellRecord cell;
   cell.cell_id = id_of(line);
@@ -61,12 +66,7 @@ Lookup<ReachRecord> find_reach(const std::string& work_dir, long long reach_id) 
   while (table->read_line(line)) {
     if (id_of(line) != reach_id) continue;
     result.status = LookupStatus::found;
-    result.record = {reach_id,
-                     leading_integer(fixed_field(line, 1)),
-                     fixed_field(line, 2),
-                     fixed_field(line, 3),
-                     fixed_field(line, 4),
-                     fixed_field(line, 5)};
+    result.record = reach_of(line);
     return result;
   }
   return result;
@@ -83,6 +83,21 @@ Lookup<long long> read_highest_cell_id(const std::string& work_dir) {
   }
   result.status = LookupStatus::found;
   result.record = id_of(line);
+  return result;
+}
+
+ReachTable read_reach_table(const std::string& work_dir) {
+  ReachTable result;
+  TextSource table(work_dir + "Kalvor_Reach.dat");
+  std::string line;
+  for (int i = 0; i < kKalvorHeaderLines; ++i) table.skip_line();
+  if (!table.is_open() || !table.read_line(line)) {
+    result.status = LookupStatus::read_error;
+    return result;
+  }
+  result.status = LookupStatus::found;
+  result.highest_cell_id = id_of(line);
+  while (table.read_line(line)) result.reaches.push_back(reach_of(line));
   return result;
 }
 
