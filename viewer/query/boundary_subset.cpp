@@ -75,6 +75,14 @@ SubsetOutcome save_new_boundary_file(const std::string& work_dir, const std::str
   rpt.stream() << kReportHeading << kLineEnd << outcome.rows << ',' << outcome.cols << ','
                << outlet.row << ',' << outlet.col << ',' << bounds.min_row << ','
                << bounds.min_col << ",\"" << dem_size_text << '"' << kLineEnd;
+  if (!dat.ready()) {
+    outcome.message = unwritable_file_message(dat_path);
+    return outcome;
+  }
+  if (!rpt.ready()) {
+    outcome.message = unwritable_file_message(rpt_path);
+    return outcome;
+  }
   if (!dat.commit()) {
     outcome.message = unwritable_file_message(dat_path);
     return outcome;

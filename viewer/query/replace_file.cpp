@@ -22,12 +22,21 @@ ReplacementFile::~ReplacementFile() {
   fs::remove(temporary_, ignored);
 }
 
-bool ReplacementFile::commit() {
+bool ReplacementFile::ready() {
+  if (ready_) return true;
   if (!out_.is_open()) return false;
   out_.flush();
   const bool written = static_cast<bool>(out_);
   out_.close();
   if (!written || out_.fail()) return false;
+  std::error_code error;
+  const fs::file_status target = fs::status(path_, error);
+  ready_ = !fs::exists(target) || fs::is_regular_file(target);
+  return ready_;
+}
+
+bool ReplacementFile::commit() {
+  if (!ready()) return false;
   std::error_code error;
   fs::rename(temporary_, path_, error);
   if (error) return false;

@@ -22,13 +22,17 @@ class ReplacementFile {
 
   bool is_open() const { return out_.is_open(); }
   std::ostream& stream() { return out_; }
-  // Closes the temporary and renames it over the target; false when anything failed.
+  // Closes the temporary; true when everything written is stored and the target can be replaced
+  // (it is missing or a file). Files that belong together are all made ready before any commit.
+  bool ready();
+  // Renames the temporary over the target (after ready()); false when anything failed.
   bool commit();
 
  private:
   std::string path_;
   std::string temporary_;
   std::ofstream out_;
+  bool ready_ = false;
   bool committed_ = false;
 };
 
