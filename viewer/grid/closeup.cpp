@@ -92,9 +92,9 @@ CloseupLayout closeup_layout(int screen_class) {
   }
 }
 
-CellPlot cellplot(const std::string& work_dir, int num_rows, int num_cols,
-                  const GridOrigin& origin, const std::string& pixels_text,
-                  const std::string& resolution_text, GridCell cell, int screen_class) {
+CellPlot cellplot(const std::string& work_dir, int num_rows, int num_cols, const GridOrigin& origin,
+                  const std::string& pixels_text, const std::string& resolution_text, GridCell cell,
+                  int screen_class) {
   CellPlot plot;
   const auto pixels = positive_number(pixels_text);
   if (!pixels) {
@@ -110,8 +110,8 @@ CellPlot cellplot(const std::string& work_dir, int num_rows, int num_cols,
   const double d = layout.size / *pixels;
   plot.raster_side = d;
 
-  const auto grid = find_grid_cell(work_dir, static_cast<double>(cell.y),
-                                   static_cast<double>(cell.x));
+  const auto grid =
+      find_grid_cell(work_dir, static_cast<double>(cell.y), static_cast<double>(cell.x));
   if (grid.status == LookupStatus::read_error) {
     plot.message = unreadable_file_message(work_dir + "flowgraf.rpt");
   }
@@ -145,9 +145,9 @@ CellPlot cellplot(const std::string& work_dir, int num_rows, int num_cols,
   }
   plot.rasters = rasters_of_grid_cell(cell, origin, *pixels, num_rows, num_cols);
   if (grid.found()) {
-    plot.flow_path = flow_path(work_dir, num_rows, num_cols, plot.rasters, layout, d,
-                               integer_part(grid.record.outlet_row),
-                               integer_part(grid.record.outlet_col));
+    plot.flow_path =
+        flow_path(work_dir, num_rows, num_cols, plot.rasters, layout, d,
+                  integer_part(grid.record.outlet_row), integer_part(grid.record.outlet_col));
   }
   return plot;
 }

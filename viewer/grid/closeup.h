@@ -38,8 +38,8 @@ struct FlowStep {
 };
 
 struct CellPlot {
-  bool drawn = false;        // false: show message (warning icon, after a beep), draw nothing
-  std::string message;       // also set when drawn, for a table that could not be read
+  bool drawn = false;             // false: show message (warning icon, after a beep), draw nothing
+  std::string message;            // also set when drawn, for a table that could not be read
   std::vector<std::string> info;  // the cell's information, when all three records were found
   double raster_side = 0;         // d = S / P, pixels per raster
   std::vector<Line> grid;         // kCloseupGridColour
@@ -52,16 +52,16 @@ struct CellPlot {
 // raster through the cell and one raster step beyond the first raster outside it; it stops early
 // on a raster that drains nowhere (code 5, 0 or no valid code), that lies outside the raster, or
 // that it has already passed.
-CellPlot cellplot(const std::string& work_dir, int num_rows, int num_cols,
-                  const GridOrigin& origin, const std::string& pixels_text,
-                  const std::string& resolution_text, GridCell cell, int screen_class);
+CellPlot cellplot(const std::string& work_dir, int num_rows, int num_cols, const GridOrigin& origin,
+                  const std::string& pixels_text, const std::string& resolution_text, GridCell cell,
+                  int screen_class);
 
 inline constexpr Rgb kReachColour{255, 0, 0};
 
 struct ReachArrow {
   Line line;
-  ArrowHead head;            // code 5 (no head) when the receiving cell is no neighbour
-  double grid_row = 0;       // of the reach's cell: picTemp is refreshed when it changes
+  ArrowHead head;       // code 5 (no head) when the receiving cell is no neighbour
+  double grid_row = 0;  // of the reach's cell: picTemp is refreshed when it changes
 };
 
 struct ReachPlot {

@@ -46,8 +46,8 @@ inline constexpr const char* kMsgPixelSizeDiffers =
 inline constexpr const char* kMsgInvalidEntry = "Error --- Invalid entry!";
 struct PixelCheck {
   std::vector<std::string> warnings;  // shown in order with the warning icon
-  bool restore = false;        // the text goes back to pixels_per_cell and keeps the focus
-  std::string cell_size_text;  // txtTORVA, when not restored
+  bool restore = false;               // the text goes back to pixels_per_cell and keeps the focus
+  std::string cell_size_text;         // txtTORVA, when not restored
 };
 PixelCheck check_pixels_per_side(const std::string& pixels_text, int pixels_per_cell,
                                  const std::string& resolution_text);
@@ -56,8 +56,8 @@ PixelCheck check_pixels_per_side(const std::string& pixels_text, int pixels_per_
 // cell one step towards position k. A step of -1 is taken only from a value above 1, a step of +1
 // only while the integer part of the value is below the scroll bar's maximum.
 struct PadMove {
-  double x = 1;  // the new txtTorvaX
-  double y = 1;  // the new txtTorvaY
+  double x = 1;              // the new txtTorvaX
+  double y = 1;              // the new txtTorvaY
   bool set_row_bar = false;  // hsbRow then takes txtTorvaY
   bool set_col_bar = false;  // hsbCol then takes txtTorvaX
 };
@@ -82,15 +82,15 @@ GridSelection select_grid_cell(RasterCell raster, const GridOrigin& origin,
 // The grid-cell information of a click with "Plot Cell" unchecked, from flowgraf.rpt,
 // Kalvor_Reach.dat and Kalvor_Cell.dat.
 inline constexpr const char* kMsgInvalidTorvaCell = "Warning  - Invalid TORVA cell";
-inline constexpr int kGridInfoWidth = 230;   // picAmorpInfo, units of the form
+inline constexpr int kGridInfoWidth = 230;  // picAmorpInfo, units of the form
 inline constexpr int kGridInfoHeight = 220;
-inline constexpr int kGridInfoLeft = 10;     // where printing starts
+inline constexpr int kGridInfoLeft = 10;  // where printing starts
 inline constexpr int kGridInfoTop = 30;
 struct GridCellInformation {
-  bool shown = false;               // all three records found: show lines and caption
-  std::string message;              // otherwise, when not empty: show it (no icon)
-  std::vector<std::string> lines;   // the information box, one printed line each
-  std::string caption;              // chkContrib: "Cont. Area (h) = " and the total area
+  bool shown = false;              // all three records found: show lines and caption
+  std::string message;             // otherwise, when not empty: show it (no icon)
+  std::vector<std::string> lines;  // the information box, one printed line each
+  std::string caption;             // chkContrib: "Cont. Area (h) = " and the total area
 };
 // x and y: the numbers in txtTorvaX and txtTorvaY, compared with the report's as numbers.
 GridCellInformation grid_cell_information(const std::string& work_dir, double x, double y);

@@ -26,7 +26,7 @@ std::optional<int> raster_index(double value) {
   return static_cast<int>(v);
 }
 
-constexpr int kAmorphTypes = 4;  // type digits 0..3 of the Kalvor cell table
+constexpr int kAmorphTypes = 4;                   // type digits 0..3 of the Kalvor cell table
 constexpr const char* kIndent = "             ";  // 13 blanks before the indented labels
 
 struct TypeCell {
@@ -123,13 +123,13 @@ SubareaInformation subarea_information(const std::string& work_dir, long long ch
     info.lines.push_back(" ");
   }
   info.lines.push_back("  Reach ID: " + c);
-  info.lines.push_back(std::string(kIndent) + "Receiving Reach ID: " +
-                       std::to_string(r.receiving_id));
+  info.lines.push_back(std::string(kIndent) +
+                       "Receiving Reach ID: " + std::to_string(r.receiving_id));
   info.lines.push_back(std::string(kIndent) + "Channel Length(m): " + r.length_text);
-  info.lines.push_back(std::string(kIndent) + "Channel Slope(m/m) : " +
-                       decimal_text(leading_number(r.slope_text)));
-  info.lines.push_back(std::string(kIndent) + "Reach " + c + " Outlet Elevation(m): " +
-                       r.elevation_text);
+  info.lines.push_back(std::string(kIndent) +
+                       "Channel Slope(m/m) : " + decimal_text(leading_number(r.slope_text)));
+  info.lines.push_back(std::string(kIndent) + "Reach " + c +
+                       " Outlet Elevation(m): " + r.elevation_text);
   info.complete = true;
   if (from_click) info.caption = "Local Area (h) = " + decimal_text(info.local_area_ha);
   return info;
@@ -195,11 +195,11 @@ bool amorph_arrows(const RasterState& state, long long chindex, int min_row, int
   if (!subwta) return false;
   // Only rasters inside both the raster and flow_grid have a code and a flow vector.
   const int first_col = std::max(min_col, 1);
-  const int last_col = std::min({max_col, static_cast<int>(state.num_cols),
-                                 state.flow_grid.max_col()});
+  const int last_col =
+      std::min({max_col, static_cast<int>(state.num_cols), state.flow_grid.max_col()});
   const int first_row = std::max(min_row, 1);
-  const int last_row = std::min({max_row, static_cast<int>(state.num_rows),
-                                 state.flow_grid.max_row()});
+  const int last_row =
+      std::min({max_row, static_cast<int>(state.num_rows), state.flow_grid.max_row()});
   const int band_cols = std::max(last_col - first_col + 1, 1);
   // Bands of rows, so a rectangle as large as the raster is read with one read per column and
   // band rather than one per value, and held a band at a time.
@@ -233,8 +233,8 @@ bool amorph_arrows(const RasterState& state, long long chindex, int min_row, int
         const unsigned char* b =
             band.data() +
             (static_cast<std::size_t>(c - first_col) * read_rows + (r - read_first)) * 4;
-        const std::uint32_t s = b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3])
-                                                                     << 24;
+        const std::uint32_t s =
+            b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24;
         if (channel_of_code(s) != chindex) continue;
         const int v = flow_code(state.flow_grid(c, r));
         const double rx = c - min_col + 1;

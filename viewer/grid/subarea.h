@@ -24,11 +24,11 @@ inline constexpr const char* kMsgNetwReadError =
 struct SubareaLookup {
   bool ok = false;
   std::vector<std::string> messages;  // on failure, shown in order (no icon); the click ends
-  long long chindex = 0;  // cur_chindex: netw.tab field 16
-  int chusr = 0;          // cur_chusr: field 3, raster row of the channel's upstream end
-  int chusc = 0;          // cur_chusc: field 4
-  int chdsr = 0;          // field 5: raster row of the downstream end, where the trace starts
-  int chdsc = 0;          // field 6
+  long long chindex = 0;              // cur_chindex: netw.tab field 16
+  int chusr = 0;  // cur_chusr: field 3, raster row of the channel's upstream end
+  int chusc = 0;  // cur_chusc: field 4
+  int chdsr = 0;  // field 5: raster row of the downstream end, where the trace starts
+  int chdsc = 0;  // field 6
 };
 
 // Reads the subwatershed code at the clicked raster (not limited to the raster: a click beyond it

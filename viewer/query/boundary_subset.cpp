@@ -73,8 +73,8 @@ SubsetOutcome save_new_boundary_file(const std::string& work_dir, const std::str
     dat.stream() << line;
   }
   rpt.stream() << kReportHeading << kLineEnd << outcome.rows << ',' << outcome.cols << ','
-               << outlet.row << ',' << outlet.col << ',' << bounds.min_row << ','
-               << bounds.min_col << ",\"" << dem_size_text << '"' << kLineEnd;
+               << outlet.row << ',' << outlet.col << ',' << bounds.min_row << ',' << bounds.min_col
+               << ",\"" << dem_size_text << '"' << kLineEnd;
   if (!dat.ready()) {
     outcome.message = unwritable_file_message(dat_path);
     return outcome;

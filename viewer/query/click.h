@@ -32,9 +32,9 @@ struct ClickPlan {
   bool subarea_lookup = false;  // first find the clicked subarea; a trace starts at its channel's
                                 // downstream end
   ClickQuery query = ClickQuery::none;
-  bool amorphplot = false;            // then draw the subarea
-  bool subarea_information = false;   // then show the subarea information
-  bool write_codes = false;           // the trace writes the new network code (chkCSAMSCL)
+  bool amorphplot = false;           // then draw the subarea
+  bool subarea_information = false;  // then show the subarea information
+  bool write_codes = false;          // the trace writes the new network code (chkCSAMSCL)
 };
 
 ClickPlan plan_click(const ClickModes& modes);

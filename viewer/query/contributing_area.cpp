@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 
 #include "raster/flow_direction.h"
@@ -26,91 +27,46 @@ std::size_t queue_capacity(const RasterState& state, int col, int row, std::int6
   return static_cast<std::size_t>(std::min(want, rasters));
 }
 
-class Tracer {
- public:
-  Tracer(const RasterState& state, int cols, int rows, const SubareaLimit* subarea,
-         TraceResult& result)
-      : flow_(state.flow_grid.column(0)),
-        stride_(static_cast<std::ptrdiff_t>(state.flow_grid.max_row()) + 1),
-        subwta_rows_(state.num_rows),
-        cols_(cols),
-        rows_(rows),
-        subarea_(subarea),
-        result_(result) {
-    for (std::size_t i = 0; i < kNeighbourCodes.size(); ++i) {
-      const int k = kNeighbourCodes[i];
-      step_[i] = kDirColOffset[k] * stride_ + kDirRowOffset[k];
-    }
-  }
+// The bits of code k as flow_grid holds it.
+constexpr std::array<std::uint32_t, 10> kCodeBits = {
+    std::bit_cast<std::uint32_t>(0.0f), std::bit_cast<std::uint32_t>(1.0f),
+    std::bit_cast<std::uint32_t>(2.0f), std::bit_cast<std::uint32_t>(3.0f),
+    std::bit_cast<std::uint32_t>(4.0f), std::bit_cast<std::uint32_t>(5.0f),
+    std::bit_cast<std::uint32_t>(6.0f), std::bit_cast<std::uint32_t>(7.0f),
+    std::bit_cast<std::uint32_t>(8.0f), std::bit_cast<std::uint32_t>(9.0f)};
 
-  void start(int col, int row) {
-    start_ = {static_cast<std::int16_t>(col), static_cast<std::int16_t>(row)};
-    result_.bounds = {row, row, col, col};
-    result_.queue.push_back(start_);
-  }
+// 1 when value is flow code k, else 0.
+inline unsigned is_code(float value, int k) {
+  return static_cast<unsigned>(std::bit_cast<std::uint32_t>(value) == kCodeBits[k]);
+}
 
-  // Adds the neighbours of (c, r) that drain into it.
-  void expand(TraceEntry cell) {
-    const int c = cell.col;
-    const int r = cell.row;
-    const float* here = flow_ + c * stride_ + r;
-    const bool at_upstream_end = subarea_ && c == subarea_->chusc && r == subarea_->chusr;
-    if (c > 1 && r > 1 && c < cols_ && r < rows_ && !at_upstream_end) {
-      // Inside the raster by at least one raster: every neighbour exists.
-      for (std::size_t i = 0; i < kNeighbourCodes.size(); ++i) {
-        const int k = kNeighbourCodes[i];
-        if (here[step_[i]] == static_cast<float>(k)) add(c + kDirColOffset[k], r + kDirRowOffset[k]);
-      }
-      return;
-    }
-    for (std::size_t i = 0; i < kNeighbourCodes.size(); ++i) {
-      const int k = kNeighbourCodes[i];
-      const int nc = c + kDirColOffset[k];
-      const int nr = r + kDirRowOffset[k];
-      // Beyond the first or last row or column the water has left the raster.
-      if (nc < 1 || nr < 1 || nc > cols_ || nr > rows_) continue;
-      if (here[step_[i]] != static_cast<float>(k)) continue;
-      if (at_upstream_end) {
-        widen(nc, nr);  // a neighbour the subarea test rejects still widens the rectangle
-        if (!in_subarea(nc, nr)) continue;
-      }
-      add(nc, nr);
-    }
+// The change of a TraceEntry's 32 bits for a step to the neighbour at position
+// kNeighbourCodes[i]: the column field first in memory, so in the low half on a little-endian
+// machine.
+constexpr std::array<std::uint32_t, 8> kEntryStep = [] {
+  constexpr bool col_low = std::endian::native == std::endian::little;
+  std::array<std::uint32_t, 8> steps{};
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const auto dc = static_cast<std::uint32_t>(kDirColOffset[kNeighbourCodes[i]]);
+    const auto dr = static_cast<std::uint32_t>(kDirRowOffset[kNeighbourCodes[i]]);
+    steps[i] = col_low ? dc + (dr << 16) : (dc << 16) + dr;
   }
+  return steps;
+}();
 
- private:
-  void widen(int nc, int nr) {
-    ShadeBounds& b = result_.bounds;
-    b.min_col = std::min(b.min_col, nc);
-    b.max_col = std::max(b.max_col, nc);
-    b.min_row = std::min(b.min_row, nr);
-    b.max_row = std::max(b.max_row, nr);
-  }
+// Entries ahead of the one being expanded whose flow vectors are fetched into the cache.
+constexpr std::size_t kPrefetchAhead = 16;
 
-  void add(int nc, int nr) {
-    const TraceEntry entry{static_cast<std::int16_t>(nc), static_cast<std::int16_t>(nr)};
-    if (entry == start_) return;  // the start raster lies on a flow loop
-    widen(nc, nr);
-    result_.queue.push_back(entry);
-  }
+TraceEntry entry_at(int col, int row) {
+  return {static_cast<std::int16_t>(col), static_cast<std::int16_t>(row)};
+}
 
-  bool in_subarea(int nc, int nr) const {
-    const auto s = getvalrec(subarea_->subwta_path,
-                             firstbyte(nr, nc, false, subwta_rows_), false);
-    return s && channel_of_code(static_cast<double>(*s)) == subarea_->chindex;
-  }
-
- private:
-  const float* flow_;
-  std::ptrdiff_t stride_;
-  int subwta_rows_;  // num_rows: subwta.out is laid out for the row count in force
-  int cols_;
-  int rows_;
-  const SubareaLimit* subarea_;
-  TraceResult& result_;
-  TraceEntry start_;
-  std::array<std::ptrdiff_t, kNeighbourCodes.size()> step_{};
-};
+void widen(ShadeBounds& b, int col, int row) {
+  b.min_col = std::min(b.min_col, col);
+  b.max_col = std::max(b.max_col, col);
+  b.min_row = std::min(b.min_row, row);
+  b.max_row = std::max(b.max_row, row);
+}
 
 }  // namespace
 
@@ -128,24 +84,104 @@ TraceResult trace_contributing_area(const RasterState& state, int col, int row,
     return result;
   }
   const std::int64_t rasters = static_cast<std::int64_t>(cols) * rows;
-  result.queue.reserve(queue_capacity(state, col, row, rasters));
+  // The queue is written through a pointer with room for one more expansion checked once per
+  // raster, not once per raster found; it grows only when the upslope area understated the trace.
+  std::vector<TraceEntry>& queue = result.queue;
+  const auto room = [&](std::size_t wanted) {
+    return static_cast<std::size_t>(
+               std::min<std::int64_t>(static_cast<std::int64_t>(wanted), rasters)) +
+           kNeighbourCodes.size();
+  };
+  queue.resize(room(queue_capacity(state, col, row, rasters)));
+  TraceEntry* q = queue.data();
+  std::size_t count = 0;
 
-  Tracer tracer(state, cols, rows, subarea, result);
-  tracer.start(col, row);
-  tracer.expand(result.queue[0]);
-  std::size_t reported = 0;
-  std::size_t first = 1;
-  while (true) {
-    if (progress) {
-      progress(std::span<const TraceEntry>(result.queue).subspan(reported));
+  const float* const flow = state.flow_grid.column(0);
+  const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(state.flow_grid.max_row()) + 1;
+  const TraceEntry start = entry_at(col, row);
+  const std::uint32_t start_bits = std::bit_cast<std::uint32_t>(start);
+  // The channel's upstream end, checked on its own; (0, 0), which no trace holds, without one.
+  const std::uint32_t upstream_bits =
+      subarea ? std::bit_cast<std::uint32_t>(entry_at(subarea->chusc, subarea->chusr)) : 0;
+  ShadeBounds& bounds = result.bounds;
+  bounds = {row, row, col, col};
+
+  // The edge rasters, and the channel's upstream end in the amorphous mode: every neighbour is
+  // checked against the raster's extent before it is read.
+  const auto expand_checked = [&](int c, int r) {
+    const bool at_upstream_end = subarea && c == subarea->chusc && r == subarea->chusr;
+    const float* here = flow + c * stride + r;
+    for (int k : kNeighbourCodes) {
+      const int nc = c + kDirColOffset[k];
+      const int nr = r + kDirRowOffset[k];
+      // Beyond the first or last row or column the water has left the raster.
+      if (nc < 1 || nr < 1 || nc > cols || nr > rows) continue;
+      if (!is_code(here[kDirColOffset[k] * stride + kDirRowOffset[k]], k)) continue;
+      if (at_upstream_end) {
+        widen(bounds, nc, nr);  // a neighbour the subarea test turns away still widens it
+        const auto s =
+            getvalrec(subarea->subwta_path, firstbyte(nr, nc, false, state.num_rows), false);
+        if (!s || channel_of_code(static_cast<double>(*s)) != subarea->chindex) continue;
+      }
+      const TraceEntry found = entry_at(nc, nr);
+      if (found != start) q[count++] = found;  // the start raster lies on a flow loop
     }
-    reported = result.queue.size();
-    const std::size_t last = result.queue.size();
-    if (first == last) break;  // the generation found nothing
-    // Index, not reference: expansion appends to the queue.
-    for (std::size_t i = first; i < last; ++i) tracer.expand(result.queue[i]);
+  };
+
+  q[count++] = start;
+  std::size_t first = 0;
+  std::size_t reported = 0;
+  const auto inner_cols = static_cast<unsigned>(cols - 2);
+  const auto inner_rows = static_cast<unsigned>(rows - 2);
+  while (true) {
+    const std::size_t last = count;
+    for (std::size_t i = first; i < last; ++i) {
+      if (count + kNeighbourCodes.size() > queue.size()) {
+        queue.resize(room(std::max(2 * queue.size(), count)));
+        q = queue.data();
+      }
+      if (i + kPrefetchAhead < last) {
+        // The three columns around a raster lie far apart in the column-major grid: ask for
+        // them well before they are read.
+        const float* ahead = flow + q[i + kPrefetchAhead].col * stride + q[i + kPrefetchAhead].row;
+        __builtin_prefetch(ahead - stride);
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(ahead + stride);
+      }
+      const std::uint32_t e = std::bit_cast<std::uint32_t>(q[i]);
+      const int c = q[i].col;
+      const int r = q[i].row;
+      if (static_cast<unsigned>(c - 2) >= inner_cols ||
+          static_cast<unsigned>(r - 2) >= inner_rows || e == upstream_bits) {
+        expand_checked(c, r);
+        continue;
+      }
+      // Inside the raster by at least one raster: every neighbour exists. The three columns
+      // around the raster are read before any is tested, so that their loads overlap, and
+      // compared by their bits: a code is exactly k.0f, and no other value (a fraction, NaN)
+      // has those bits.
+      const float* here = flow + c * stride + r;
+      const float* left = here - stride;
+      const float* right = here + stride;
+      const unsigned drains_in = is_code(right[1], 1) | is_code(here[1], 2) << 1 |
+                                 is_code(left[1], 3) << 2 | is_code(right[0], 4) << 3 |
+                                 is_code(left[0], 6) << 4 | is_code(right[-1], 7) << 5 |
+                                 is_code(here[-1], 8) << 6 | is_code(left[-1], 9) << 7;
+      for (unsigned rest = drains_in; rest != 0; rest &= rest - 1) {
+        // Inside by one raster, a step changes the column and row fields without a carry.
+        const std::uint32_t found = e + kEntryStep[std::countr_zero(rest)];
+        q[count] = std::bit_cast<TraceEntry>(found);
+        count += found != start_bits;
+      }
+    }
+    if (progress) progress(std::span<const TraceEntry>(q + reported, count - reported));
+    reported = count;
+    if (count == last) break;  // the generation found nothing
     first = last;
   }
+  queue.resize(count);
+  // The rectangle of everything found, in one pass rather than at every raster added.
+  for (const TraceEntry& e : queue) widen(bounds, e.col, e.row);
   return result;
 }
 
@@ -167,8 +203,7 @@ double trace_area_hectares(double resolution_m, std::int64_t count) {
 }
 
 std::string trace_area_caption(bool amorphous, double area_ha) {
-  return std::string(amorphous ? "Local Area (h) = " : "Cont. Area (h) = ") +
-         decimal_text(area_ha);
+  return std::string(amorphous ? "Local Area (h) = " : "Cont. Area (h) = ") + decimal_text(area_ha);
 }
 
 }  // namespace rillview

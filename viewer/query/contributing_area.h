@@ -23,6 +23,7 @@ struct TraceEntry {
   std::int16_t row = 0;
   bool operator==(const TraceEntry&) const = default;
 };
+static_assert(sizeof(TraceEntry) == 4, "a trace entry is two 16-bit fields");
 
 // The bounding rectangle of a trace, raster rows and columns (shade_min_row ... shade_max_col).
 struct ShadeBounds {

@@ -33,8 +33,9 @@ bool is_average_line(const std::string& line) {
 }
 
 ReachRecord reach_of(const std::string& line) {
-  return {id_of(line),          leading_integer(fixed_field(line, 1)), fixed_field(line, 2),
-          fixed_field(line, 3), fixed_field(line, 4),                  fixed_field(line, 5)};
+  return {id_of(line),          leading_integer(fixed_field(line, 1)),
+          fixed_field(line, 2), fixed_field(line, 3),
+          fixed_field(line, 4), fixed_field(line, 5)};
 }
 
 CellRecord cell_of(const std::string& line) {

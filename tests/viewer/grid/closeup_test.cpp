@@ -111,8 +111,7 @@ TEST_F(Closeup, InformationAndMessages) {
 
   EXPECT_EQ(cellplot(dir(), 4, 4, origin(2, 2), "", "30", {1, 1}, 1024).message,
             kMsgNeedPixelsPerCell);
-  EXPECT_EQ(cellplot(dir(), 4, 4, origin(2, 2), "2", " ", {1, 1}, 1024).message,
-            kMsgNeedPixelSize);
+  EXPECT_EQ(cellplot(dir(), 4, 4, origin(2, 2), "2", " ", {1, 1}, 1024).message, kMsgNeedPixelSize);
   EXPECT_FALSE(cellplot(dir(), 4, 4, origin(2, 2), "0", "30", {1, 1}, 1024).drawn);
   // A cell beyond the grid: no information and no path, the grid and rasters still drawn.
   const CellPlot beyond = cellplot(dir(), 4, 4, origin(2, 2), "2", "30", {5, 5}, 1024);
@@ -124,9 +123,9 @@ TEST_F(Closeup, InformationAndMessages) {
 
 TEST_F(Closeup, ReachNetwork) {
   write("flowgraf.rpt", "2 2\n1 1 1 3 3\n2 1 2 3 5\n3 2 2 5 5\n4 4 4 9 9\n");
-  write("Kalvor_Reach.dat", kalvor_table("4", {fixed_line({"1", "2"}), fixed_line({"2", "3"}),
-                                               fixed_line({"3", "0"}), fixed_line({"4", "1"}),
-                                               fixed_line({"9", "1"})}));
+  write("Kalvor_Reach.dat",
+        kalvor_table("4", {fixed_line({"1", "2"}), fixed_line({"2", "3"}), fixed_line({"3", "0"}),
+                           fixed_line({"4", "1"}), fixed_line({"9", "1"})}));
   const ReachPlot p = reachplot(dir(), "2", 1, origin(2, 2));
   ASSERT_TRUE(p.drawn) << p.message;
   ASSERT_EQ(p.arrows.size(), 4u);  // reach 9 lies above the highest cell ID 4

@@ -103,8 +103,8 @@ TEST_F(GridInfo, InformationBoxTexts) {
   write("Kalvor_Reach.dat",
         kalvor_table("7", {fixed_line({"1", "7", "3.21", "595.00", "524.6", "0.2650"}),
                            fixed_line({"7", "0", "68.85", "524.00", "974.6", "0.0120"})}));
-  write("Kalvor_Cell.dat", kalvor_table("", {fixed_line({"7", "1.62", "601.75", "184.6"}),
-                                             "ws avg.:\r\n"}));
+  write("Kalvor_Cell.dat",
+        kalvor_table("", {fixed_line({"7", "1.62", "601.75", "184.6"}), "ws avg.:\r\n"}));
   const GridCellInformation info = grid_cell_information(dir(), 3, 2);
   ASSERT_TRUE(info.shown) << info.message;
   EXPECT_EQ(info.lines, (std::vector<std::string>{

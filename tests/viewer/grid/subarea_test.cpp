@@ -24,10 +24,10 @@ class Subarea : public testing::ScratchDir {
     write("Kalvor_Reach.dat",
           kalvor_table("", {fixed_line({"24", "23", "1.00", "610.00", "90.0", "0.0500"}),
                             fixed_line({"23", "0", "68.85", "524.00", "974.6", "0.0120"})}));
-    write("Kalvor_Cell.dat", kalvor_table("", {fixed_line({"241", "1.00", "611.0", "10"}),
-                                               fixed_line({"231", "12.20", "301.99", "184.6"}),
-                                               fixed_line({"232", "0.05", "290.5", "90"}),
-                                               "ws avg.:   1.0\r\n"}));
+    write("Kalvor_Cell.dat",
+          kalvor_table("", {fixed_line({"241", "1.00", "611.0", "10"}),
+                            fixed_line({"231", "12.20", "301.99", "184.6"}),
+                            fixed_line({"232", "0.05", "290.5", "90"}), "ws avg.:   1.0\r\n"}));
   }
   RasterState state;
 };
@@ -134,8 +134,8 @@ TEST_F(Subarea, InformationStopsAfterTheSubAreaLine) {
                           fixed_line({"25", "23", "1.00", "610.00", "90.0", "0.0500"})}));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const SubareaInformation info = subarea_information(dir(), c.chindex, SubareaCaller::click,
-                                                        c.grid_mode);
+    const SubareaInformation info =
+        subarea_information(dir(), c.chindex, SubareaCaller::click, c.grid_mode);
     EXPECT_FALSE(info.complete);
     EXPECT_EQ(info.lines.size(), 3u);
     EXPECT_EQ(info.message, c.message);

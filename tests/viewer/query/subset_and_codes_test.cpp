@@ -92,13 +92,13 @@ TEST(NewCode, AnswersOfTheInputBox) {
     char code;
   };
   const Case cases[] = {
-      {"3", NewCodeAnswer::accepted, '3'},      {" 5 ", NewCodeAnswer::accepted, '5'},
-      {"2.5", NewCodeAnswer::accepted, '2'},    {"3.5", NewCodeAnswer::accepted, '4'},
-      {"0", NewCodeAnswer::ask_again, 0},       {"7", NewCodeAnswer::ask_again, 0},
-      {"255", NewCodeAnswer::ask_again, 0},     {"0.4", NewCodeAnswer::ask_again, 0},
-      {"", NewCodeAnswer::cancelled, 0},        {"abc", NewCodeAnswer::cancelled, 0},
-      {"3x", NewCodeAnswer::cancelled, 0},      {"256", NewCodeAnswer::cancelled, 0},
-      {"255.5", NewCodeAnswer::cancelled, 0},   {"-1", NewCodeAnswer::cancelled, 0},
+      {"3", NewCodeAnswer::accepted, '3'},    {" 5 ", NewCodeAnswer::accepted, '5'},
+      {"2.5", NewCodeAnswer::accepted, '2'},  {"3.5", NewCodeAnswer::accepted, '4'},
+      {"0", NewCodeAnswer::ask_again, 0},     {"7", NewCodeAnswer::ask_again, 0},
+      {"255", NewCodeAnswer::ask_again, 0},   {"0.4", NewCodeAnswer::ask_again, 0},
+      {"", NewCodeAnswer::cancelled, 0},      {"abc", NewCodeAnswer::cancelled, 0},
+      {"3x", NewCodeAnswer::cancelled, 0},    {"256", NewCodeAnswer::cancelled, 0},
+      {"255.5", NewCodeAnswer::cancelled, 0}, {"-1", NewCodeAnswer::cancelled, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
