@@ -16,12 +16,6 @@ namespace rillview {
 
 namespace {
 
-std::optional<double> positive_number(const std::string& text) {
-  const auto n = parse_number(trim_blanks(text));
-  if (!n || !(*n > 0)) return std::nullopt;
-  return n;
-}
-
 // Lines every step from first while they stay within last + 1 (the grid's far edge included).
 std::vector<double> grid_positions(double first, double last, double step) {
   std::vector<double> at;
@@ -96,7 +90,7 @@ CellPlot cellplot(const std::string& work_dir, int num_rows, int num_cols, const
                   const std::string& pixels_text, const std::string& resolution_text, GridCell cell,
                   int screen_class) {
   CellPlot plot;
-  const auto pixels = positive_number(pixels_text);
+  const auto pixels = rasters_per_side(pixels_text);
   if (!pixels) {
     plot.message = kMsgNeedPixelsPerCell;
     return plot;
@@ -155,7 +149,7 @@ CellPlot cellplot(const std::string& work_dir, int num_rows, int num_cols, const
 ReachPlot reachplot(const std::string& work_dir, const std::string& pixels_text, int magnify,
                     const GridOrigin& origin) {
   ReachPlot plot;
-  const auto pixels = positive_number(pixels_text);
+  const auto pixels = rasters_per_side(pixels_text);
   if (!pixels) {
     plot.message = kMsgNeedPixelsPerCell;
     return plot;

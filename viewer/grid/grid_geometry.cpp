@@ -16,13 +16,13 @@ long long floor_to_count(double value) {
   return integer_part(std::floor(value));
 }
 
-std::optional<double> positive_number(const std::string& text) {
-  const auto n = parse_number(trim_blanks(text));
+}  // namespace
+
+std::optional<double> rasters_per_side(const std::string& pixels_text) {
+  const auto n = parse_number(trim_blanks(pixels_text));
   if (!n || !(*n > 0)) return std::nullopt;
   return n;
 }
-
-}  // namespace
 
 std::optional<GridCell> grid_cell_of_raster(RasterCell raster, const GridOrigin& origin,
                                             double pixels) {
@@ -96,7 +96,7 @@ GridSelection select_grid_cell(RasterCell raster, const GridOrigin& origin,
     selection.message = kMsgNeedPixelsPerSide;
     return selection;
   }
-  const auto pixels = positive_number(pixels_text);
+  const auto pixels = rasters_per_side(pixels_text);
   const auto cell = pixels ? grid_cell_of_raster(raster, origin, *pixels) : std::nullopt;
   if (!cell) {
     selection.message = kMsgInvalidEntry;

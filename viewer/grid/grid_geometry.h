@@ -17,6 +17,9 @@ struct GridCell {
   bool operator==(const GridCell&) const = default;
 };
 
+// P from the text of txtTorvapix: a positive number, else nullopt.
+std::optional<double> rasters_per_side(const std::string& pixels_text);
+
 // The grid cell a raster is given by a click or the read-out: Int((column - grid_start_col + 1) /
 // P) + 1 and the same for the row. This places the last raster column and row of each cell in the
 // next cell. nullopt when P is not a positive number.

@@ -73,12 +73,23 @@ Lookup<ReachRecord> find_reach(const std::string& work_dir, long long reach_id) 
   return result;
 }
 
+namespace {
+
+// The reach table opened and read through line 7 into line; nullopt when it cannot be opened or
+// has no line 7.
+std::optional<TextSource> open_reach_table(const std::string& work_dir, std::string& line) {
+  TextSource source(work_dir + "Kalvor_Reach.dat");
+  for (int i = 0; i < kKalvorHeaderLines; ++i) source.skip_line();
+  if (!source.is_open() || !source.read_line(line)) return std::nullopt;
+  return source;
+}
+
+}  // namespace
+
 Lookup<long long> read_highest_cell_id(const std::string& work_dir) {
   Lookup<long long> result;
-  TextSource source(work_dir + "Kalvor_Reach.dat");
   std::string line;
-  for (int i = 0; i < kKalvorHeaderLines; ++i) source.skip_line();
-  if (!source.is_open() || !source.read_line(line)) {
+  if (!open_reach_table(work_dir, line)) {
     result.status = LookupStatus::read_error;
     return result;
   }
@@ -89,16 +100,15 @@ Lookup<long long> read_highest_cell_id(const std::string& work_dir) {
 
 ReachTable read_reach_table(const std::string& work_dir) {
   ReachTable result;
-  TextSource table(work_dir + "Kalvor_Reach.dat");
   std::string line;
-  for (int i = 0; i < kKalvorHeaderLines; ++i) table.skip_line();
-  if (!table.is_open() || !table.read_line(line)) {
+  std::optional<TextSource> table = open_reach_table(work_dir, line);
+  if (!table) {
     result.status = LookupStatus::read_error;
     return result;
   }
   result.status = LookupStatus::found;
   result.highest_cell_id = id_of(line);
-  while (table.read_line(line)) result.reaches.push_back(reach_of(line));
+  while (table->read_line(line)) result.reaches.push_back(reach_of(line));
   return result;
 }
 
