@@ -1,6 +1,7 @@
 #include "query/boundary_subset.h"
 
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "query/replace_file.h"
@@ -45,7 +46,15 @@ SubsetOutcome save_new_boundary_file(const std::string& work_dir, const std::str
 
   // The working table over the widened rectangle, every value 10, traced rasters 20.
   const auto width = static_cast<std::size_t>(outcome.cols);
-  std::vector<std::uint8_t> table(width * static_cast<std::size_t>(outcome.rows), kSubsetOther);
+  std::vector<std::uint8_t> table;
+  try {
+    table.assign(width * static_cast<std::size_t>(outcome.rows), kSubsetOther);
+  } catch (const std::bad_alloc&) {
+    outcome.message = "Error --- Not enough memory for a rectangle of " +
+                      std::to_string(outcome.rows) + " rows and " + std::to_string(outcome.cols) +
+                      " columns!";
+    return outcome;
+  }
   for (const TraceEntry& e : trace) {
     if (e.row <= bounds.min_row || e.row >= bounds.max_row || e.col <= bounds.min_col ||
         e.col >= bounds.max_col) {

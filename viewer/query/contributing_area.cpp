@@ -68,10 +68,8 @@ void widen(ShadeBounds& b, int col, int row) {
   b.max_row = std::max(b.max_row, row);
 }
 
-}  // namespace
-
-TraceResult trace_contributing_area(const RasterState& state, int col, int row,
-                                    const SubareaLimit* subarea, const TraceProgress& progress) {
+TraceResult trace_area(const RasterState& state, int col, int row, const SubareaLimit* subarea,
+                       const TraceProgress& progress) {
   TraceResult result;
   const int cols = std::min<int>(state.num_cols, state.flow_grid.max_col());
   const int rows = std::min<int>(state.num_rows, state.flow_grid.max_row());
@@ -183,6 +181,21 @@ TraceResult trace_contributing_area(const RasterState& state, int col, int row,
   // The rectangle of everything found, in one pass rather than at every raster added.
   for (const TraceEntry& e : queue) widen(bounds, e.col, e.row);
   return result;
+}
+
+}  // namespace
+
+TraceResult trace_contributing_area(const RasterState& state, int col, int row,
+                                    const SubareaLimit* subarea, const TraceProgress& progress) {
+  try {
+    return trace_area(state, col, row, subarea, progress);
+  } catch (const std::bad_alloc&) {
+    TraceResult result;
+    result.status = TraceStatus::no_memory;
+    result.message = "Error --- Not enough memory to trace the area of column " +
+                     std::to_string(col) + ", row " + std::to_string(row) + "!";
+    return result;
+  }
 }
 
 PixelBox shade_box(int col, int row, int magnify) {

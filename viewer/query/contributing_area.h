@@ -51,6 +51,7 @@ using TraceProgress = std::function<void(std::span<const TraceEntry> found)>;
 enum class TraceStatus {
   completed,
   outside_raster,  // the start raster lies outside the raster held in flow_grid; nothing traced
+  no_memory,       // the queue could not be had; nothing traced
 };
 
 struct TraceResult {
