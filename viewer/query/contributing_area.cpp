@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "raster/flow_direction.h"
 #include "raster/numbers.h"
@@ -38,6 +39,36 @@ constexpr std::array<std::uint32_t, 10> kCodeBits = {
 // 1 when value is flow code k, else 0.
 inline unsigned is_code(float value, int k) {
   return static_cast<unsigned>(std::bit_cast<std::uint32_t>(value) == kCodeBits[k]);
+}
+
+// Four rows of one column of flow_grid, r - 2 .. r + 1, as their bits.
+using ColumnLanes = std::uint32_t __attribute__((vector_size(16)));
+
+ColumnLanes rows_around(const float* column_at_r) {
+  ColumnLanes lanes;
+  std::memcpy(&lanes, column_at_r - 2, sizeof lanes);
+  return lanes;
+}
+
+// Per column beside and at a raster, for its rows r - 1, r, r + 1 (lanes 1..3): the code with
+// which that neighbour drains into the raster, and the bit of that neighbour in the mask below
+// (bit i for position kNeighbourCodes[i]). The raster itself (5) and lane 0 weigh nothing.
+const ColumnLanes kLeftCodes = {0, kCodeBits[9], kCodeBits[6], kCodeBits[3]};
+const ColumnLanes kLeftBits = {0, 1u << 7, 1u << 4, 1u << 2};
+const ColumnLanes kOwnCodes = {0, kCodeBits[8], 0, kCodeBits[2]};
+const ColumnLanes kOwnBits = {0, 1u << 6, 0, 1u << 1};
+const ColumnLanes kRightCodes = {0, kCodeBits[7], kCodeBits[4], kCodeBits[1]};
+const ColumnLanes kRightBits = {0, 1u << 5, 1u << 3, 1u << 0};
+
+// The neighbours of a raster inside the raster by at least one raster that drain into it, one bit
+// per position in kNeighbourCodes' order. The three columns are compared four rows at a time and
+// by their bits: a code is exactly k.0f, and no other value (a fraction, NaN) has those bits.
+unsigned neighbours_draining_in(const float* left, const float* own, const float* right) {
+  const ColumnLanes hits =
+      (reinterpret_cast<ColumnLanes>(rows_around(left) == kLeftCodes) & kLeftBits) |
+      (reinterpret_cast<ColumnLanes>(rows_around(own) == kOwnCodes) & kOwnBits) |
+      (reinterpret_cast<ColumnLanes>(rows_around(right) == kRightCodes) & kRightBits);
+  return hits[0] | hits[1] | hits[2] | hits[3];
 }
 
 // The change of a TraceEntry's 32 bits for a step to the neighbour at position
@@ -154,17 +185,9 @@ TraceResult trace_area(const RasterState& state, int col, int row, const Subarea
         expand_checked(c, r);
         continue;
       }
-      // Inside the raster by at least one raster: every neighbour exists. The three columns
-      // around the raster are read before any is tested, so that their loads overlap, and
-      // compared by their bits: a code is exactly k.0f, and no other value (a fraction, NaN)
-      // has those bits.
+      // Inside the raster by at least one raster: every neighbour exists.
       const float* here = flow + c * stride + r;
-      const float* left = here - stride;
-      const float* right = here + stride;
-      const unsigned drains_in = is_code(right[1], 1) | is_code(here[1], 2) << 1 |
-                                 is_code(left[1], 3) << 2 | is_code(right[0], 4) << 3 |
-                                 is_code(left[0], 6) << 4 | is_code(right[-1], 7) << 5 |
-                                 is_code(here[-1], 8) << 6 | is_code(left[-1], 9) << 7;
+      const unsigned drains_in = neighbours_draining_in(here - stride, here, here + stride);
       for (unsigned rest = drains_in; rest != 0; rest &= rest - 1) {
         // Inside by one raster, a step changes the column and row fields without a carry.
         const std::uint32_t found = e + kEntryStep[std::countr_zero(rest)];
