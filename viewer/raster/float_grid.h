@@ -3,9 +3,42 @@
 // raster grids are. Storage is column by column, the order of the terrain program's binary rasters.
 
 #include <cstddef>
+#include <new>
 #include <vector>
 
 namespace rillview {
+
+// Storage of a large grid. A query walks a grid across its columns, which lie a whole column
+// apart, so every step may land on another memory page; on Linux large grids are therefore asked
+// to be backed by huge pages, which keeps the page lookups of such walks in the processor's
+// cache. Elsewhere, and for small grids, this is the ordinary allocator.
+template <class T>
+struct GridAllocator {
+  using value_type = T;
+  GridAllocator() = default;
+  template <class U>
+  GridAllocator(const GridAllocator<U>&) {}
+  T* allocate(std::size_t n);
+  void deallocate(T* p, std::size_t n);
+  template <class U>
+  bool operator==(const GridAllocator<U>&) const {
+    return true;
+  }
+};
+
+// Raw storage for the allocator: huge-page aligned and advised when large.
+void* allocate_grid_bytes(std::size_t bytes);
+void free_grid_bytes(void* p, std::size_t bytes);
+
+template <class T>
+T* GridAllocator<T>::allocate(std::size_t n) {
+  if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+  return static_cast<T*>(allocate_grid_bytes(n * sizeof(T)));
+}
+template <class T>
+void GridAllocator<T>::deallocate(T* p, std::size_t n) {
+  free_grid_bytes(p, n * sizeof(T));
+}
 
 class FloatGrid {
  public:
@@ -38,7 +71,7 @@ class FloatGrid {
   }
   int max_col_ = -1;
   int max_row_ = -1;
-  std::vector<float> cells_;
+  std::vector<float, GridAllocator<float>> cells_;
 };
 
 }  // namespace rillview

@@ -32,6 +32,12 @@ bool is_average_line(const std::string& line) {
   return line.size() >= 8 && equals_nocase(std::string_view(line).substr(0, 8), kAverageLine);
 }
 
+ReachRecord reach_of(const std::string& line) {
+  return {id_of(line),          leading_integer(fixed_field(line, 1)),
+          fixed_field(line, 2), fixed_field(line, 3),
+          fixed_field(line, 4), fixed_field(line, 5)};
+}
+
 CellRecord cell_of(const std::string& line) {
   CellRecord cell;
   cell.cell_id = id_of(line);
@@ -61,28 +67,48 @@ Lookup<ReachRecord> find_reach(const std::string& work_dir, long long reach_id) 
   while (table->read_line(line)) {
     if (id_of(line) != reach_id) continue;
     result.status = LookupStatus::found;
-    result.record = {reach_id,
-                     leading_integer(fixed_field(line, 1)),
-                     fixed_field(line, 2),
-                     fixed_field(line, 3),
-                     fixed_field(line, 4),
-                     fixed_field(line, 5)};
+    result.record = reach_of(line);
     return result;
   }
   return result;
 }
 
+namespace {
+
+// The reach table opened and read through line 7 into line; nullopt when it cannot be opened or
+// has no line 7.
+std::optional<TextSource> open_reach_table(const std::string& work_dir, std::string& line) {
+  TextSource source(work_dir + "Kalvor_Reach.dat");
+  for (int i = 0; i < kKalvorHeaderLines; ++i) source.skip_line();
+  if (!source.is_open() || !source.read_line(line)) return std::nullopt;
+  return source;
+}
+
+}  // namespace
+
 Lookup<long long> read_highest_cell_id(const std::string& work_dir) {
   Lookup<long long> result;
-  TextSource source(work_dir + "Kalvor_Reach.dat");
   std::string line;
-  for (int i = 0; i < kKalvorHeaderLines; ++i) source.skip_line();
-  if (!source.is_open() || !source.read_line(line)) {
+  if (!open_reach_table(work_dir, line)) {
     result.status = LookupStatus::read_error;
     return result;
   }
   result.status = LookupStatus::found;
   result.record = id_of(line);
+  return result;
+}
+
+ReachTable read_reach_table(const std::string& work_dir) {
+  ReachTable result;
+  std::string line;
+  std::optional<TextSource> table = open_reach_table(work_dir, line);
+  if (!table) {
+    result.status = LookupStatus::read_error;
+    return result;
+  }
+  result.status = LookupStatus::found;
+  result.highest_cell_id = id_of(line);
+  while (table->read_line(line)) result.reaches.push_back(reach_of(line));
   return result;
 }
 

@@ -23,6 +23,16 @@ struct ReachRecord {
   std::string slope_text;      // columns 41-48: reach slope, m/m
 };
 
+struct ReachTable {
+  LookupStatus status = LookupStatus::not_found;  // found when the table could be read
+  long long highest_cell_id = 0;                  // columns 1-8 of line 7
+  std::vector<ReachRecord> reaches;               // every line from line 8 on, in table order
+};
+
+// Every reach of work_dir + "Kalvor_Reach.dat", for drawing the whole reach network. read_error
+// when the file cannot be opened or has no line 7.
+ReachTable read_reach_table(const std::string& work_dir);
+
 inline constexpr int kFurtherCellFields = 7;
 
 struct CellRecord {

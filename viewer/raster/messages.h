@@ -1,10 +1,22 @@
 #pragma once
-// Fixed message texts of the raster reads, shown by the form with the warning icon.
+// Fixed message texts of the raster reads and the queries' file errors, shown by the form with
+// the warning icon.
+
+#include <string>
 
 namespace rillview {
 
 inline constexpr const char* kMsgNoFileName = "Must have valid filename!";
 inline constexpr const char* kMsgNoRowsCols = "Must enter number of rows and columns to process!";
 inline constexpr const char* kMsgBadRaster = "Error --- Invalid Filename or Problem in Data!";
+
+// A table or raster of the working directory that a query needs but cannot open or read.
+inline std::string unreadable_file_message(const std::string& path) {
+  return "Error --- " + path + " could not be read!";
+}
+// A file the viewer writes that it cannot create or replace.
+inline std::string unwritable_file_message(const std::string& path) {
+  return "Error --- " + path + " could not be written!";
+}
 
 }  // namespace rillview

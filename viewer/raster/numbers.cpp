@@ -107,4 +107,13 @@ std::string shortest_text(float value) {
   return std::string(buffer, end);
 }
 
+std::string decimal_text(double value) {
+  if (value == 0) return "0";  // also -0
+  char buffer[40];
+  const auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+  if (ec != std::errc()) return {};
+  return std::string(buffer, end);
+}
+
 }  // namespace rillview

@@ -30,4 +30,8 @@ long long leading_integer(std::string_view text);
 // "1e+08"), in the C locale.
 std::string shortest_text(float value);
 
+// A double-precision value as the viewer shows a computed number: at most 15 significant digits,
+// no trailing zeros ("22.239", "0.002", "2700000", "12.3"), in the C locale.
+std::string decimal_text(double value);
+
 }  // namespace rillview

@@ -34,20 +34,37 @@ std::optional<std::int32_t> getvalrec(const std::string& file_name, std::int64_t
   return bnf ? std::int32_t{bytes[0]} : static_cast<std::int32_t>(little_endian(bytes));
 }
 
-bool putval(const RasterState& state, std::int64_t recnum) {
-  if (recnum < 1) return false;
+NetworkCodeWriter::NetworkCodeWriter(const RasterState& state) : code_(state.new_code) {
   const std::string path = state.work_dir + "ntgcod.dat";
-  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-  if (!file.is_open()) {
+  file_.open(path, std::ios::in | std::ios::out | std::ios::binary);
+  if (!file_.is_open()) {
     // Missing: create it empty, then open it for update as above.
     { std::ofstream create(path, std::ios::binary | std::ios::app); }
-    file.open(path, std::ios::in | std::ios::out | std::ios::binary);
-    if (!file.is_open()) return false;
+    file_.open(path, std::ios::in | std::ios::out | std::ios::binary);
   }
-  file.seekp((recnum - 1) * kNetworkCodeRecordBytes);
-  file.put(state.new_code);
-  file.flush();
-  return static_cast<bool>(file);
+}
+
+bool NetworkCodeWriter::put(std::int64_t recnum) {
+  if (recnum < 1 || !file_.is_open() || failed_) return false;
+  file_.seekp((recnum - 1) * kNetworkCodeRecordBytes);
+  file_.put(code_);
+  if (!file_) failed_ = true;
+  return !failed_;
+}
+
+bool NetworkCodeWriter::close() {
+  if (!file_.is_open()) return false;
+  file_.flush();
+  const bool ok = !failed_ && static_cast<bool>(file_);
+  file_.close();
+  return ok;
+}
+
+bool putval(const RasterState& state, std::int64_t recnum) {
+  if (recnum < 1) return false;
+  NetworkCodeWriter writer(state);
+  const bool written = writer.put(recnum);
+  return writer.close() && written;
 }
 
 }  // namespace rillview

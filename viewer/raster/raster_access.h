@@ -3,6 +3,7 @@
 // file handle and closes it before returning, so a whole-raster read in progress is undisturbed.
 
 #include <cstdint>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -39,5 +40,23 @@ std::optional<std::int32_t> getvalrec(const std::string& file_name, std::int64_t
 // at byte (recnum - 1) * 3 + 1, leaving every other byte as it was; creates the file when it is
 // missing. False when recnum < 1 or the file cannot be opened or written.
 bool putval(const RasterState& state, std::int64_t recnum);
+
+// putval for many records with one handle: opens (creating when missing) work_dir + "ntgcod.dat"
+// once and writes new_code at each record given to put. A trace writes one record per raster, so
+// it keeps the file open rather than opening it per raster.
+class NetworkCodeWriter {
+ public:
+  explicit NetworkCodeWriter(const RasterState& state);
+  bool is_open() const { return file_.is_open(); }
+  // Writes the code byte of record recnum (1-based); false when recnum < 1 or the write failed.
+  bool put(std::int64_t recnum);
+  // Flushes and closes; false when anything written could not be stored.
+  bool close();
+
+ private:
+  std::fstream file_;
+  char code_;
+  bool failed_ = false;
+};
 
 }  // namespace rillview
