@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -122,6 +123,14 @@ std::string masked_console(std::string text) {
   return text;
 }
 
+// The verification tables carry the date and time of the run on their page
+// lines; that text is masked.
+std::string masked_dates(const std::string& text) {
+  static const std::regex date(
+      R"([A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4})");
+  return std::regex_replace(text, date, "DATE");
+}
+
 struct Artefact {
   std::string name;
   std::string bytes;
@@ -166,7 +175,10 @@ std::vector<Artefact> run_case(const RegressionCase& c) {
     if (inputs.count(name) == 0) written.push_back(name);
   }
   std::sort(written.begin(), written.end());
-  for (const std::string& name : written) out.push_back({name, read_file(name)});
+  for (const std::string& name : written) {
+    const bool table = name.size() > 4 && name.compare(name.size() - 4, 3, ".vt") == 0;
+    out.push_back({name, table ? masked_dates(read_file(name)) : read_file(name)});
+  }
   return out;
 }
 
