@@ -375,17 +375,6 @@ void read_cell(Run& run, DataLines& lines, int i) {
   }
 }
 
-// The console's progress line of cell i. Formatted by hand: printf's cost
-// would be a tenth of the reading of a large watershed.
-void print_progress(const Run& run, int i) {
-  static constexpr std::string_view kText =
-      " ... Reading in Cell Information                     <TORVA 5.00>\r";
-  char line[2 + 11 + kText.size()] = {' ', ' '};
-  char* end = std::to_chars(line + 2, line + 13, i).ptr;
-  end = std::copy(kText.begin(), kText.end(), end);
-  std::fwrite(line, 1, static_cast<std::size_t>(end - line), run.trace.out);
-}
-
 }  // namespace
 
 int32_t preview_cell_count(std::FILE* data) {
@@ -419,7 +408,8 @@ void read_watershed(Run& run, std::FILE* data) {
 
   create_cell_records(run, run.num_cells);
   for (int i = 1; i <= run.num_cells; ++i) {
-    print_progress(run, i);
+    run.trace.print_progress(i,
+                             " ... Reading in Cell Information                     <TORVA 5.00>\r");
     read_cell(run, lines, i);
     if (lines.ended()) {
       stop_with_message(
