@@ -406,8 +406,9 @@ void read_watershed(Run& run, std::FILE* data) {
     }
   }
 
-  create_cell_records(run, run.num_cells);
+  CellRecordsInOrder records(run, run.num_cells);
   for (int i = 1; i <= run.num_cells; ++i) {
+    records.make_through(i);
     run.trace.print_progress(i,
                              " ... Reading in Cell Information                     <TORVA 5.00>\r");
     read_cell(run, lines, i);

@@ -7,6 +7,44 @@
 
 namespace stormcalc {
 
+namespace {
+
+void clear_erosion_tables(Run& run) {
+  for (int k = 0; k < kErosionTableSize; ++k) {
+    run.watershed_upland_erosion[k] = 0;
+    run.watershed_gully_erosion[k] = 0;
+  }
+}
+
+}  // namespace
+
+CellRecordsInOrder::CellRecordsInOrder(Run& run, int num_cells)
+    : run_(run), slots_(static_cast<std::size_t>(num_cells) + 2) {
+  run.num_cells = num_cells;
+  try {
+    CellTable cells;
+    cells.reserve(slots_);
+    run.cells.swap(cells);
+  } catch (const std::bad_alloc&) {
+    stop_out_of_memory(run, kMemCellTable, 0);
+  } catch (const std::length_error&) {
+    stop_out_of_memory(run, kMemCellTable, 0);
+  }
+  clear_erosion_tables(run);
+  make_through(0);
+}
+
+CellRecordsInOrder::~CellRecordsInOrder() {
+  make_through(static_cast<int>(slots_) - 1);
+}
+
+void CellRecordsInOrder::make_through(int position) {
+  // The room is taken: these never reallocate.
+  while (run_.cells.size() <= static_cast<std::size_t>(position) && run_.cells.size() < slots_) {
+    run_.cells.emplace_back();
+  }
+}
+
 void create_cell_records(Run& run, int num_cells) {
   run.num_cells = num_cells;
   try {
@@ -17,10 +55,7 @@ void create_cell_records(Run& run, int num_cells) {
   } catch (const std::length_error&) {
     stop_out_of_memory(run, kMemCellTable, 0);
   }
-  for (int k = 0; k < kErosionTableSize; ++k) {
-    run.watershed_upland_erosion[k] = 0;
-    run.watershed_gully_erosion[k] = 0;
-  }
+  clear_erosion_tables(run);
 }
 
 }  // namespace stormcalc
