@@ -210,7 +210,10 @@ TEST(LineScan, RealsMatchTheCLibrary) {
   NumberWords words;
   for (int k = 0; k < 40000; ++k) {
     std::string text = words.next_word();
-    if (k % 2 == 0) text += " 7";  // the value inside a line as well as at its end
+    // The value inside a line as well as at its end, with and without eight
+    // characters after its start (read a word at a time when they are there).
+    if (k % 3 == 1) text += " 7";
+    if (k % 3 == 2) text += " 7 8 9 10 11";
     float mine = -1;
     LineScan scan(text);
     scan.real(mine);
