@@ -242,8 +242,7 @@ void read_pesticide(Run& run, DataLines& lines, PESTICIDE_INFO& p) {
       .real(d.foliar_half_life);
 }
 
-void read_cell(Run& run, DataLines& lines, int i) {
-  COLLUMN_INFO& c = run.cell(i);
+void read_cell(Run& run, DataLines& lines, int i, COLLUMN_INFO& c) {
   WaterTableColumn* column = water_column(run, i);
 
   LineScan(lines.next())
@@ -415,16 +414,15 @@ void read_watershed(Run& run, std::FILE* data) {
 
     CellRecordsInOrder records(run, run.num_cells);
     for (int i = 1; i <= run.num_cells; ++i) {
-      records.make_through(i);
+      COLLUMN_INFO& c = records.make_through(i);
       run.trace.print_progress(
           i, " ... Reading in Cell Information                     <TORVA 5.00>\r");
-      read_cell(run, lines, i);
+      read_cell(run, lines, i, c);
       if (lines.ended()) {
-        stop_with_message(
-            run, format_text("\nError: Data file [%s] ends before the block of cell "
-                             "%d of %d is complete (cell number %d); the file "
-                             "is incomplete\n",
-                             run.names.data.c_str(), i, run.num_cells, run.cell(i).col_number));
+        stop_with_message(run, format_text("\nError: Data file [%s] ends before the block of cell "
+                                           "%d of %d is complete (cell number %d); the file "
+                                           "is incomplete\n",
+                                           run.names.data.c_str(), i, run.num_cells, c.col_number));
       }
     }
   }

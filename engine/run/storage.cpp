@@ -1,6 +1,7 @@
 #include "run/storage.h"
 
 #include <new>
+#include <system_error>
 
 #include "run/run.h"
 #include "run/stop.h"
@@ -18,6 +19,9 @@ void clear_erosion_tables(Run& run) {
 
 }  // namespace
 
+// Tables from this size on are made on a thread of their own.
+constexpr int kMakerThreadFrom = 2048;
+
 CellRecordsInOrder::CellRecordsInOrder(Run& run, int num_cells)
     : run_(run), slots_(static_cast<std::size_t>(num_cells) + 2) {
   run.num_cells = num_cells;
@@ -31,18 +35,48 @@ CellRecordsInOrder::CellRecordsInOrder(Run& run, int num_cells)
     stop_out_of_memory(run, kMemCellTable, 0);
   }
   clear_erosion_tables(run);
-  make_through(0);
+  // Slot 0 is made here; the room is taken, so making the others never moves
+  // the records.
+  run.cells.emplace_back();
+  made_.store(1, std::memory_order_relaxed);
+  records_ = run.cells.data();
+  if (num_cells >= kMakerThreadFrom) {
+    try {
+      maker_ = std::thread([this] { make_all(); });
+      return;
+    } catch (const std::system_error&) {
+      // No thread to be had: the records are made as they are asked for.
+    }
+  }
 }
 
 CellRecordsInOrder::~CellRecordsInOrder() {
-  make_through(static_cast<int>(slots_) - 1);
+  if (maker_.joinable()) {
+    maker_.join();
+  } else {
+    make_all();
+  }
 }
 
-void CellRecordsInOrder::make_through(int position) {
-  // The room is taken: these never reallocate.
-  while (run_.cells.size() <= static_cast<std::size_t>(position) && run_.cells.size() < slots_) {
+void CellRecordsInOrder::make_all() {
+  std::size_t made = made_.load(std::memory_order_relaxed);
+  while (made < slots_) {
     run_.cells.emplace_back();
+    ++made;
+    if (made % kMakeBatch == 0 || made == slots_) made_.store(made, std::memory_order_release);
   }
+}
+
+COLLUMN_INFO& CellRecordsInOrder::make_through(int position) {
+  const std::size_t wanted = static_cast<std::size_t>(position) + 1;
+  if (maker_.joinable()) {
+    while (made_.load(std::memory_order_acquire) < wanted) std::this_thread::yield();
+  } else {
+    std::size_t made = made_.load(std::memory_order_relaxed);
+    for (; made < wanted && made < slots_; ++made) run_.cells.emplace_back();
+    made_.store(made, std::memory_order_relaxed);
+  }
+  return records_[position];
 }
 
 void create_cell_records(Run& run, int num_cells) {

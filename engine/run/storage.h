@@ -1,7 +1,11 @@
 // Creating the cell records of a run.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <thread>
+
+#include "run/records.h"
 
 namespace stormcalc {
 
@@ -24,11 +28,15 @@ inline constexpr int kMemRouting = 700;
 void create_cell_records(Run& run, int num_cells);
 
 // The same table built while the cells are read: room for all num_cells + 2
-// slots is taken at once (failure: the message of code 0), and each record is
-// made, zero-filled, just before its cell is read, while its memory is in the
-// cache; a large table is not swept twice. However reading ends, even by a
-// stop, the table is complete when this object goes: slots not yet made are
-// made zero-filled then.
+// slots is taken at once (failure: the message of code 0) and the records are
+// made, zero-filled, in table order. For a large table a thread of its own
+// makes them, a little ahead of the reader, so that first touching the fresh
+// memory and clearing it does not hold up the parsing; for a small one each
+// record is made when it is asked for. However reading ends, even by a stop,
+// the table is complete when this object goes.
+//
+// While the object lives the reader reaches the records only through
+// make_through, never through run.cells.
 class CellRecordsInOrder {
  public:
   CellRecordsInOrder(Run& run, int num_cells);
@@ -36,12 +44,19 @@ class CellRecordsInOrder {
   CellRecordsInOrder(const CellRecordsInOrder&) = delete;
   CellRecordsInOrder& operator=(const CellRecordsInOrder&) = delete;
 
-  // Makes the records up to and including position `position`.
-  void make_through(int position);
+  // The record at `position`, once it and those before it are made.
+  COLLUMN_INFO& make_through(int position);
 
  private:
+  // Records the maker thread makes before it says how far it got.
+  static constexpr std::size_t kMakeBatch = 256;
+  void make_all();
+
   Run& run_;
   std::size_t slots_;
+  COLLUMN_INFO* records_ = nullptr;
+  std::atomic<std::size_t> made_{0};
+  std::thread maker_;
 };
 
 }  // namespace stormcalc
