@@ -82,8 +82,8 @@ int main(int argc, char** argv) {
   const int sizes[] = {10000, 100000, 1000000};
 
   std::vector<Timing> timings;
-  std::printf("%10s %9s %9s %9s %9s %9s %12s\n", "cells", "read s", "loop1a s", "loop1b s",
-              "lists s", "total s", "ns per cell");
+  std::printf("%10s %9s %9s %9s %9s %9s %12s %12s\n", "cells", "read s", "loop1a s", "loop1b s",
+              "lists s", "total s", "ns per cell", "loops ns/cell");
   for (int n : sizes) {
     const std::string file = (dir / ("loops_bench_" + std::to_string(n) + ".dat")).string();
     const std::string command = "\"" + wsgen + "\" " + std::to_string(n) + " \"" + file + "\"";
@@ -98,8 +98,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "the run on %s stopped\n", file.c_str());
       return 1;
     }
-    std::printf("%10d %9.3f %9.3f %9.3f %9.3f %9.3f %12.1f\n", t.cells, t.read, t.loop_1a,
-                t.loop_1b, t.source_lists, t.total(), t.total() / t.cells * 1e9);
+    std::printf("%10d %9.3f %9.3f %9.3f %9.3f %9.3f %12.1f %12.1f\n", t.cells, t.read, t.loop_1a,
+                t.loop_1b, t.source_lists, t.total(), t.total() / t.cells * 1e9,
+                (t.loop_1a + t.loop_1b) / t.cells * 1e9);
     timings.push_back(t);
   }
 
