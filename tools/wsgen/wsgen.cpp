@@ -50,11 +50,17 @@ const Soil kSoils[] = {
     {"PEAT", 4, 0.10, 0.40, 0.08, 8.0, 0.50, 20, 75, 82},
 };
 
+// The order of a call's arguments is not fixed: two draws for one line are
+// taken one statement each (the later value first, as the files have always
+// been written), so every compiler writes the same file for one seed.
 void write_feedlot(std::FILE* out, Random& rnd) {
-  std::fprintf(out, "FEEDLOT %.2f 90.0 %.2f 2500.0 500.0 20000.0\n", rnd.between(0.5, 3.0),
-               rnd.between(0.0, 0.5));
+  const double full_runoff_area = rnd.between(0.0, 0.5);
+  const double area = rnd.between(0.5, 3.0);
+  std::fprintf(out, "FEEDLOT %.2f 90.0 %.2f 2500.0 500.0 20000.0\n", area, full_runoff_area);
   std::fprintf(out, "1 0.0 0.0 0.0 0.0 0.0 0.0\n");
-  std::fprintf(out, "%.2f 80.0 %.2f 75.0\n", rnd.between(0.5, 2.0), rnd.between(0.0, 1.0));
+  const double adjacent = rnd.between(0.0, 1.0);
+  const double upslope = rnd.between(0.5, 2.0);
+  std::fprintf(out, "%.2f 80.0 %.2f 75.0\n", upslope, adjacent);
   for (int k = 1; k < 6; ++k) std::fprintf(out, "0.0 0.0 0.0 0.0\n");
   std::fprintf(out, "2.0 0.50 150\n1.5 1.00 50\n0.0 0.00 0\n");
   std::fprintf(out, "2.0 1.00 1.00 1.00\n0.0 0.00 0.00 0.00\n0.0 0.00 0.00 0.00\n");
@@ -140,8 +146,11 @@ int main(int argc, char** argv) {
                    soil.pore_p);
       std::fprintf(out, "0.050 0.025 0.250 0.025 %d\n", soil.organic_matter);
     }
-    if (fertilizer)
-      std::fprintf(out, "FERT %.1f %.1f 40 30\n", rnd.between(40, 160), rnd.between(10, 50));
+    if (fertilizer) {
+      const double p_rate = rnd.between(10, 50);
+      const double n_rate = rnd.between(40, 160);
+      std::fprintf(out, "FERT %.1f %.1f 40 30\n", n_rate, p_rate);
+    }
     if (pesticide) {
       std::fprintf(out, "PESTICIDE atrazine\n3.0 5.0 1.5 90.0 25.0\n");
       std::fprintf(out, "0.10 60.0 0.0 0.0 33.0 100.0\n0.00 0.5 60.0 5.0\n");
