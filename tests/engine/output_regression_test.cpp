@@ -79,7 +79,12 @@ std::string all_debug_flags() {
 // A wsgen watershed with its control line replaced: data checks, source
 // accounting, binary and pesticide files on.
 void generated_watershed(int cells, const std::string& name) {
-  const std::string wsgen = std::string(RILL_BINARY_DIR) + "/tools/wsgen/wsgen";
+#ifdef RILL_WSGEN
+  const std::string wsgen = RILL_WSGEN;
+#else
+  GTEST_SKIP() << "the watershed generator is not built (RILL_TOOLS off)";
+  const std::string wsgen;
+#endif
   const std::string command = "\"" + wsgen + "\" " + std::to_string(cells) + " " + name;
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   std::string text = read_file(name);
@@ -130,6 +135,7 @@ std::vector<Artefact> run_case(const RegressionCase& c) {
     fs::copy_file(testing::example_path(c.example), c.args[0]);
   } else {
     generated_watershed(c.generated_cells, c.args[0]);
+    if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure()) return out;
   }
   inputs.insert(c.args[0]);
   if (c.all_debug_flags) {
@@ -209,6 +215,7 @@ class OutputRegression : public ::testing::TestWithParam<RegressionCase> {};
 TEST_P(OutputRegression, MatchesGoldens) {
   const RegressionCase& c = GetParam();
   const std::vector<Artefact> artefacts = run_case(c);
+  if (IsSkipped() || HasFatalFailure()) return;
   const fs::path dir = golden_root() / c.name;
   if (updating_goldens()) {
     write_goldens(dir, artefacts);
