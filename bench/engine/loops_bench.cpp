@@ -116,8 +116,9 @@ int main(int argc, char** argv) {
   const int sizes[] = {10000, 100000, 1000000};
 
   std::vector<Timing> timings;
-  std::printf("%10s %8s %8s %8s %8s %8s %8s %11s %9s %10s\n", "cells", "read s", "loop1a s",
-              "loop1b s", "lists s", "route s", "total s", "ns per cell", "x read", "peak B/cell");
+  std::printf("%10s %8s %8s %8s %8s %8s %8s %11s %12s %9s %10s\n", "cells", "read s", "loop1a s",
+              "loop1b s", "lists s", "route s", "total s", "ns per cell", "loops ns/cell", "x read",
+              "peak B/cell");
   for (int n : sizes) {
     const std::string file = (dir / ("loops_bench_" + std::to_string(n) + ".dat")).string();
     const std::string command = "\"" + wsgen + "\" " + std::to_string(n) + " \"" + file + "\"";
@@ -137,10 +138,10 @@ int main(int argc, char** argv) {
     }
     // Peak memory grows with the largest watershed so far, so the figure per
     // cell is that of the watershed just run (the sizes run in ascending order).
-    std::printf("%10d %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %11.1f %9.1f %10.0f\n", t.cells, t.read,
-                t.loop_1a, t.loop_1b, t.source_lists, t.routing, t.total(),
-                t.total() / t.cells * 1e9, t.plain_read > 0 ? t.total() / t.plain_read : 0.0,
-                peak_memory_bytes() / t.cells);
+    std::printf("%10d %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %11.1f %12.1f %9.1f %10.0f\n", t.cells,
+                t.read, t.loop_1a, t.loop_1b, t.source_lists, t.routing, t.total(),
+                t.total() / t.cells * 1e9, (t.loop_1a + t.loop_1b) / t.cells * 1e9,
+                t.plain_read > 0 ? t.total() / t.plain_read : 0.0, peak_memory_bytes() / t.cells);
     timings.push_back(t);
     if (n == sizes[2]) {
       if (!chain_ok) {

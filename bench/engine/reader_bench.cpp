@@ -112,7 +112,8 @@ int main(int argc, char** argv) {
   }
   long rss_after = peak_rss_kib();
 
-  // The part of reading that is only creating the zero-filled records.
+  // Making every zero-filled record in one sweep, as create_cell_records
+  // does; the reader makes them on a thread of its own while it parses.
   double creating = 1e30;
   for (int pass = 0; pass < 3; ++pass) {
     stormcalc::Run run;
@@ -125,7 +126,7 @@ int main(int argc, char** argv) {
   std::printf("cells:                    %d (%lld lines, %.1f MB)\n", num_cells, lines,
               static_cast<double>(bytes) / 1e6);
   std::printf("reader:                   %.3f s, %.0f cells/s\n", reading, cells / reading);
-  std::printf("  of which creating the zero-filled records: %.3f s\n", creating);
+  std::printf("zero-filled records alone: %.3f s (one sweep; the reader overlaps it)\n", creating);
   std::printf("plain read (bytes):       %.3f s   ratio reader/plain %.2f\n", raw, reading / raw);
   std::printf("plain read (lines):       %.3f s   ratio reader/plain %.2f\n", by_line,
               reading / by_line);

@@ -146,9 +146,8 @@ int division_error_code(CellDivision d, double cell_area, double base_cell_area)
 
 PreparedCell prepare_cell(Run& run, int cell, CellLoop loop, const ReceivingMap& map) {
   COLLUMN_INFO& c = run.cell(cell);
-  run.trace.print(loop == CellLoop::k1a ? "  %d  ... Executing Loop#1a            \r"
-                                        : "  %d  ... Executing Loop#1b            \r",
-                  cell);
+  run.trace.print_progress(cell, loop == CellLoop::k1a ? "  ... Executing Loop#1a            \r"
+                                                       : "  ... Executing Loop#1b            \r");
 
   PreparedCell prepared;
   prepared.bare_curve_number = separate_land_slope(run, cell);

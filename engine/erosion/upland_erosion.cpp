@@ -70,6 +70,38 @@ Xeros1Result xeros1(Run& run, int slope_shp_code, double ave_land_slope, int slo
   return r;
 }
 
+namespace {
+
+// The unit plot's length and the flow direction raised to the slope-length
+// exponent m: m takes four values and the direction factor two, so the powers
+// are worked once for all cells (by std::pow, as a call per cell gives them).
+struct UnitLengthTerms {
+  double length;     // kUnitPlotLength^m
+  double direction;  // direction^m
+};
+
+UnitLengthTerms unit_length_terms(double m, double direction) {
+  struct Row {
+    double m;
+    double length;
+    double diagonal;  // kDiagonalFlowFactor^m
+  };
+  static const Row kRows[] = {
+      {0.5, std::pow(kUnitPlotLength, 0.5), std::pow(kDiagonalFlowFactor, 0.5)},
+      {0.4, std::pow(kUnitPlotLength, 0.4), std::pow(kDiagonalFlowFactor, 0.4)},
+      {0.3, std::pow(kUnitPlotLength, 0.3), std::pow(kDiagonalFlowFactor, 0.3)},
+      {0.2, std::pow(kUnitPlotLength, 0.2), std::pow(kDiagonalFlowFactor, 0.2)},
+  };
+  for (const Row& row : kRows) {
+    if (row.m != m) continue;
+    if (direction == 1.0) return {row.length, 1.0};  // 1^m is exactly 1
+    if (direction == kDiagonalFlowFactor) return {row.length, row.diagonal};
+  }
+  return {std::pow(kUnitPlotLength, m), std::pow(direction, m)};
+}
+
+}  // namespace
+
 SlopeLengthResult slope_length_erosion(const SlopeLengthInput& in) {
   SlopeLengthResult r;
   const double a = in.cell_area;
@@ -99,10 +131,15 @@ SlopeLengthResult slope_length_erosion(const SlopeLengthInput& in) {
   r.weighted_lambda_in = r.rc_out != 0 ? r.lambda_in * r.rc_in / r.rc_out : r.lambda_in;
   r.weighted_lambda_out = r.weighted_lambda_in + d;
 
-  const double per_unit = d * std::pow(kUnitPlotLength, m) * std::pow(r.direction, m);
+  const UnitLengthTerms unit = unit_length_terms(m, r.direction);
+  const double per_unit = d * unit.length * unit.direction;
   r.l_dg = (std::pow(r.lambda_out, m + 1) - std::pow(r.lambda_in, m + 1)) / per_unit;
-  r.l_pk =
-      (std::pow(r.weighted_lambda_out, m + 1) - std::pow(r.weighted_lambda_in, m + 1)) / per_unit;
+  // Unweighted lengths (no upslope area, or runoff as high upslope as in the
+  // cell) give the same factor without working the powers again.
+  r.l_pk = r.weighted_lambda_in == r.lambda_in && r.weighted_lambda_out == r.lambda_out
+               ? r.l_dg
+               : (std::pow(r.weighted_lambda_out, m + 1) - std::pow(r.weighted_lambda_in, m + 1)) /
+                     per_unit;
   r.rc_m = (r.rc_cell * d + r.rc_in * r.lambda_in) / r.weighted_lambda_out;
 
   switch (in.erosion_method) {

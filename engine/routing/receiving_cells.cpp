@@ -1,5 +1,7 @@
 #include "routing/receiving_cells.h"
 
+#include <algorithm>
+
 #include "run/run.h"
 
 namespace stormcalc {
@@ -67,9 +69,81 @@ void RCLMAP(Run& run, int cell) {
   apply_receiving(run, cell, look_up_receiving(run, cell));
 }
 
-ReceivingMap::ReceivingMap(const Run& run) : coded_(static_cast<std::size_t>(run.num_cells) + 1) {
+KeyIndex::KeyIndex(const Run& run)
+    : keys_(static_cast<std::size_t>(std::max(run.num_cells, 0)) + 1) {
   for (int i = 1; i <= run.num_cells; ++i) {
-    const ReceivingLookup found = look_up_receiving(run, i);
+    keys_[static_cast<std::size_t>(i)] = cell_key(run.cell(i));
+    if (i > 1 && keys_[static_cast<std::size_t>(i)] <= keys_[static_cast<std::size_t>(i - 1)]) {
+      strictly_rising_ = false;
+    }
+  }
+}
+
+ReceivingLookup KeyIndex::bisect(int64_t key) const {
+  int lo = 1;
+  int hi = static_cast<int>(keys_.size()) - 1;
+  while (lo <= hi) {
+    const int mid = lo + (hi - lo) / 2;
+    const int64_t probe = keys_[static_cast<std::size_t>(mid)];
+    if (probe == key) return {mid, ReceivingOutcome::kResolved};
+    if (key < probe) {
+      hi = mid - 1;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return {0, ReceivingOutcome::kNotFound};
+}
+
+ReceivingLookup KeyIndex::search(int64_t key, int near) const {
+  const int n = static_cast<int>(keys_.size()) - 1;
+  if (n < 1) return {0, ReceivingOutcome::kOutOfRange};
+  if (key > keys_[static_cast<std::size_t>(n)] || key < keys_[1]) {
+    return {0, ReceivingOutcome::kOutOfRange};
+  }
+  if (!strictly_rising_) return bisect(key);
+  // Keys that rise strictly hold each key at most once, so any search finds
+  // the one position the bisection would. Gallop from `near` to a bracket
+  // [lo, hi] holding the key, then bisect inside it.
+  const auto at = [&](int pos) { return keys_[static_cast<std::size_t>(pos)]; };
+  int pos = std::clamp(near, 1, n);
+  int lo = pos;
+  int hi = pos;
+  if (at(pos) < key) {
+    for (int step = 1; hi < n && at(hi) < key; step *= 2) {
+      lo = hi + 1;
+      hi = std::min(n, hi + step);
+    }
+  } else if (at(pos) > key) {
+    for (int step = 1; lo > 1 && at(lo) > key; step *= 2) {
+      hi = lo - 1;
+      lo = std::max(1, lo - step);
+    }
+  }
+  while (lo <= hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (at(mid) == key) return {mid, ReceivingOutcome::kResolved};
+    if (key < at(mid)) {
+      hi = mid - 1;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return {0, ReceivingOutcome::kNotFound};
+}
+
+ReceivingMap::ReceivingMap(const Run& run) : coded_(static_cast<std::size_t>(run.num_cells) + 1) {
+  const KeyIndex index(run);
+  for (int i = 1; i <= run.num_cells; ++i) {
+    const int64_t key = receiving_key(run.cell(i));
+    ReceivingLookup found;
+    if (key == 0) {
+      found = {0, ReceivingOutcome::kResolved};
+    } else if (key > index.last_key()) {
+      found = {run.outside(), ReceivingOutcome::kResolved};
+    } else {
+      found = index.search(key, i + 1);
+    }
     int32_t& code = coded_[static_cast<std::size_t>(i)];
     switch (found.outcome) {
       case ReceivingOutcome::kResolved:

@@ -73,4 +73,22 @@ class ReceivingMap {
   std::vector<int32_t> coded_;
 };
 
+// The cell keys of positions 1..N in one compact array (entry 0 unused), and
+// the key search over it. It gives exactly what search_key gives on the cell
+// table: when the keys rise strictly the key is found by a search outward
+// from a starting position (a receiving cell is nearly always close to its
+// cell), and otherwise by the same bisection, probe for probe.
+class KeyIndex {
+ public:
+  explicit KeyIndex(const Run& run);
+  // search_key(run, key); `near` is a position to start looking from.
+  ReceivingLookup search(int64_t key, int near) const;
+  int64_t last_key() const { return keys_.back(); }
+
+ private:
+  ReceivingLookup bisect(int64_t key) const;
+  std::vector<int64_t> keys_;
+  bool strictly_rising_ = true;
+};
+
 }  // namespace stormcalc

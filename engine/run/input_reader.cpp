@@ -17,10 +17,15 @@ namespace stormcalc {
 
 namespace {
 
+// A file this large is read on a thread while it is parsed.
+constexpr std::size_t kReadAheadChunk = std::size_t{256} << 10;
+constexpr long long kReadAheadFrom = 2 * static_cast<long long>(kReadAheadChunk);
+
 // Reads one line of the data file, noting whether the file had one to give.
 class DataLines {
  public:
-  explicit DataLines(std::FILE* data) : source_(data) {}
+  explicit DataLines(std::FILE* data, bool read_ahead = false)
+      : source_(data, read_ahead, kReadAheadChunk) {}
 
   std::string_view next(std::size_t max_chars = kDataLineChars) {
     ended_ = !source_.next(max_chars) || ended_;
@@ -236,8 +241,7 @@ void read_pesticide(Run& run, DataLines& lines, PESTICIDE_INFO& p) {
       .real(d.foliar_half_life);
 }
 
-void read_cell(Run& run, DataLines& lines, int i) {
-  COLLUMN_INFO& c = run.cell(i);
+void read_cell(Run& run, DataLines& lines, int i, COLLUMN_INFO& c) {
   WaterTableColumn* column = water_column(run, i);
 
   LineScan(lines.next())
@@ -374,17 +378,6 @@ void read_cell(Run& run, DataLines& lines, int i) {
   }
 }
 
-// The console's progress line of cell i. Formatted by hand: printf's cost
-// would be a tenth of the reading of a large watershed.
-void print_progress(const Run& run, int i) {
-  static constexpr std::string_view kText =
-      " ... Reading in Cell Information                     <TORVA 5.00>\r";
-  char line[2 + 11 + kText.size()] = {' ', ' '};
-  char* end = std::to_chars(line + 2, line + 13, i).ptr;
-  end = std::copy(kText.begin(), kText.end(), end);
-  std::fwrite(line, 1, static_cast<std::size_t>(end - line), run.trace.out);
-}
-
 }  // namespace
 
 int32_t preview_cell_count(std::FILE* data) {
@@ -404,28 +397,32 @@ void read_control_line(Run& run, std::FILE* data) {
 }
 
 void read_watershed(Run& run, std::FILE* data) {
-  long long file_bytes = remaining_bytes(data);
-  DataLines lines(data);
-  read_header(run, lines);
-  check_header(run, file_bytes);
+  const long long file_bytes = remaining_bytes(data);
+  {
+    // The lines end (and a read-ahead thread with them) before the rewind.
+    DataLines lines(data, file_bytes >= kReadAheadFrom);
+    read_header(run, lines);
+    check_header(run, file_bytes);
 
-  if (run.trace.a(1)) {
-    for (int k = 1; k < kTableColumns; ++k) {
-      run.verification.water[static_cast<std::size_t>(k)].total_cell_area =
-          run.watershed.base_cell_area;
+    if (run.trace.a(1)) {
+      for (int k = 1; k < kTableColumns; ++k) {
+        run.verification.water[static_cast<std::size_t>(k)].total_cell_area =
+            run.watershed.base_cell_area;
+      }
     }
-  }
 
-  create_cell_records(run, run.num_cells);
-  for (int i = 1; i <= run.num_cells; ++i) {
-    print_progress(run, i);
-    read_cell(run, lines, i);
-    if (lines.ended()) {
-      stop_with_message(
-          run, format_text("\nError: Data file [%s] ends before the block of cell "
-                           "%d of %d is complete (cell number %d); the file "
-                           "is incomplete\n",
-                           run.names.data.c_str(), i, run.num_cells, run.cell(i).col_number));
+    CellRecordsInOrder records(run, run.num_cells);
+    for (int i = 1; i <= run.num_cells; ++i) {
+      COLLUMN_INFO& c = records.make_through(i);
+      run.trace.print_progress(
+          i, " ... Reading in Cell Information                     <TORVA 5.00>\r");
+      read_cell(run, lines, i, c);
+      if (lines.ended()) {
+        stop_with_message(run, format_text("\nError: Data file [%s] ends before the block of cell "
+                                           "%d of %d is complete (cell number %d); the file "
+                                           "is incomplete\n",
+                                           run.names.data.c_str(), i, run.num_cells, c.col_number));
+      }
     }
   }
   std::rewind(data);

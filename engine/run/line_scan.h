@@ -19,8 +19,10 @@ class LineScan {
  public:
   explicit LineScan(std::string_view line) : p_(line.data()), end_(line.data() + line.size()) {}
 
-  LineScan& real(float& value);     // %f, as strtof reads it
-  LineScan& whole(int32_t& value);  // %d (saturates at the int32 range)
+  // Inlined into the reader's line formats, where they run tens of millions
+  // of times on a large watershed.
+  [[gnu::always_inline]] LineScan& real(float& value);     // %f, as strtof reads it
+  [[gnu::always_inline]] LineScan& whole(int32_t& value);  // %d (saturates at the int32 range)
   // %s into a field of max_chars characters; a longer word is cut to fit.
   LineScan& word(char* field, std::size_t max_chars);
   LineScan& word(std::string& value);  // %s
@@ -44,11 +46,12 @@ class LineScan {
   }
   const char* word_end(const char* p) const;  // first white space or NUL from p
   std::string_view take_word();
-  bool parse_whole(int64_t& value);
+  [[gnu::always_inline]] bool parse_whole(int64_t& value);
   // Numbers outside the plain-decimal fast path (exponents, hexadecimal,
   // long digit strings, inf/nan), by strtof itself; null when nothing matches.
   const char* parse_general_real(const char* start, float& value) const;
-  static const char* parse_plain_decimal(const char* p, const char* last, float& value);
+  [[gnu::always_inline]] static const char* parse_plain_decimal(const char* p, const char* last,
+                                                                float& value);
 
   const char* p_;
   const char* end_;
@@ -66,17 +69,23 @@ inline const char* LineScan::parse_plain_decimal(const char* p, const char* last
                                                 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
   constexpr uint64_t kExactFloatMantissa = uint64_t{1} << 24;
   constexpr int kMaxDigits = 18;  // keeps the mantissa inside 64 bits
+  // One pass over the digits and the decimal point: a number then costs one
+  // hard-to-predict loop exit, not one per run of digits.
   uint64_t mantissa = 0;
-  const char* digits_start = p;
-  while (p < last && is_digit(*p)) mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
-  int digits = static_cast<int>(p - digits_start);
-  int fraction = 0;
-  if (p < last && *p == '.') {
-    const char* fraction_start = ++p;
-    while (p < last && is_digit(*p)) mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
-    fraction = static_cast<int>(p - fraction_start);
-    digits += fraction;
+  const char* const start = p;
+  const char* point = nullptr;
+  for (; p < last; ++p) {
+    const unsigned digit = static_cast<unsigned char>(*p - '0');
+    if (digit < 10) {
+      mantissa = mantissa * 10 + digit;
+    } else if (*p == '.' && point == nullptr) {
+      point = p;
+    } else {
+      break;
+    }
   }
+  const int fraction = point != nullptr ? static_cast<int>(p - point - 1) : 0;
+  const int digits = static_cast<int>(p - start) - (point != nullptr);
   const char next = p < last ? static_cast<char>(*p | 0x20) : '\0';  // lower case
   if (digits == 0 || digits > kMaxDigits || fraction > 10 || mantissa > kExactFloatMantissa ||
       next == 'e' || next == 'x') {

@@ -4,8 +4,10 @@
 // can point it at a file.
 #pragma once
 
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
+#include <string_view>
 
 namespace stormcalc {
 
@@ -42,6 +44,17 @@ class Trace {
 
   // Console stream of the run (traces, progress lines, messages).
   std::FILE* out = stdout;
+
+  // A progress line, "  %d" with n and then `tail`, formatted by hand: on a
+  // large watershed printf's cost would show in every pass over the cells.
+  void print_progress(int n, std::string_view tail) const {
+    char line[160] = {' ', ' '};
+    char* end = std::to_chars(line + 2, line + 14, n).ptr;
+    const std::size_t room = sizeof line - static_cast<std::size_t>(end - line);
+    const std::size_t length = tail.size() < room ? tail.size() : room;
+    tail.copy(end, length);
+    std::fwrite(line, 1, static_cast<std::size_t>(end - line) + length, out);
+  }
 
   // printf-style text to the console stream.
   void print(const char* format, ...) const __attribute__((format(printf, 2, 3))) {

@@ -138,6 +138,39 @@ TEST(SlopeLength, UpslopeRunoffWeightsTheLengthForEveryMethod) {
   }
 }
 
+// The powers of the unit-plot length and the direction factor are worked
+// once per exponent; the factors must be the very values the powers worked
+// for each cell give, bit for bit, on both directions and every exponent.
+TEST(SlopeLength, FactorsEqualThePowersWorkedPerCell) {
+  for (double slope : {0.5, 2.0, 4.0, 6.0}) {
+    for (int direction = 1; direction <= 8; ++direction) {
+      for (double upslope : {0.0, 20.0}) {
+        SlopeLengthInput in = ten_acre_cell();
+        in.land_slope = slope;
+        in.flow_direction = direction;
+        in.upslope_area = upslope;
+        in.upslope_runoff = upslope;
+        in.upslope_bare_runoff = upslope * 1.5;
+        in.runoff = 0.5;
+        in.bare_runoff = 1.2;
+        const SlopeLengthResult r = slope_length_erosion(in);
+        const double m = r.exponent;
+        const double per_unit =
+            r.cell_side * std::pow(kUnitPlotLength, m) * std::pow(r.direction, m);
+        const double l_dg =
+            (std::pow(r.lambda_out, m + 1) - std::pow(r.lambda_in, m + 1)) / per_unit;
+        const double l_pk =
+            (std::pow(r.weighted_lambda_out, m + 1) - std::pow(r.weighted_lambda_in, m + 1)) /
+            per_unit;
+        const std::string row = "slope " + std::to_string(slope) + " direction " +
+                                std::to_string(direction) + " upslope " + std::to_string(upslope);
+        EXPECT_EQ(r.l_dg, l_dg) << row;
+        EXPECT_EQ(r.l_pk, l_pk) << row;
+      }
+    }
+  }
+}
+
 TEST(SlopeLength, NoRunoffAnywhereUsesTheUnweightedLength) {
   // Neither the cell nor its 20 upslope acres run off (RC_out = 0), but the
   // bare soil would: Qc_bare = ((0.4 x 10 + 6) / 30) / 2 = 1/6, and the

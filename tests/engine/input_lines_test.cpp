@@ -55,6 +55,44 @@ TEST(LineSource, LongLineRemainderIsTheNextLine) {
   EXPECT_EQ(split[2].size(), 4u);
 }
 
+// Reading on a thread, in chunks of any size, gives the pieces a plain read
+// gives, line ends and long-line remainders split across chunks included.
+TEST(LineSource, ReadAheadGivesThePiecesOfAPlainRead) {
+  std::string text;
+  for (int k = 0; k < 40; ++k) {
+    text += std::string(static_cast<std::size_t>(k * 7 % 23), static_cast<char>('a' + k % 26));
+    text += k % 3 == 0 ? "\r\n" : k % 3 == 1 ? "\n" : "\r";
+    if (k % 11 == 0) text += std::string(200, '9') + "\r\n";
+  }
+  text += "last line without an end";
+  const std::size_t limits[] = {148, 98, 4, 1};
+  struct Piece {
+    std::string line;
+    bool had_line_end;
+    bool operator==(const Piece&) const = default;
+  };
+  auto read_all = [&](LineSource& source) {
+    std::vector<Piece> out;
+    for (std::size_t k = 0; source.next(limits[k % 4]); ++k) {
+      out.push_back({std::string(source.line()), source.had_line_end()});
+    }
+    return out;
+  };
+  testing::MemoryFile plain_file(text);
+  LineSource plain(plain_file.get());
+  const std::vector<Piece> expected = read_all(plain);
+  ASSERT_GT(expected.size(), 80u);
+  for (std::size_t chunk : {1, 2, 3, 7, 64, 1 << 16}) {
+    testing::MemoryFile file(text);
+    LineSource ahead(file.get(), true, chunk);
+    EXPECT_TRUE(read_all(ahead) == expected) << "chunks of " << chunk << " bytes";
+  }
+  // Left early, the reading thread is stopped and joined.
+  testing::MemoryFile file(text);
+  LineSource ahead(file.get(), true, 2);
+  EXPECT_TRUE(ahead.next(148));
+}
+
 struct ScanCase {
   const char* line;
   int converted;
@@ -172,7 +210,10 @@ TEST(LineScan, RealsMatchTheCLibrary) {
   NumberWords words;
   for (int k = 0; k < 40000; ++k) {
     std::string text = words.next_word();
-    if (k % 2 == 0) text += " 7";  // the value inside a line as well as at its end
+    // The value inside a line as well as at its end, with and without eight
+    // characters after its start (read a word at a time when they are there).
+    if (k % 3 == 1) text += " 7";
+    if (k % 3 == 2) text += " 7 8 9 10 11";
     float mine = -1;
     LineScan scan(text);
     scan.real(mine);

@@ -327,6 +327,31 @@ TEST(InputReader, EveryTruncationIsRefusedWithTheCell) {
   EXPECT_NE(r.console.find("cell 3 of 6"), std::string::npos) << r.console;
 }
 
+// A large file is read on a thread and its records are made on another; a
+// stop part-way still leaves the whole table made, every record not read
+// zero-filled, and the reading threads ended.
+TEST(InputReader, LargeFileThatEndsEarlyLeavesTheWholeTable) {
+  constexpr int kCells = 5000;
+  std::string text = header("10.0 0 " + std::to_string(kCells) + " 0 0 1 484.0");
+  for (int n = 1; n < kCells; ++n) text += plain_cell(n, n + 1);
+  ASSERT_GT(text.size(), std::size_t{1} << 19);
+  stormcalc::Run run;
+  ReadResult r = read_text(run, text);
+  EXPECT_TRUE(r.stopped);
+  EXPECT_NE(
+      r.console.find("ends before the block of cell 5000 of 5000 is complete (cell number 0)"),
+      std::string::npos)
+      << r.console.substr(r.console.size() - 300);
+  ASSERT_EQ(run.cells.size(), static_cast<std::size_t>(kCells) + 2);
+  EXPECT_EQ(run.cell(kCells - 1).col_number, kCells - 1);
+  EXPECT_EQ(run.cell(kCells - 1).channel.class_switches[4], 1);
+  for (int i : {kCells, kCells + 1}) {
+    EXPECT_EQ(run.cell(i).col_number, 0) << i;
+    EXPECT_EQ(run.cell(i).management.curve_number, 0.0f) << i;
+    EXPECT_TRUE(run.cell(i).feedlots.empty()) << i;
+  }
+}
+
 TEST(InputReader, BadHeadersAreRefusedBeforeAllocating) {
   struct Case {
     const char* line5;
