@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "output/text_buffer.h"
@@ -53,6 +54,36 @@ TEST(TextBuffer, RealsAsPrintfWritesThem) {
       TextBuffer text(nullptr);
       text.print(format, value);
       EXPECT_EQ(text.pending(), by_printf(format, value)) << format << " of " << value;
+    }
+  }
+}
+
+// Single-precision values of every magnitude the results print, and exact
+// halves and their neighbours, where rounding the scaled value could differ
+// from rounding the exact one.
+TEST(TextBuffer, RandomRealsAndNearHalvesAsPrintfWritesThem) {
+  const char* const formats[] = {"%.0f", "%.1f", "%.2f", "%5.2f", "%.3f", "%f"};
+  std::mt19937_64 random(20261218);
+  std::uniform_real_distribution<double> exponent(-8.0, 16.0);
+  int mismatches = 0;
+  for (int i = 0; i < 60000 && mismatches < 5; ++i) {
+    double value = static_cast<float>(std::pow(10.0, exponent(random)));
+    if (i % 3 == 0) {
+      // k + 0.5 at some decimal place, and the doubles either side of it.
+      const double half = (static_cast<double>(random() % 100000) + 0.5) /
+                          std::pow(10.0, static_cast<double>(random() % 4));
+      const int step = static_cast<int>(random() % 3) - 1;
+      value = step == 0 ? half : std::nextafter(half, step * HUGE_VAL);
+    }
+    if (i % 2 == 1) value = -value;
+    for (const char* format : formats) {
+      TextBuffer text(nullptr);
+      text.print(format, value);
+      if (text.pending() != by_printf(format, value)) {
+        ++mismatches;
+        ADD_FAILURE() << format << " of " << std::hexfloat << value << ": " << text.pending()
+                      << " against printf's " << by_printf(format, value);
+      }
     }
   }
 }
