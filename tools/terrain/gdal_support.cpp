@@ -1,0 +1,54 @@
+#include "gdal_support.h"
+
+#include <cpl_conv.h>
+#include <cpl_error.h>
+
+#include <mutex>
+
+namespace terrain::gdal {
+
+void init() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    CPLSetErrorHandler(CPLQuietErrorHandler);
+    GDALAllRegister();
+  });
+}
+
+ErrorTrap::ErrorTrap() {
+  init();
+  CPLPushErrorHandlerEx(&ErrorTrap::handler, this);
+}
+
+ErrorTrap::~ErrorTrap() {
+  CPLPopErrorHandler();
+}
+
+void CPL_STDCALL ErrorTrap::handler(CPLErr level, CPLErrorNum, const char*) {
+  if (level >= CE_Failure) static_cast<ErrorTrap*>(CPLGetErrorHandlerUserData())->failed_ = true;
+}
+
+std::string srs_name(OGRSpatialReferenceH srs) {
+  if (!srs) return "none";
+  const char* name = OSRGetName(srs);
+  std::string out = name && *name ? name : "unnamed coordinate system";
+  const char* target = OSRIsProjected(srs) ? "PROJCS" : OSRIsGeographic(srs) ? "GEOGCS" : nullptr;
+  const char* auth = OSRGetAuthorityName(srs, target);
+  const char* code = OSRGetAuthorityCode(srs, target);
+  if (auth && code) out += std::string(" (") + auth + ":" + code + ")";
+  return out;
+}
+
+std::string srs_wkt(OGRSpatialReferenceH srs) {
+  if (!srs) return "";
+  char* wkt = nullptr;
+  if (OSRExportToWkt(srs, &wkt) != OGRERR_NONE) {
+    CPLFree(wkt);
+    return "";
+  }
+  std::string out = wkt ? wkt : "";
+  CPLFree(wkt);
+  return out;
+}
+
+}  // namespace terrain::gdal
