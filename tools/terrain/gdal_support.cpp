@@ -35,7 +35,20 @@ std::string srs_name(OGRSpatialReferenceH srs) {
   const char* target = OSRIsProjected(srs) ? "PROJCS" : OSRIsGeographic(srs) ? "GEOGCS" : nullptr;
   const char* auth = OSRGetAuthorityName(srs, target);
   const char* code = OSRGetAuthorityCode(srs, target);
-  if (auth && code) out += std::string(" (") + auth + ":" + code + ")";
+  if (auth && code) return out + " (" + auth + ":" + code + ")";
+  // A description without its code (an ESRI .prj) is named by the code it
+  // matches when that is plain, as for UTM zones.
+  constexpr int kSureMatch = 90;  // per cent
+  int count = 0;
+  int* confidence = nullptr;
+  OGRSpatialReferenceH* matches = OSRFindMatches(srs, nullptr, &count, &confidence);
+  if (count > 0 && confidence[0] >= kSureMatch) {
+    const char* found_auth = OSRGetAuthorityName(matches[0], nullptr);
+    const char* found = OSRGetAuthorityCode(matches[0], nullptr);
+    if (found_auth && found) out += std::string(" (") + found_auth + ":" + found + ")";
+  }
+  OSRFreeSRSArray(matches);
+  CPLFree(confidence);
   return out;
 }
 

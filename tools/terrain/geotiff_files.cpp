@@ -12,7 +12,7 @@ void write_geotiff(const std::filesystem::path& path, const Georef& geo, int nro
   gdal::ErrorTrap trap;
   auto failed = [&] { throw TerrainError(path.string() + ": writing the GeoTIFF failed"); };
   const GDALDataType gdt = type == GeoTiffType::kFloat32 ? GDT_Float32 : GDT_UInt32;
-  const char* options[] = {"COMPRESS=DEFLATE", "ZLEVEL=1", "TILED=YES", nullptr};
+  const char* options[] = {"TILED=YES", nullptr};
   gdal::Dataset ds(GDALCreate(GDALGetDriverByName("GTiff"), path.c_str(), ncols, nrows, 1, gdt,
                               const_cast<char**>(options)));
   if (!ds) failed();
