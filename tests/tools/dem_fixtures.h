@@ -87,8 +87,8 @@ inline void write(const Raster& r, const std::filesystem::path& path, const char
     return;
   }
   GDALDatasetH src = in_memory(r);
-  GDALDatasetH out = GDALCreateCopy(GDALGetDriverByName(driver), path.c_str(), src, FALSE,
-                                    nullptr, nullptr, nullptr);
+  GDALDatasetH out = GDALCreateCopy(GDALGetDriverByName(driver), path.c_str(), src, FALSE, nullptr,
+                                    nullptr, nullptr);
   GDALClose(src);
   if (!out) throw std::runtime_error("fixture: cannot write " + path.string());
   GDALClose(out);

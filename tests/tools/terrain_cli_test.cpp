@@ -140,8 +140,8 @@ TEST_F(TerrainCli, AnOutputFolderThatCannotBeCreatedIsNamedInASentence) {
   const fs::path out = base / "file/project";
   const Outcome r = run("--synthetic 30x30 --out '" + out.string() + "'");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "terraingen: cannot create the output folder " + out.string() +
-                       " (Not a directory)\n");
+  EXPECT_EQ(r.err,
+            "terraingen: cannot create the output folder " + out.string() + " (Not a directory)\n");
   expect_only({"file"});
 }
 
@@ -155,7 +155,8 @@ TEST_F(TerrainCli, AGeographicDemIsReprojectedOrRefused) {
                                      "6378137,298.257223563]],PRIMEM[\"Greenwich\",0],"
                                      "UNIT[\"degree\",0.0174532925199433]]";
   const std::string dem = (base / "deg.asc").string();
-  const Outcome refused = run("--dem '" + dem + "' --no-reproject --out '" + (base / "o").string() + "'");
+  const Outcome refused =
+      run("--dem '" + dem + "' --no-reproject --out '" + (base / "o").string() + "'");
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.err.find("terraingen: " + dem +
                              ": the DEM is in geographic coordinates (degrees), and --no-reproject "
@@ -166,7 +167,8 @@ TEST_F(TerrainCli, AGeographicDemIsReprojectedOrRefused) {
   expect_only({"deg.asc", "deg.prj"});
   const Outcome done = run("--dem '" + dem + "' --out '" + (base / "o").string() + "'");
   EXPECT_EQ(done.status, 0) << done.err;
-  EXPECT_NE(done.out.find("terraingen: " + dem + ": reprojected from geographic coordinates (WGS 84 "
+  EXPECT_NE(done.out.find("terraingen: " + dem +
+                          ": reprojected from geographic coordinates (WGS 84 "
                           "(EPSG:4326)) to UTM zone 32, WGS 84 / UTM zone 32N (EPSG:32632), "
                           "bilinear, raster size "),
             std::string::npos)

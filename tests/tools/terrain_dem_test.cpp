@@ -82,8 +82,11 @@ TEST(TerrainDem, BadAsciiGridsAreRefusedWithAClearMessage) {
       {"beyond single precision", std::string(kHeader) + "1 2 1e39\n4 5 6\n7 8 9",
        "row 1, column 3: 1e+39 is too large for single precision"},
       {"too few values", std::string(kHeader) + "1 2 3 4 5 6 7 8", "cannot read row 3"},
-      {"too many columns", "ncols 40000\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 10\n1",
+      {"too many columns",
+       "ncols 40000\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 10\n" + std::string(240000, '1'),
        "40000 columns; at most 32767"},
+      {"header far too large",
+       "ncols 30000\nnrows 30000\nxllcorner 0\nyllcorner 0\ncellsize 10\n1 2 3", "far too short"},
       {"not a raster", "just some text\n", "cannot be read as a raster"},
       {"below what relief.out holds", std::string(kHeader) + "1 2 3 4 -21475 6 7 8 9",
        "row 2, column 2: the elevation -21475 m is outside what relief.out can hold"},
@@ -107,8 +110,8 @@ TEST(TerrainDem, LandBelowSeaLevelIsAccepted) {
 }
 
 TEST(TerrainDem, BadRastersOfOtherKindsAreRefusedWithAClearMessage) {
-  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) /
-                                    ("terrain_dem_bad_" + std::to_string(::getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::path(testing::TempDir()) / ("terrain_dem_bad_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   fixture::Raster square = fixture::valley(6, 6);
   square.epsg = 32617;
@@ -154,8 +157,10 @@ TEST(TerrainDem, BadRastersOfOtherKindsAreRefusedWithAClearMessage) {
   std::ofstream(zarr / "a/.zattrs") << R"({"_ARRAY_DIMENSIONS":["y","x"]})";
   std::filesystem::copy(zarr / "a", zarr / "b");
   EXPECT_EQ(error_of(zarr.string()),
-            zarr.string() + ": the file holds no raster band; it holds several rasters: give one "
-                            "of them, e.g. ZARR:\"" + zarr.string() + "\":/b");
+            zarr.string() +
+                ": the file holds no raster band; it holds several rasters: give one "
+                "of them, e.g. ZARR:\"" +
+                zarr.string() + "\":/b");
   const std::string missing = (dir / "missing.tif").string();
   EXPECT_EQ(error_of(missing), missing + ": cannot open the file: it does not exist");
   std::filesystem::remove_all(dir);

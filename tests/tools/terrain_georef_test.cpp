@@ -21,8 +21,9 @@ class TerrainGeoref : public testing::Test {
  protected:
   void SetUp() override {
     base = fs::path(testing::TempDir()) /
-           ("terrain_georef_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
-            "_" + std::to_string(::getpid()));
+           ("terrain_georef_" +
+            std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(::getpid()));
     fs::remove_all(base);
     fs::create_directories(base);
   }
@@ -132,7 +133,8 @@ TEST_F(TerrainGeoref, GeoTiffsOpenWithTheProjectsGridAndCoordinateSystem) {
     for (int col = 1; col <= 8; ++col) {
       const size_t i = static_cast<size_t>(row - 1) * 8 + col - 1;
       EXPECT_EQ(s.v[i], subwta.at(row, col)) << row << "," << col;
-      EXPECT_NEAR(e.v[i], static_cast<int32_t>(relief.at(row, col)) / 1e5, 1e-4) << row << "," << col;
+      EXPECT_NEAR(e.v[i], static_cast<int32_t>(relief.at(row, col)) / 1e5, 1e-4)
+          << row << "," << col;
     }
 }
 
@@ -208,7 +210,8 @@ TEST_F(TerrainGeoref, ADemInFeetGivesMetres) {
       ASSERT_FLOAT_EQ(dem.z[i], static_cast<float>(r.z[i] * c.metres_per_unit)) << i;
     EXPECT_EQ(dem.geo.transform, r.gt) << "the grid stays in the map's own units";
     ASSERT_FALSE(dem.geo.notes.empty());
-    EXPECT_EQ(dem.geo.notes[0], "coordinates in US survey foot: raster size 100 US survey foot = 30.480 m");
+    EXPECT_EQ(dem.geo.notes[0],
+              "coordinates in US survey foot: raster size 100 US survey foot = 30.480 m");
   }
 }
 

@@ -1,6 +1,7 @@
 #include "dem.h"
 
 #include <cpl_string.h>
+#include <cpl_vsi.h>
 #include <gdal_alg.h>
 #include <gdal_utils.h>
 
@@ -86,11 +87,12 @@ Source open_source(const std::string& path) {
   if (!s.ds) fail(path, "cannot be read as a raster (not a format GDAL knows, or damaged)");
   if (GDALGetRasterCount(s.ds.get()) < 1) {
     // A container of several rasters (netCDF, HDF, Zarr) names them as subdatasets.
-    const char* first = CSLFetchNameValue(GDALGetMetadata(s.ds.get(), "SUBDATASETS"),
-                                          "SUBDATASET_1_NAME");
-    fail(path, std::string("the file holds no raster band") +
-                   (first ? std::string("; it holds several rasters: give one of them, e.g. ") + first
-                          : std::string()));
+    const char* first =
+        CSLFetchNameValue(GDALGetMetadata(s.ds.get(), "SUBDATASETS"), "SUBDATASET_1_NAME");
+    fail(path,
+         std::string("the file holds no raster band") +
+             (first ? std::string("; it holds several rasters: give one of them, e.g. ") + first
+                    : std::string()));
   }
   s.rows = GDALGetRasterYSize(s.ds.get());
   s.cols = GDALGetRasterXSize(s.ds.get());
@@ -101,6 +103,15 @@ Source open_source(const std::string& path) {
   if (!s.has_nodata && ascii_grid) s.has_nodata = true, s.nodata = kAsciiGridNoData;
   s.float32 = GDALGetRasterDataType(s.band) == GDT_Float32;
   s.srs = GDALGetSpatialRef(s.ds.get());
+  // Every value of an ASCII grid takes a character and a separator at least:
+  // a header that declares more values than the file holds is refused before
+  // a grid of that size is allocated.
+  VSIStatBufL st;
+  const double values = static_cast<double>(s.rows) * s.cols;
+  if (ascii_grid && VSIStatL(path.c_str(), &st) == 0 && values > st.st_size / 2.0 + 1)
+    fail(path, "the header declares " + std::to_string(s.rows) + " rows x " +
+                   std::to_string(s.cols) + " columns = " + number_text(values) +
+                   " values, but the file is far too short for them");
 
   if (GDALGetGeoTransform(s.ds.get(), s.gt.data()) != CE_None)
     fail(path, "the raster has no georeferencing, so the size of its pixels is unknown");
@@ -109,7 +120,8 @@ Source open_source(const std::string& path) {
          "the raster grid is rotated; only north-up grids can be used (gdalwarp makes one "
          "north up)");
   if (!(s.gt[1] > 0) || s.gt[5] == 0 || !std::isfinite(s.gt[0] + s.gt[3] + s.gt[5]))
-    fail(path, "the raster's geotransform is mirrored or degenerate; only north-up grids can be used");
+    fail(path,
+         "the raster's geotransform is mirrored or degenerate; only north-up grids can be used");
   if (s.gt[5] > 0) {  // south up: held north up in memory
     s.flip = true;
     s.gt[3] += s.gt[5] * s.rows;
@@ -136,16 +148,15 @@ void check_square(const Source& s, const std::string& path) {
 // `scale`. A NaN that is not the no-data value stops when `nan_is_error`; a
 // value that no float holds always stops. Rows and columns in messages are
 // the file's own, from 1.
-Grid<float> read_values(const Source& s, const std::string& path, bool nan_is_error,
-                        double scale) {
+Grid<float> read_values(const Source& s, const std::string& path, bool nan_is_error, double scale) {
   gdal::ErrorTrap trap;
   Grid<float> g(s.rows, s.cols);
   std::vector<double> line(static_cast<size_t>(s.cols));
   const float missing = std::numeric_limits<float>::quiet_NaN();
   const char* what = nan_is_error ? "elevation" : "value";
   for (int r = 0; r < s.rows; ++r) {
-    if (GDALRasterIO(s.band, GF_Read, 0, r, s.cols, 1, line.data(), s.cols, 1, GDT_Float64, 0,
-                     0) != CE_None)
+    if (GDALRasterIO(s.band, GF_Read, 0, r, s.cols, 1, line.data(), s.cols, 1, GDT_Float64, 0, 0) !=
+        CE_None)
       fail(path, "cannot read row " + std::to_string(r + 1) + " of the raster");
     float* out = &g.v[g.index(s.flip ? s.rows - 1 - r : r, 0)];
     for (int c = 0; c < s.cols; ++c) {
@@ -159,7 +170,8 @@ Grid<float> read_values(const Source& s, const std::string& path, bool nan_is_er
         out[c] = static_cast<float>(v);
         continue;
       }
-      const std::string where = "row " + std::to_string(r + 1) + ", column " + std::to_string(c + 1);
+      const std::string where =
+          "row " + std::to_string(r + 1) + ", column " + std::to_string(c + 1);
       if (!std::isfinite(raw))
         fail(path, where + ": '" + number_text(raw) + "' is not a finite " + what);
       fail(path, where + ": " + number_text(raw) + " is too large for single precision");
@@ -189,7 +201,8 @@ double elevation_scale(const Source& s, const std::string& path, double horizont
     if (f == 0)
       fail(path, std::string("the elevations are in '") + band_unit +
                      "', a unit terraingen does not know (metres or feet)");
-    if (f != 1) notes.push_back(std::string("elevations converted from ") + band_unit + " to metres");
+    if (f != 1)
+      notes.push_back(std::string("elevations converted from ") + band_unit + " to metres");
     return f;
   }
   if (s.srs && OSRIsCompound(s.srs)) {
@@ -223,8 +236,8 @@ struct UtmGrid {
   std::string wkt, name;
   int zone = 0;
   int epsg = 0;
-  double pixel = 0;          // m
-  double xmin = 0, ymax = 0;  // m
+  double pixel = 0;                         // m
+  double xmin = 0, ymax = 0;                // m
   double rows_wanted = 0, cols_wanted = 0;  // size at that pixel size
   int rows = 0, cols = 0;                   // the same, held to what a grid may have
 };
@@ -257,8 +270,7 @@ UtmGrid utm_grid_for(const Source& s, const std::string& path) {
   const bool ok = tr && GDALSuggestedWarpOutput2(s.ds.get(), GDALGenImgProjTransform, tr, gt, &px,
                                                  &ln, extent, 0) == CE_None;
   if (tr) GDALDestroyGenImgProjTransformer(tr);
-  if (!ok || !(gt[1] > 0) ||
-      !std::isfinite(extent[0] + extent[1] + extent[2] + extent[3] + gt[1]))
+  if (!ok || !(gt[1] > 0) || !std::isfinite(extent[0] + extent[1] + extent[2] + extent[3] + gt[1]))
     fail(path, "cannot be reprojected to " + u.name + " (its corners do not transform)");
   u.pixel = std::round(gt[1] * 100) / 100;
   if (!(u.pixel > 0)) u.pixel = gt[1];
@@ -276,8 +288,8 @@ Grid<float> warp_to(const Source& s, const Grid<float>& z, const UtmGrid& u,
                     const std::string& path) {
   gdal::ErrorTrap trap;
   auto failed = [&] { fail(path, "reprojecting to " + u.name + " failed"); };
-  gdal::Dataset src(GDALCreate(GDALGetDriverByName("MEM"), "", s.cols, s.rows, 1, GDT_Float32,
-                               nullptr));
+  gdal::Dataset src(
+      GDALCreate(GDALGetDriverByName("MEM"), "", s.cols, s.rows, 1, GDT_Float32, nullptr));
   if (!src) failed();
   GDALSetGeoTransform(src.get(), const_cast<double*>(s.gt.data()));
   GDALSetSpatialRef(src.get(), s.srs);
@@ -288,11 +300,26 @@ Grid<float> warp_to(const Source& s, const Grid<float>& z, const UtmGrid& u,
     failed();
 
   auto num = [](double v) { return fixed_text(v, 6); };
-  const std::vector<std::string> args = {
-      "-of", "MEM", "-t_srs", u.wkt, "-te", num(u.xmin), num(u.ymax - u.rows * u.pixel),
-      num(u.xmin + u.cols * u.pixel), num(u.ymax), "-ts", std::to_string(u.cols),
-      std::to_string(u.rows), "-r", "bilinear", "-srcnodata", "nan", "-dstnodata", "nan",
-      "-ot", "Float32"};
+  const std::vector<std::string> args = {"-of",
+                                         "MEM",
+                                         "-t_srs",
+                                         u.wkt,
+                                         "-te",
+                                         num(u.xmin),
+                                         num(u.ymax - u.rows * u.pixel),
+                                         num(u.xmin + u.cols * u.pixel),
+                                         num(u.ymax),
+                                         "-ts",
+                                         std::to_string(u.cols),
+                                         std::to_string(u.rows),
+                                         "-r",
+                                         "bilinear",
+                                         "-srcnodata",
+                                         "nan",
+                                         "-dstnodata",
+                                         "nan",
+                                         "-ot",
+                                         "Float32"};
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -333,10 +360,11 @@ Dem read_dem(const std::string& path, const DemOptions& options) {
   if (s.geographic()) {
     UtmGrid u = utm_grid_for(s, path);
     if (!options.reproject)
-      fail(path, "the DEM is in geographic coordinates (degrees), and --no-reproject is given; "
-                 "reproject it first, e.g. with: gdalwarp -t_srs EPSG:" +
-                     std::to_string(u.epsg) + " -r bilinear -tr " + fixed_text(u.pixel, 2) + " " + fixed_text(u.pixel, 2) +
-                     " " + quoted(path) + " dem-utm.tif");
+      fail(path,
+           "the DEM is in geographic coordinates (degrees), and --no-reproject is given; "
+           "reproject it first, e.g. with: gdalwarp -t_srs EPSG:" +
+               std::to_string(u.epsg) + " -r bilinear -tr " + fixed_text(u.pixel, 2) + " " +
+               fixed_text(u.pixel, 2) + " " + quoted(path) + " dem-utm.tif");
     if (u.rows_wanted > kMaxRasterSide || u.cols_wanted > kMaxRasterSide)
       fail(path, "reprojected to " + u.name + " at " + fixed_text(u.pixel, 2) +
                      " m, the DEM would have " + number_text(u.rows_wanted) + " rows and " +
@@ -362,9 +390,8 @@ Dem read_dem(const std::string& path, const DemOptions& options) {
   const double h = linear_units(s, unit);
   if (!s.srs) dem.geo.notes.push_back("no coordinate system: the raster size is taken as metres");
   if (h != 1)
-    dem.geo.notes.push_back("coordinates in " + unit + ": raster size " +
-                            number_text(s.gt[1]) + " " + unit + " = " +
-                            fixed_text(s.gt[1] * h, 3) + " m");
+    dem.geo.notes.push_back("coordinates in " + unit + ": raster size " + number_text(s.gt[1]) +
+                            " " + unit + " = " + fixed_text(s.gt[1] * h, 3) + " m");
   const double scale = elevation_scale(s, path, h, unit, dem.geo.notes);
   dem.z = read_values(s, path, true, scale);
   dem.cellsize = s.gt[1] * h;

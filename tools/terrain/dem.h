@@ -17,8 +17,8 @@ struct Georef {
   // width, 0, y of the top edge, 0, minus the pixel height; map units of the
   // coordinate system. All zero when the grid has none of its own.
   std::array<double, 6> transform{};
-  std::string crs_wkt;            // the grid's coordinate system; empty when unknown
-  std::string crs_name = "none";  // its name, for people
+  std::string crs_wkt;              // the grid's coordinate system; empty when unknown
+  std::string crs_name = "none";    // its name, for people
   std::string source_crs = "none";  // name of the source file's coordinate system
   std::vector<std::string> notes;   // what was done to the source to make the grid
 };

@@ -15,7 +15,9 @@ inline constexpr double kMinReliefMetres = -kMaxReliefMetres;
 // The bytes of relief.out for an elevation in metres (two's complement).
 inline uint32_t relief_units(double metres) {
   const long long units = std::llround(metres * kReliefUnitsPerMetre);
-  const long long held = units < -2147483647LL ? -2147483647LL : units > 2147483647LL ? 2147483647LL : units;
+  const long long held = units < -2147483647LL  ? -2147483647LL
+                         : units > 2147483647LL ? 2147483647LL
+                                                : units;
   return static_cast<uint32_t>(static_cast<int32_t>(held));
 }
 

@@ -93,8 +93,7 @@ int main(int argc, char** argv) {
     } else if (flag == "--cell-size") {
       settings.pixels_per_cell = to_int(flag, value());
       if (settings.pixels_per_cell == 0) usage_error("--cell-size must be at least 1 raster");
-    }
-    else if (flag == "--force")
+    } else if (flag == "--force")
       force = true;
     else if (flag == "--mode") {
       const std::string m = value();
