@@ -26,7 +26,9 @@ void keep_few_drivers() {
   for (int i = GDALGetDriverCount() - 1; i >= 0; --i) {
     GDALDriverH d = GDALGetDriver(i);
     const std::string name = GDALGetDriverShortName(d);
-    if (name != "AAIGrid" && name != "GTiff" && name != "MEM") GDALDeregisterDriver(d);
+    if (name == "AAIGrid" || name == "GTiff" || name == "MEM") continue;
+    GDALDeregisterDriver(d);
+    GDALDestroyDriver(d);
   }
 }
 
