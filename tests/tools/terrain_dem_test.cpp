@@ -161,6 +161,10 @@ TEST(TerrainDem, BadRastersOfOtherKindsAreRefusedWithAClearMessage) {
                 ": the file holds no raster band; it holds several rasters: give one "
                 "of them, e.g. ZARR:\"" +
                 zarr.string() + "\":/b");
+  const std::string array = "ZARR:\"" + zarr.string() + "\":/b";
+  EXPECT_EQ(error_of(array), array + ": the raster has no georeferencing, so the size of its "
+                                    "pixels is unknown")
+      << "the raster it names opens";
   const std::string missing = (dir / "missing.tif").string();
   EXPECT_EQ(error_of(missing), missing + ": cannot open the file: it does not exist");
   std::filesystem::remove_all(dir);

@@ -73,9 +73,6 @@ struct Source {
 
 Source open_source(const std::string& path) {
   gdal::ErrorTrap trap;
-  std::error_code ec;
-  if (path.rfind("/vsi", 0) != 0 && !std::filesystem::exists(path, ec))
-    fail(path, "cannot open the file: it does not exist");
   // ASCII grids are read in double precision, so that a value too large for
   // single precision is seen and reported rather than read as infinity.
   const GDALDriverH driver = GDALIdentifyDriverEx(path.c_str(), GDAL_OF_RASTER, nullptr, nullptr);
@@ -84,7 +81,14 @@ Source open_source(const std::string& path) {
   Source s;
   s.ds.reset(GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr,
                         ascii_grid ? ascii_options : nullptr, nullptr));
-  if (!s.ds) fail(path, "cannot be read as a raster (not a format GDAL knows, or damaged)");
+  if (!s.ds) {
+    // GDAL also opens names that are not files (subdatasets, /vsi paths).
+    std::error_code ec;
+    if (path.rfind("/vsi", 0) != 0 && path.find(':') == std::string::npos &&
+        !std::filesystem::exists(path, ec))
+      fail(path, "cannot open the file: it does not exist");
+    fail(path, "cannot be read as a raster (not a format GDAL knows, or damaged)");
+  }
   if (GDALGetRasterCount(s.ds.get()) < 1) {
     // A container of several rasters (netCDF, HDF, Zarr) names them as subdatasets.
     const char* first =
@@ -151,30 +155,45 @@ void check_square(const Source& s, const std::string& path) {
 Grid<float> read_values(const Source& s, const std::string& path, bool nan_is_error, double scale) {
   gdal::ErrorTrap trap;
   Grid<float> g(s.rows, s.cols);
-  std::vector<double> line(static_cast<size_t>(s.cols));
+  // Read a band of whole blocks at a time, so that no block is decoded twice.
+  int block_cols = 0, block_rows = 0;
+  GDALGetBlockSize(s.band, &block_cols, &block_rows);
+  constexpr size_t kChunkBytes = 64 << 20;
+  const int max_rows = static_cast<int>(
+      std::max<size_t>(1, kChunkBytes / (sizeof(double) * static_cast<size_t>(s.cols))));
+  const int chunk = std::clamp(block_rows, 1, max_rows);
+  std::vector<double> buf(static_cast<size_t>(s.cols) * chunk);
   const float missing = std::numeric_limits<float>::quiet_NaN();
   const char* what = nan_is_error ? "elevation" : "value";
-  for (int r = 0; r < s.rows; ++r) {
-    if (GDALRasterIO(s.band, GF_Read, 0, r, s.cols, 1, line.data(), s.cols, 1, GDT_Float64, 0, 0) !=
+  for (int r0 = 0; r0 < s.rows; r0 += chunk) {
+    const int n = std::min(chunk, s.rows - r0);
+    if (GDALRasterIO(s.band, GF_Read, 0, r0, s.cols, n, buf.data(), s.cols, n, GDT_Float64, 0, 0) !=
         CE_None)
-      fail(path, "cannot read row " + std::to_string(r + 1) + " of the raster");
-    float* out = &g.v[g.index(s.flip ? s.rows - 1 - r : r, 0)];
-    for (int c = 0; c < s.cols; ++c) {
-      const double raw = line[c];
-      if (s.is_nodata(raw) || (std::isnan(raw) && !nan_is_error)) {
-        out[c] = missing;
-        continue;
+      fail(path, (n == 1 ? "cannot read row " + std::to_string(r0 + 1)
+                         : "cannot read rows " + std::to_string(r0 + 1) + " to " +
+                               std::to_string(r0 + n)) +
+                     " of the raster");
+    for (int k = 0; k < n; ++k) {
+      const int r = r0 + k;
+      const double* line = &buf[static_cast<size_t>(k) * s.cols];
+      float* out = &g.v[g.index(s.flip ? s.rows - 1 - r : r, 0)];
+      for (int c = 0; c < s.cols; ++c) {
+        const double raw = line[c];
+        if (s.is_nodata(raw) || (std::isnan(raw) && !nan_is_error)) {
+          out[c] = missing;
+          continue;
+        }
+        const double v = raw * scale;
+        if (std::isfinite(v) && std::abs(v) <= std::numeric_limits<float>::max()) {
+          out[c] = static_cast<float>(v);
+          continue;
+        }
+        const std::string where =
+            "row " + std::to_string(r + 1) + ", column " + std::to_string(c + 1);
+        if (!std::isfinite(raw))
+          fail(path, where + ": '" + number_text(raw) + "' is not a finite " + what);
+        fail(path, where + ": " + number_text(raw) + " is too large for single precision");
       }
-      const double v = raw * scale;
-      if (std::isfinite(v) && std::abs(v) <= std::numeric_limits<float>::max()) {
-        out[c] = static_cast<float>(v);
-        continue;
-      }
-      const std::string where =
-          "row " + std::to_string(r + 1) + ", column " + std::to_string(c + 1);
-      if (!std::isfinite(raw))
-        fail(path, where + ": '" + number_text(raw) + "' is not a finite " + what);
-      fail(path, where + ": " + number_text(raw) + " is too large for single precision");
     }
   }
   return g;

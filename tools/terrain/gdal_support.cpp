@@ -12,6 +12,10 @@ void init() {
   std::call_once(once, [] {
     CPLSetErrorHandler(CPLQuietErrorHandler);
     GDALAllRegister();
+    // Rasters are read and written once, a band of blocks at a time: a small
+    // block cache will do, and keeps the memory for the drainage that follows.
+    constexpr GIntBig kCacheBytes = 128 << 20;
+    if (!CPLGetConfigOption("GDAL_CACHEMAX", nullptr)) GDALSetCacheMax64(kCacheBytes);
   });
 }
 
