@@ -173,6 +173,7 @@ Grid<float> read_values(const Source& s, const std::string& path, bool nan_is_er
                          : "cannot read rows " + std::to_string(r0 + 1) + " to " +
                                std::to_string(r0 + n)) +
                      " of the raster");
+    GDALFlushRasterCache(s.band);  // each block is read once: drop it now
     for (int k = 0; k < n; ++k) {
       const int r = r0 + k;
       const double* line = &buf[static_cast<size_t>(k) * s.cols];

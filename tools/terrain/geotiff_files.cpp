@@ -20,11 +20,16 @@ void write_geotiff(const std::filesystem::path& path, const Georef& geo, int nro
   if (!geo.crs_wkt.empty()) GDALSetProjection(ds.get(), geo.crs_wkt.c_str());
   GDALRasterBandH band = GDALGetRasterBand(ds.get(), 1);
   GDALSetRasterNoDataValue(band, no_data);
+  int block_cols = 0, block_rows = 0;
+  GDALGetBlockSize(band, &block_cols, &block_rows);
   std::vector<double> line(static_cast<size_t>(ncols));
   for (int r = 0; r < nrows; ++r) {
     for (int c = 0; c < ncols; ++c) line[c] = value(r, c);
     if (GDALRasterIO(band, GF_Write, 0, r, ncols, 1, line.data(), ncols, 1, GDT_Float64, 0, 0) !=
         CE_None)
+      failed();
+    // A finished band of tiles goes to the file now rather than filling the cache.
+    if (block_rows > 0 && (r + 1) % block_rows == 0 && GDALFlushRasterCache(band) != CE_None)
       failed();
   }
   GDALDatasetH h = ds.release();
