@@ -162,8 +162,9 @@ TEST(TerrainDem, BadRastersOfOtherKindsAreRefusedWithAClearMessage) {
                 "of them, e.g. ZARR:\"" +
                 zarr.string() + "\":/b");
   const std::string array = "ZARR:\"" + zarr.string() + "\":/b";
-  EXPECT_EQ(error_of(array), array + ": the raster has no georeferencing, so the size of its "
-                                    "pixels is unknown")
+  EXPECT_EQ(error_of(array), array +
+                                 ": the raster has no georeferencing, so the size of its "
+                                 "pixels is unknown")
       << "the raster it names opens";
   const std::string missing = (dir / "missing.tif").string();
   EXPECT_EQ(error_of(missing), missing + ": cannot open the file: it does not exist");
