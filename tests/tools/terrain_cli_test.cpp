@@ -22,6 +22,7 @@ const fs::path kProgram = fs::path(RILL_BINARY_DIR) / "tools/terrain/terraingen"
 struct Outcome {
   int status;
   std::string err;
+  std::string out;
 };
 
 // A folder of the test's own: ctest may run tests side by side.
@@ -33,12 +34,14 @@ fs::path own_folder(const std::string& name) {
 
 Outcome run(const std::string& args, const std::string& prefix = "") {
   const fs::path err = own_folder("terraingen") += ".err";
-  const std::string cmd =
-      prefix + "'" + kProgram.string() + "' " + args + " >/dev/null 2>'" + err.string() + "'";
+  const fs::path out = own_folder("terraingen") += ".out";
+  const std::string cmd = prefix + "'" + kProgram.string() + "' " + args + " >'" + out.string() +
+                          "' 2>'" + err.string() + "'";
   const int rc = std::system(("sh -c \"" + cmd + "\"").c_str());
-  Outcome out{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, wd::slurp(err)};
+  Outcome result{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, wd::slurp(err), wd::slurp(out)};
   fs::remove(err);
-  return out;
+  fs::remove(out);
+  return result;
 }
 
 class TerrainCli : public testing::Test {
@@ -71,7 +74,7 @@ TEST_F(TerrainCli, BadDemsFailWithAMessageAndLeaveNoDirectory) {
     const char* message;
   } cases[] = {
       {"7 7 7 7 7 7 7 7 7 7 7 7 7 7 7 7", "the DEM is flat"},
-      {"1 2 3 4 5 6 7 8 9 10 11 12 13 14 15", "holds only 15"},
+      {"1 2 3 4 5 6 7 8 9 10 11 12 13 14 15", "cannot read row 4"},
       {"1 2 3 4 5 nan 7 8 9 10 11 12 13 14 15 16", "not a finite elevation"},
   };
   for (const auto& c : cases) {
@@ -92,6 +95,8 @@ TEST_F(TerrainCli, BadDemsFailWithAMessageAndLeaveNoDirectory) {
       {"--synthetic 30x30 --cell-size 4294967297", 2, "--cell-size is out of range"},
       {"--synthetic 30x30 --raster-size inf", 1, "finite number greater than 0 m"},
       {"--synthetic 30x30 --threshold-ha inf", 1, "finite number of hectares"},
+      {"--synthetic 30x30 --threshold-ha 0", 2, "--threshold-ha must be more than 0 ha"},
+      {"--synthetic 30x30 --cell-size 0", 2, "--cell-size must be at least 1 raster"},
   };
   for (const auto& o : options) {
     SCOPED_TRACE(o.args);
@@ -128,4 +133,44 @@ TEST_F(TerrainCli, ReplacesOnlyItsOwnDirectoriesAndOnlyWithForce) {
   EXPECT_NE(foreign.err.find("not written by this generator"), std::string::npos) << foreign.err;
   EXPECT_EQ(wd::slurp(base / "mine/notes.txt"), "keep me");
   expect_only({"out", "mine"});
+}
+
+TEST_F(TerrainCli, AnOutputFolderThatCannotBeCreatedIsNamedInASentence) {
+  std::ofstream(base / "file") << "not a folder";
+  const fs::path out = base / "file/project";
+  const Outcome r = run("--synthetic 30x30 --out '" + out.string() + "'");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "terraingen: cannot create the output folder " + out.string() + " (Not a directory)\n");
+  expect_only({"file"});
+}
+
+// A DEM in degrees is reprojected and the console says how; with
+// --no-reproject it is refused and nothing is written.
+TEST_F(TerrainCli, AGeographicDemIsReprojectedOrRefused) {
+  std::ofstream(base / "deg.asc") << "ncols 5\nnrows 5\nxllcorner 10\nyllcorner 50\n"
+                                     "cellsize 0.001\n"
+                                     "9 8 7 8 9\n8 7 6 7 8\n7 6 5 6 7\n6 5 4 5 6\n5 4 3 4 5\n";
+  std::ofstream(base / "deg.prj") << "GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS 84\","
+                                     "6378137,298.257223563]],PRIMEM[\"Greenwich\",0],"
+                                     "UNIT[\"degree\",0.0174532925199433]]";
+  const std::string dem = (base / "deg.asc").string();
+  const Outcome refused =
+      run("--dem '" + dem + "' --no-reproject --out '" + (base / "o").string() + "'");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("terraingen: " + dem +
+                             ": the DEM is in geographic coordinates (degrees), and --no-reproject "
+                             "is given; reproject it first, e.g. with: gdalwarp -t_srs EPSG:32632 "
+                             "-r bilinear -tr "),
+            std::string::npos)
+      << refused.err;
+  expect_only({"deg.asc", "deg.prj"});
+  const Outcome done = run("--dem '" + dem + "' --out '" + (base / "o").string() + "'");
+  EXPECT_EQ(done.status, 0) << done.err;
+  EXPECT_NE(done.out.find("terraingen: " + dem +
+                          ": reprojected from geographic coordinates (WGS 84 "
+                          "(EPSG:4326)) to UTM zone 32, WGS 84 / UTM zone 32N (EPSG:32632), "
+                          "bilinear, raster size "),
+            std::string::npos)
+      << done.out;
 }

@@ -1,25 +1,63 @@
-// Fuzzes the ASCII grid reader and, for small grids it accepts, the whole
-// computation of a project in both Kalvor modes (files are not written).
+// Fuzzes the DEM reader through GDAL on in-memory files (ASCII grids and
+// GeoTIFFs) and, for small rasters it accepts, the whole computation of a
+// project (files are not written). The first three bytes choose the channel
+// threshold (1 to 256 rasters), the rasters per side of a grid cell (1 to 16)
+// and the Kalvor mode, so that channels, banks and cells of every size run.
+
+#include <cpl_vsi.h>
+#include <gdal.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
+#include <string>
 
+#include "gdal_support.h"
 #include "project.h"
 #include "terrain_error.h"
 
+namespace {
+
+constexpr size_t kMaxRasters = 4096;
+
+// Only the drivers of the harness's inputs, and the one the warper works
+// in, stay registered: probing every format would make each input slow.
+void keep_few_drivers() {
+  terrain::gdal::init();
+  for (int i = GDALGetDriverCount() - 1; i >= 0; --i) {
+    GDALDriverH d = GDALGetDriver(i);
+    const std::string name = GDALGetDriverShortName(d);
+    if (name == "AAIGrid" || name == "GTiff" || name == "MEM") continue;
+    GDALDeregisterDriver(d);
+    GDALDestroyDriver(d);
+  }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  constexpr size_t kMaxRasters = 4096;
+  static const bool ready = (keep_few_drivers(), true);
+  (void)ready;
+  if (size < 3) return 0;
+  const char* path = "/vsimem/fuzz_dem";
+  VSIFCloseL(VSIFileFromMemBuffer(path, const_cast<GByte*>(data + 3), size - 3, FALSE));
   try {
-    terrain::Dem dem = terrain::parse_ascii_grid(
-        std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.asc");
-    if (dem.z.size() > kMaxRasters) return 0;
-    for (auto mode : {terrain::KalvorMode::kSquareGrid, terrain::KalvorMode::kAmorphous}) {
-      terrain::Settings s;
-      s.mode = mode;
-      terrain::build_project(dem, s);
+    // The size first, so that a large raster costs nothing.
+    GDALDatasetH ds = GDALOpenEx(path, GDAL_OF_RASTER, nullptr, nullptr, nullptr);
+    const bool small =
+        ds && static_cast<size_t>(GDALGetRasterXSize(ds)) * GDALGetRasterYSize(ds) <= kMaxRasters;
+    if (ds) GDALClose(ds);
+    if (small) {
+      terrain::Dem dem = terrain::read_dem(path);
+      if (dem.z.size() <= kMaxRasters) {
+        terrain::Settings s;
+        s.mode = data[2] & 1 ? terrain::KalvorMode::kAmorphous : terrain::KalvorMode::kSquareGrid;
+        s.pixels_per_cell = 1 + data[1] % 16;
+        s.threshold_ha = (1 + data[0]) * dem.cellsize * dem.cellsize / 10000;
+        terrain::build_project(std::move(dem), s);
+      }
     }
   } catch (const terrain::TerrainError&) {
   }
+  VSIUnlink(path);
   return 0;
 }

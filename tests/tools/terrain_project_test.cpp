@@ -307,7 +307,7 @@ TEST(TerrainProject, BundledAmorphousExampleHoldsTheInvariants) {
 
 // A valley of 12 x 7 rasters of 10 m draining south down column 4, with a
 // pit in its floor; only the bottom edge is lower than its neighbours.
-terrain::Dem valley_dem(const std::string& name = "valley") {
+terrain::Dem valley_dem(const std::string& name = "valley", float base_m = 100) {
   terrain::Dem dem;
   dem.name = name;
   dem.cellsize = 10;
@@ -315,8 +315,8 @@ terrain::Dem valley_dem(const std::string& name = "valley") {
   dem.z = terrain::Grid<float>(rows, cols);
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c)
-      dem.z.at(r, c) = 100.0f + 2.0f * (rows - r) + 5.0f * std::abs(c - 3);
-  dem.z.at(3, 3) = 90;  // a pit in the valley floor
+      dem.z.at(r, c) = base_m + 2.0f * (rows - r) + 5.0f * std::abs(c - 3);
+  dem.z.at(3, 3) = base_m - 10;  // a pit in the valley floor
   for (int r = 0; r < rows; ++r) dem.z.at(r, 0) += 50, dem.z.at(r, cols - 1) += 50;
   for (int c = 0; c < cols; ++c) dem.z.at(0, c) += 50;
   return dem;
@@ -354,13 +354,25 @@ TEST(TerrainProject, BanksAndSourceAreaOfAValley) {
 }
 
 // What the viewer reads back carries the project's values in its units:
-// counts and resolution in the control file, metres x 100000 in relief.out,
-// hectares in the Kalvor tables.
+// counts and resolution in the control file, metres x 100000 in relief.out
+// as a signed number (a valley below sea level too), hectares in the Kalvor
+// tables.
 TEST(TerrainProject, FilesCarryTheValuesInTheViewersUnits) {
-  for (auto mode : {terrain::KalvorMode::kSquareGrid, terrain::KalvorMode::kAmorphous}) {
-    SCOPED_TRACE(mode == terrain::KalvorMode::kSquareGrid ? "grid" : "amorph");
-    const terrain::Project p = terrain::build_project(valley_dem(), valley_settings(mode));
-    const fs::path out = generate("units", valley_dem(), valley_settings(mode));
+  const struct {
+    const char* what;
+    terrain::KalvorMode mode;
+    float base_m;
+  } cases[] = {
+      {"grid", terrain::KalvorMode::kSquareGrid, 100},
+      {"amorph", terrain::KalvorMode::kAmorphous, 100},
+      {"grid below sea level", terrain::KalvorMode::kSquareGrid, -200},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.what);
+    const auto mode = t.mode;
+    const terrain::Project p =
+        terrain::build_project(valley_dem("valley", t.base_m), valley_settings(mode));
+    const fs::path out = generate("units", valley_dem("valley", t.base_m), valley_settings(mode));
     const std::vector<std::string> items = wd::items(out / "karvencnt.inp");
     EXPECT_EQ(items.at(52), "12");
     EXPECT_EQ(items.at(60), "7");
@@ -369,9 +381,9 @@ TEST(TerrainProject, FilesCarryTheValuesInTheViewersUnits) {
     const Dir d = open_dir(out);
     for (int r = 1; r <= d.nrows; ++r)
       for (int c = 1; c <= d.ncols; ++c) {
-        const uint32_t v = d.relief.at(r, c);
+        const int32_t v = static_cast<int32_t>(d.relief.at(r, c));
         EXPECT_EQ(v / 100000, p.drainage.elev.at(r - 1, c - 1)) << r << "," << c;
-        EXPECT_EQ(v % 100000, 0u) << "whole metres in the fixture";
+        EXPECT_EQ(v % 100000, 0) << "whole metres in the fixture";
       }
 
     const double watershed_ha = p.drainage.watershed_rasters * 0.01;  // 10 m rasters

@@ -58,8 +58,8 @@ TEST_F(WsprepCli, TheBundledDemRunsThroughTheEngine) {
   s.threshold_ha = 120;
   s.pixels_per_cell = 10;
   terrain::write_project(
-      terrain::build_project(terrain::read_ascii_grid(std::string(RILL_SOURCE_DIR) +
-                                                      "/examples/terrain/jacksboro-dem.asc"),
+      terrain::build_project(terrain::read_raster(std::string(RILL_SOURCE_DIR) +
+                                                  "/examples/terrain/jacksboro-dem.asc"),
                              s),
       base / "jacksboro-grid", false);
 

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "geotiff_files.h"
 #include "output_file.h"
 #include "pictures.h"
 #include "raster_files.h"
@@ -21,11 +22,19 @@ namespace {
 
 constexpr double kAutoThresholdShare = 0.01;  // of the watershed, when no threshold is given
 constexpr double kAutoCellCount = 300;        // grid cells aimed at when no cell size is given
+constexpr double kNoElevation = -9999;        // no-data value of relief.tif
 
 void write_stamp(const Project& p, const fs::path& path) {
   OutputFile out(path);
   out.printf("Terrain working directory written by terraingen.\n");
   out.printf("source: %s\n", p.source.c_str());
+  out.printf("source coordinate system: %s\n", p.geo.source_crs.c_str());
+  for (const std::string& note : p.geo.notes) out.printf("note: %s\n", note.c_str());
+  out.printf("coordinate system: %s\n", p.geo.crs_name.c_str());
+  const auto& t = p.geo.transform;
+  out.printf("geotransform: %.10g, %.10g, %.10g, %.10g, %.10g, %.10g\n", t[0], t[1], t[2], t[3],
+             t[4], t[5]);
+  out.printf("coordinate system WKT: %s\n", p.geo.crs_wkt.c_str());
   out.printf("rows: %d\ncolumns: %d\nraster size (m): %.3f\n", p.drainage.code.nrows,
              p.drainage.code.ncols, p.cellsize);
   out.printf("mode: %s\n",
@@ -37,8 +46,10 @@ void write_stamp(const Project& p, const fs::path& path) {
   out.close();
 }
 
-std::string describe(const fs::filesystem_error& e) {
-  return e.what();
+// A failed file-system step as a sentence: what could not be done, to which
+// folder, and the system's reason.
+std::string describe(const std::string& what, const fs::path& path, const std::error_code& ec) {
+  return "cannot " + what + " " + path.string() + " (" + ec.message() + ")";
 }
 
 }  // namespace
@@ -55,6 +66,9 @@ Project build_project(Dem dem, const Settings& settings) {
   p.cellsize = dem.cellsize;
   p.xll = dem.xll;
   p.yll = dem.yll;
+  p.geo = std::move(dem.geo);
+  if (p.geo.transform[1] == 0)  // a grid of its own: placed by its lower-left corner
+    p.geo.transform = {p.xll, p.cellsize, 0, p.yll + p.cellsize * dem.z.nrows, 0, -p.cellsize};
   for (float v : dem.z.v) p.no_data += std::isnan(v);
   p.drainage = drain(std::move(dem.z));
   const double watershed = static_cast<double>(p.drainage.watershed_rasters);
@@ -108,6 +122,13 @@ void write_project_files(const Project& p, const fs::path& dir) {
   write_ntgcod(p, dir / "ntgcod.dat");
   write_ntgcod(p, dir / "ntgcod.inp");
   write_demo(p, dir);
+  write_geotiff(dir / "relief.tif", p.geo, nr, nc, GeoTiffType::kFloat32, kNoElevation,
+                [&](int r, int c) {
+                  const float e = d.elev[at(r, c)];
+                  return std::isnan(e) ? kNoElevation : double{e};
+                });
+  write_geotiff(dir / "subwta.tif", p.geo, nr, nc, GeoTiffType::kUInt32, 0,
+                [&](int r, int c) { return static_cast<double>(net.subwta[at(r, c)]); });
   write_stamp(p, dir / kStampFile);  // last: a directory without it is incomplete
 }
 
@@ -118,47 +139,56 @@ void write_project(const Project& p, const fs::path& out_arg, bool force) {
   const std::string name = out.filename().string();
   if (name.empty() || name == "." || name == "..")
     throw TerrainError(out_arg.string() + ": not a usable directory name");
-  try {
-    fs::create_directories(parent);
-    const bool exists = fs::exists(out);
-    if (exists) {
-      if (!fs::is_directory(out))
-        throw TerrainError(out.string() + ": exists and is not a directory");
-      if (!force) throw TerrainError(out.string() + ": already exists; use --force to replace it");
-      if (!fs::is_empty(out) && !fs::exists(out / kStampFile))
-        throw TerrainError(out.string() +
-                           ": holds files not written by this generator; it is not replaced");
-    }
-    const std::string tag = std::to_string(::getpid());
-    const fs::path tmp = parent / ("." + name + ".partial-" + tag);
-    fs::remove_all(tmp);
-    fs::create_directory(tmp);
-    try {
-      write_project_files(p, tmp);
-    } catch (...) {
-      std::error_code ignored;
-      fs::remove_all(tmp, ignored);
-      throw;
-    }
-    if (!exists) {
-      fs::rename(tmp, out);
-      return;
-    }
-    const fs::path old = parent / ("." + name + ".old-" + tag);
-    fs::remove_all(old);
-    fs::rename(out, old);
-    try {
-      fs::rename(tmp, out);
-    } catch (...) {
-      std::error_code ignored;
-      fs::rename(old, out, ignored);
-      fs::remove_all(tmp, ignored);
-      throw;
-    }
-    fs::remove_all(old);
-  } catch (const fs::filesystem_error& e) {
-    throw TerrainError(describe(e));
+  std::error_code ec;
+  auto check = [&](const std::string& what, const fs::path& path) {
+    if (ec) throw TerrainError(describe(what, path, ec));
+  };
+  fs::create_directories(parent, ec);
+  check("create the output folder", out);
+  const bool exists = fs::exists(out, ec);
+  check("look at the output folder", out);
+  if (exists) {
+    if (!fs::is_directory(out, ec))
+      throw TerrainError(out.string() + ": exists and is not a directory");
+    if (!force) throw TerrainError(out.string() + ": already exists; use --force to replace it");
+    const bool empty = fs::is_empty(out, ec);
+    check("look into the output folder", out);
+    if (!empty && !fs::exists(out / kStampFile, ec))
+      throw TerrainError(out.string() +
+                         ": holds files not written by this generator; it is not replaced");
   }
+  const std::string tag = std::to_string(::getpid());
+  const fs::path tmp = parent / ("." + name + ".partial-" + tag);
+  fs::remove_all(tmp, ec);
+  check("clear the leftover folder", tmp);
+  fs::create_directory(tmp, ec);
+  check("create the output folder", out);
+  std::error_code ignored;
+  try {
+    write_project_files(p, tmp);
+  } catch (...) {
+    fs::remove_all(tmp, ignored);
+    throw;
+  }
+  if (!exists) {
+    fs::rename(tmp, out, ec);
+    if (ec) fs::remove_all(tmp, ignored);
+    check("move the finished project into place at", out);
+    return;
+  }
+  const fs::path old = parent / ("." + name + ".old-" + tag);
+  fs::remove_all(old, ignored);
+  fs::rename(out, old, ec);
+  if (ec) fs::remove_all(tmp, ignored);
+  check("move the project it replaces out of the way:", out);
+  fs::rename(tmp, out, ec);
+  if (ec) {
+    fs::rename(old, out, ignored);
+    fs::remove_all(tmp, ignored);
+  }
+  check("move the finished project into place at", out);
+  fs::remove_all(old, ec);
+  check("remove the replaced project, left at", old);
 }
 
 }  // namespace terrain

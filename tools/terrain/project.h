@@ -23,6 +23,7 @@ struct Project {
   std::string source;       // DEM file name or synthetic description
   double cellsize = 0;      // raster side, m
   double xll = 0, yll = 0;  // lower-left corner, map units
+  Georef geo;               // the grid on the map, and where it came from
   size_t no_data = 0;       // rasters without terrain
   Drainage drainage;
   Network network;

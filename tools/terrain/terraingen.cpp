@@ -1,5 +1,5 @@
 // terraingen: writes a complete terrain working directory for the viewer
-// from an ESRI ASCII grid or from a seeded synthetic valley.
+// from a DEM in any raster format GDAL reads or from a seeded synthetic valley.
 
 #include <climits>
 #include <cstdio>
@@ -15,18 +15,22 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: terraingen (--dem FILE.asc | --synthetic ROWSxCOLS [--seed N] [--raster-size M])\n"
-    "                  --out DIR [--mode grid|amorph] [--threshold-ha HA] [--cell-size P]\n"
-    "                  [--force]\n"
-    "  --dem FILE.asc     ESRI ASCII grid of elevations in metres\n"
+    "usage: terraingen (--dem FILE [--no-reproject] | --synthetic ROWSxCOLS [--seed N]\n"
+    "                  [--raster-size M]) --out DIR [--mode grid|amorph] [--threshold-ha HA]\n"
+    "                  [--cell-size P] [--force]\n"
+    "  --dem FILE         DEM in any raster format GDAL reads (GeoTIFF, ASCII grid, .hgt,\n"
+    "                     .img, ...): band 1, elevations in metres or feet; a DEM in degrees\n"
+    "                     is reprojected to the UTM zone of its centre\n"
+    "  --no-reproject     refuse a DEM in degrees instead of reprojecting it\n"
     "  --synthetic RxC    seeded synthetic valley of R rows and C columns\n"
     "  --seed N           seed of the synthetic valley (default 1)\n"
     "  --raster-size M    raster side of the synthetic valley in metres (default 30)\n"
     "  --out DIR          working directory to write (replaced only with --force)\n"
     "  --mode grid|amorph Kalvor square grid cells (default) or amorphous subareas\n"
-    "  --threshold-ha HA  critical source area of a channel in hectares\n"
+    "  --threshold-ha HA  critical source area of a channel in hectares, more than 0\n"
     "                     (default 1 % of the watershed)\n"
-    "  --cell-size P      rasters per side of a Kalvor grid cell (default: about 300 cells)\n"
+    "  --cell-size P      rasters per side of a Kalvor grid cell, at least 1\n"
+    "                     (default: about 300 cells)\n"
     "  --force            replace DIR when it was written by terraingen\n";
 
 [[noreturn]] void usage_error(const std::string& what) {
@@ -62,6 +66,7 @@ int main(int argc, char** argv) {
   long seed = 1;
   double raster_size = 30;
   bool force = false;
+  terrain::DemOptions dem_options;
   terrain::Settings settings;
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
@@ -79,11 +84,16 @@ int main(int argc, char** argv) {
       raster_size = to_double(flag, value());
     else if (flag == "--out")
       out = value();
-    else if (flag == "--threshold-ha")
+    else if (flag == "--no-reproject")
+      dem_options.reproject = false;
+    else if (flag == "--threshold-ha") {
+      // 0 stands for the default inside; on the command line it is a mistake.
       settings.threshold_ha = to_double(flag, value());
-    else if (flag == "--cell-size")
+      if (settings.threshold_ha == 0) usage_error("--threshold-ha must be more than 0 ha");
+    } else if (flag == "--cell-size") {
       settings.pixels_per_cell = to_int(flag, value());
-    else if (flag == "--force")
+      if (settings.pixels_per_cell == 0) usage_error("--cell-size must be at least 1 raster");
+    } else if (flag == "--force")
       force = true;
     else if (flag == "--mode") {
       const std::string m = value();
@@ -106,7 +116,9 @@ int main(int argc, char** argv) {
   try {
     terrain::Dem dem;
     if (!dem_path.empty()) {
-      dem = terrain::read_ascii_grid(dem_path);
+      dem = terrain::read_dem(dem_path, dem_options);
+      for (const std::string& note : dem.geo.notes)
+        std::printf("terraingen: %s: %s\n", dem_path.c_str(), note.c_str());
     } else {
       const size_t x = synthetic.find('x');
       if (x == std::string::npos) usage_error("--synthetic needs ROWSxCOLS, e.g. 4000x4000");

@@ -25,12 +25,13 @@ namespace {
 // Peak rate factor of the SCS dimensionless unit hydrograph.
 constexpr double kPeakRateFactor = 484.0;
 
-// The class codes of a land raster, checked against the project's grid. The
-// one place that reads an ASCII grid.
+// The class codes of a land raster (any format the terrain reader opens:
+// ESRI ASCII grid, GeoTIFF, ...), checked against the project's grid. The one
+// place that reads a land raster.
 terrain::Grid<float> read_land_raster(const TerrainDir& t, const fs::path& path) {
   terrain::Dem grid;
   try {
-    grid = terrain::read_ascii_grid(path.string());
+    grid = terrain::read_raster(path.string());
   } catch (const terrain::TerrainError& e) {
     throw PrepError(e.what());
   }
