@@ -21,6 +21,7 @@ namespace {
 // the channel length given to a headwater cell without one.
 constexpr double kExtraLengthPerSide = 1.25;
 constexpr double kHeadwaterLengthPerSide = 0.625;
+constexpr double kPartsPerMillion = 1.0e6;
 // Cells named in one console warning before the rest are counted.
 constexpr std::size_t kNamedCells = 20;
 
@@ -67,12 +68,32 @@ void gather_sources(Run& run, COLLUMN_INFO& c) {
   }
 }
 
+// What arrives from the source cells, as the chemical table shows it: the
+// gathered values before the cell adds its own.
+void enter_arriving_chemicals(Run& run, int cell) {
+  ChemicalTableColumn* t = run.verification.chemical_column(run.trace.a(3), cell);
+  if (t == nullptr) return;
+  const COLLUMN_INFO& c = run.cell(cell);
+  const RUNOFF_INFO& ro = c.runoff;
+  t->nitrogen.dissolved_in = ro.soluble_n;
+  t->nitrogen.attached_in = ro.attached_n;
+  t->phosphorus.dissolved_in = ro.soluble_p;
+  t->phosphorus.attached_in = ro.attached_p;
+  t->cod.in_pounds = ro.soluble_cod;
+  // COD in parts per million of the water arriving.
+  const double water = c.routing.volume_in * kWaterLbPerCuFt;
+  t->cod.in_ppm = water > 0 ? static_cast<float>(ro.soluble_cod / water * kPartsPerMillion) : 0.0f;
+}
+
 void prepare_from_sources(Run& run, int cell) {
   COLLUMN_INFO& c = run.cell(cell);
   CHANNEL_INFO& ch = c.channel;
   ROUTING_INFO& r = c.routing;
   const bool geomorphic = run.watershed.geomorphic_channels == 1;
   const double a = c.cell_area;
+  if (WaterTableColumn* w = run.verification.water_column(run.trace.a(1), cell)) {
+    w->next_routing_cell = run.cell(c.source_cells.front().position).col_number;
+  }
 
   // The longest source: the largest flow length plus the length its water
   // still has to cross in a cell without a channel. Ties keep the earlier.
@@ -89,6 +110,7 @@ void prepare_from_sources(Run& run, int cell) {
     }
   }
   gather_sources(run, c);
+  enter_arriving_chemicals(run, cell);
   if (ch.chan_length == 0) ch.chan_length = static_cast<float>(longest_extra);
 
   const COLLUMN_INFO& l = run.cell(longest);
@@ -221,6 +243,10 @@ void PREP_ROUTE(Run& run, int cell) {
   }
   c.routing.drainage_area += c.cell_area;
   c.routing.cn_area += static_cast<double>(c.management.curve_number) * c.cell_area;
+  if (ChemicalTableColumn* t = run.verification.chemical_column(run.trace.a(3), cell)) {
+    t->pesticide.dissolved_in = c.pesticide.soluble_pest;
+    t->pesticide.attached_in = c.pesticide.sediment_pest;
+  }
   c.pesticide.soluble_pest += c.pesticide.soluble_pesticide;
   c.pesticide.sediment_pest += c.pesticide.attached_pesticide;
   if (run.trace.c(20)) {
