@@ -68,21 +68,30 @@ void gather_sources(Run& run, COLLUMN_INFO& c) {
   }
 }
 
-// What arrives from the source cells, as the chemical table shows it: the
-// gathered values before the cell adds its own.
+// What arrives from the source cells, as the chemical table shows it (the
+// cell's own values are already in its records, so the sources are summed
+// apart).
 void enter_arriving_chemicals(Run& run, int cell) {
   ChemicalTableColumn* t = run.verification.chemical_column(run.trace.a(3), cell);
   if (t == nullptr) return;
   const COLLUMN_INFO& c = run.cell(cell);
-  const RUNOFF_INFO& ro = c.runoff;
-  t->nitrogen.dissolved_in = ro.soluble_n;
-  t->nitrogen.attached_in = ro.attached_n;
-  t->phosphorus.dissolved_in = ro.soluble_p;
-  t->phosphorus.attached_in = ro.attached_p;
-  t->cod.in_pounds = ro.soluble_cod;
+  double n = 0, n_attached = 0, p = 0, p_attached = 0, cod = 0, water = 0;
+  for (const SOURCE_CELL& src : c.source_cells) {
+    const COLLUMN_INFO& s = run.cell(src.position);
+    n += s.runoff.soluble_n;
+    n_attached += s.runoff.attached_n;
+    p += s.runoff.soluble_p;
+    p_attached += s.runoff.attached_p;
+    cod += s.runoff.soluble_cod;
+    water += s.routing.volume_out * kWaterLbPerCuFt;
+  }
+  t->nitrogen.dissolved_in = static_cast<float>(n);
+  t->nitrogen.attached_in = static_cast<float>(n_attached);
+  t->phosphorus.dissolved_in = static_cast<float>(p);
+  t->phosphorus.attached_in = static_cast<float>(p_attached);
+  t->cod.in_pounds = static_cast<float>(cod);
   // COD in parts per million of the water arriving.
-  const double water = c.routing.volume_in * kWaterLbPerCuFt;
-  t->cod.in_ppm = water > 0 ? static_cast<float>(ro.soluble_cod / water * kPartsPerMillion) : 0.0f;
+  t->cod.in_ppm = water > 0 ? static_cast<float>(cod / water * kPartsPerMillion) : 0.0f;
 }
 
 void prepare_from_sources(Run& run, int cell) {
@@ -109,8 +118,8 @@ void prepare_from_sources(Run& run, int cell) {
       longest_extra = extra;
     }
   }
-  gather_sources(run, c);
   enter_arriving_chemicals(run, cell);
+  gather_sources(run, c);
   if (ch.chan_length == 0) ch.chan_length = static_cast<float>(longest_extra);
 
   const COLLUMN_INFO& l = run.cell(longest);
