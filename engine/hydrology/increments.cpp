@@ -326,6 +326,10 @@ void build_hydrograph(Run& run, int cell, CellHydrograph& h) {
     const double n = std::ceil(3.0 / ws.rising_fraction);
     h.own_increments = n > kMaxIncrements ? kMaxIncrements : static_cast<int>(n);
     if (n > kMaxIncrements) say_bounded(run, cell, "its hydrograph", h.dt);
+  } else if (binary) {
+    // Without a hydrograph every increment of the record carries no flow
+    // (not the flows of the cell recorded before).
+    for (int i = 1; i <= hyr::kRecordedIncrements; ++i) record_increment(run, i, 0, 0, 0, 0);
   }
   h.max_inc = std::max(h.max_inc, h.own_increments);
   if (t.b(4)) {
