@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,13 +31,21 @@ namespace {
 constexpr int32_t kRecordedCells = 64;
 constexpr int32_t kTableCells = 8;
 
+// The folder of this process's outputs, removed when the process ends (the
+// path is never destroyed, so the exit handler can still read it).
 const std::string& scratch() {
-  static const std::string dir = [] {
+  static const std::string* dir = [] {
     char pattern[] = "/tmp/watershed-fuzz-XXXXXX";
     const char* made = mkdtemp(pattern);
-    return std::string(made != nullptr ? made : "/tmp");
+    if (made == nullptr) __builtin_trap();
+    return new std::string(made);
   }();
-  return dir;
+  static const bool cleanup = std::atexit([] {
+                                std::error_code ec;
+                                std::filesystem::remove_all(*dir, ec);
+                              }) == 0;
+  (void)cleanup;
+  return *dir;
 }
 
 void open_tables(stormcalc::Run& run) {
