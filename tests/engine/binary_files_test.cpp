@@ -274,14 +274,25 @@ TEST_F(BinaryFiles, RoutedRecordsHoldTheHydrographOfAPointSourceAndAPond) {
   }
 }
 
-TEST_F(BinaryFiles, RoutedPesticideRecordsSplitWhatArrives) {
+// The farm with all three record switches: every one of its 33 cells is
+// routed once, the one point source and the two ponds add their records.
+TEST_F(BinaryFiles, RoutedRecordsOfTheFarm) {
   namespace psr = layout::routed_pesticide;
+  namespace hyr = layout::routed_hydrology;
   fs::copy(testing::example_path("farm/farm.dat"), "farm.dat");
   std::string text = read_file("farm.dat");
   const std::size_t line2 = text.find('\n') + 1;
-  text.replace(line2, text.find('\n', line2) - line2, "0 0 0 0 0 1");
+  text.replace(line2, text.find('\n', line2) - line2, "0 1 1 0 0 1");
   write_file("farm.dat", text);
   ASSERT_EQ(run_engine({"farm.dat", "0"}), 0);
+  EXPECT_EQ(fs::file_size("farm.hyr"), 4 + 33 * (8 + hyr::kSize) + layout::point_source::kSize +
+                                           2 * layout::impoundment_increment::kSize);
+  EXPECT_EQ(fs::file_size("farm.dep"), 33 * layout::routed_source::kSize);
+  // recdump walks the routed hydrology file record by record to its end.
+  std::FILE* out = std::tmpfile();
+  EXPECT_EQ(recdump::dump_file("farm.hyr", "", out, stderr), 0);
+  std::fclose(out);
+
   const Bytes f{read_file("farm.psr")};
   ASSERT_GT(f.data.size(), 4u);
   ASSERT_EQ((f.data.size() - 4) % psr::kSize, 0u);
