@@ -5,11 +5,14 @@
 
 #include "run/constants.h"
 #include "run/particle_classes.h"
+#include "run/record_layouts.h"
 #include "run/run.h"
 
 namespace stormcalc {
 
 namespace {
+
+namespace dep = layout::routed_source;
 
 constexpr double kPercent = 100.0;
 constexpr double kPoundsPerPpmCuFt = kWaterLbPerCuFt * 0.000001;  // lb per ft3 per ppm
@@ -64,6 +67,12 @@ NutrientTriple point_source_load(Run& run, int cell, double duration) {
     loads.cod += point_source_pounds(ps.discharge, ps.cod_conc, duration);
   }
   if (c.point_sources.empty()) return loads;
+  if (run.switches.source_accounting) {
+    auto& rec = run.binary.routed_source;
+    rec.put_real(dep::kPointN, static_cast<float>(loads.n));
+    rec.put_real(dep::kPointP, static_cast<float>(loads.p));
+    rec.put_real(dep::kPointCod, static_cast<float>(loads.cod));
+  }
   RUNOFF_INFO& ro = c.runoff;
   ro.soluble_n = static_cast<float>(ro.soluble_n + loads.n);
   ro.soluble_p = static_cast<float>(ro.soluble_p + loads.p);
@@ -90,12 +99,28 @@ NutrientTriple channel_nutrient_reduction(Run& run, int cell, double duration) {
   COLLUMN_INFO& c = run.cell(cell);
   RUNOFF_INFO& ro = c.runoff;
   const NutrientTriple pct = channel_reduction_percent(run, cell, duration);
+  const NutrientTriple ps = bottom_entry_loads(c, duration);
+  if (run.switches.source_accounting) {
+    // Added to what the cell's ponds removed.
+    auto& rec = run.binary.routed_source;
+    auto add = [&rec](std::size_t offset, double percent, double total, double exempt) {
+      rec.put_real(
+          offset, static_cast<float>(rec.get_real(offset) + percent / kPercent * (total - exempt)));
+    };
+    add(dep::kSolubleNRemoved, pct.n, ro.soluble_n, ps.n);
+    add(dep::kSolublePRemoved, pct.p, ro.soluble_p, ps.p);
+    add(dep::kSolubleCodRemoved, pct.cod, ro.soluble_cod, ps.cod);
+  }
+  if (ChemicalTableColumn* t = run.verification.chemical_column(run.trace.a(3), cell)) {
+    t->nitrogen.decay_factor = static_cast<float>(pct.n);
+    t->phosphorus.decay_factor = static_cast<float>(pct.p);
+    t->cod.decay_factor = static_cast<float>(pct.cod);
+  }
   if (c.rec_cell_position == 0) {
     // A sinkhole keeps its dissolved load.
     ro.soluble_n = ro.soluble_p = ro.soluble_cod = 0;
     return pct;
   }
-  const NutrientTriple ps = bottom_entry_loads(c, duration);
   ro.soluble_n = reduced(ro.soluble_n, pct.n, ps.n);
   ro.soluble_p = reduced(ro.soluble_p, pct.p, ps.p);
   ro.soluble_cod = reduced(ro.soluble_cod, pct.cod, ps.cod);
@@ -132,6 +157,10 @@ void attached_nutrient_routing(Run& run, int cell) {
   if (c.rec_cell_position == 0) n_out = p_out = 0;  // a sinkhole keeps them
   ro.attached_n = static_cast<float>(n_out);
   ro.attached_p = static_cast<float>(p_out);
+  if (run.switches.source_accounting) {
+    run.binary.routed_source.put_real(dep::kAttachedNKept, static_cast<float>(n_in - n_out));
+    run.binary.routed_source.put_real(dep::kAttachedPKept, static_cast<float>(p_in - p_out));
+  }
 }
 
 }  // namespace stormcalc

@@ -330,6 +330,8 @@ namespace stormcalc {
 
 namespace {
 
+namespace psr = layout::routed_pesticide;
+
 constexpr ErrorText kRoutingErrorTexts[] = {
     {"", ""},
     {"water_lbs + Kd_adjust * sediment <= 0.0",
@@ -341,6 +343,31 @@ constexpr ErrorText kRoutingErrorTexts[] = {
 int whole(double v) {
   if (!(v == v)) return 0;
   return static_cast<int>(std::clamp(v, -2147483648.0, 2147483647.0));
+}
+
+// The rest of the routed pesticide record, once the split is made.
+void record_routing(Run& run, int cell, const PesticideRouting& r, double sediment,
+                    double runoff_volume, double sediment_per_acre, double kd, int soil_id,
+                    double attached, double soluble) {
+  const COLLUMN_INFO& c = run.cell(cell);
+  auto& rec = run.binary.routed_pesticide;
+  rec.put_real(psr::kEnrichment, static_cast<float>(r.enrichment));
+  rec.put_real(psr::kSedimentPerAcre, static_cast<float>(sediment_per_acre));
+  rec.put_int(psr::kSoilId, soil_id);
+  rec.put_real(psr::kTextureFactor, static_cast<float>(pesticide_texture_factor(soil_id)));
+  rec.put_real(psr::kKEffective, static_cast<float>(r.kd_adjusted));
+  rec.put_real(psr::kKd, static_cast<float>(kd));
+  rec.put_real(psr::kWaterMass, static_cast<float>(r.water));
+  rec.put_real(psr::kRunoffVolume, static_cast<float>(runoff_volume));
+  rec.put_int(psr::kRecCell, c.rec_cell);
+  rec.put_int(psr::kRecCellDivision, c.rec_cell_division);
+  rec.put_real(psr::kAttachedLeaving, static_cast<float>(attached));
+  rec.put_real(psr::kSedimentLeaving, static_cast<float>(sediment));
+  rec.put_real(psr::kTotalPesticide, static_cast<float>(r.total));
+  rec.put_real(psr::kConcentrationUncapped, static_cast<float>(r.concentration_uncapped));
+  rec.put_real(psr::kWaterSolubility, run.pesticide ? run.pesticide->water_solubility : 0.0f);
+  rec.put_real(psr::kConcentration, static_cast<float>(r.concentration));
+  rec.put_real(psr::kSolubleLeaving, static_cast<float>(soluble));
 }
 
 [[noreturn]] void report_routing(Run& run, int cell, const PesticideRouting& r, double sediment) {
@@ -366,11 +393,29 @@ PesticideRouting PESTICIDE_ROUTING(Run& run, double sediment, double runoff_volu
   const COLLUMN_INFO& c = run.cell(cell);
   const RUNOFF_INFO& ro = c.runoff;
   const SedimentState& s = run.sediment;
+  const bool recorded = run.switches.pesticide_files != 0;
+  auto& rec = run.binary.routed_pesticide;
+  if (recorded) {
+    rec.put_int(psr::kCell, cell);
+    rec.put_real(psr::kAttachedArriving, static_cast<float>(attached));
+    rec.put_real(psr::kSolubleArriving, static_cast<float>(soluble));
+  }
   PesticideRouting r;
   for (int k = 1; k <= kParticleClasses; ++k) {
     const double in = (ro.sediment_in[k] + s.available[k]) / kPoundsPerTon;
     const double ratio = in != 0 ? std::min(ro.sediment_yield[k] / in, 1.0) : 0.0;
     r.attached_passing += class_weight[k] * ratio * attached;
+    if (recorded) {
+      rec.put_real(psr::by_class(psr::kSedimentEnteringBase, k), static_cast<float>(in));
+      rec.put_real(psr::by_class(psr::kSedimentInBase, k), ro.sediment_in[k]);
+      rec.put_real(psr::by_class(psr::kAvailableOverlandBase, k),
+                   static_cast<float>(s.available[k]));
+      rec.put_real(psr::by_class(psr::kRatioBase, k), static_cast<float>(ratio));
+      rec.put_real(psr::by_class(psr::kSedimentYieldBase, k), ro.sediment_yield[k]);
+      rec.put_real(psr::by_class(psr::kClassWeightBase, k), static_cast<float>(class_weight[k]));
+      rec.put_real(psr::by_class(psr::kAttachedOutSumBase, k),
+                   static_cast<float>(r.attached_passing));
+    }
   }
   r.total = r.attached_passing + soluble;
   const bool passes = c.rec_cell_position != 0;
@@ -384,6 +429,9 @@ PesticideRouting PESTICIDE_ROUTING(Run& run, double sediment, double runoff_volu
   if (!passes) {
     attached = 0;
     soluble = 0;
+    if (recorded)
+      record_routing(run, cell, r, sediment, runoff_volume, sediment_per_acre, kd, soil_id,
+                     attached, soluble);
     return r;
   }
   const double sorbing = r.kd_adjusted * sediment;
@@ -398,6 +446,7 @@ PesticideRouting PESTICIDE_ROUTING(Run& run, double sediment, double runoff_volu
   const double water_mpounds = r.water / kPartsPerMillion;
   if (water_mpounds > 0) {
     r.concentration = soluble / water_mpounds;
+    r.concentration_uncapped = r.concentration;
     const double solubility = run.pesticide ? run.pesticide->water_solubility : 0.0;
     if (r.concentration > solubility) {
       r.concentration = solubility;
@@ -406,6 +455,9 @@ PesticideRouting PESTICIDE_ROUTING(Run& run, double sediment, double runoff_volu
   } else {
     r.error_code = kPestRouteNoWater;
   }
+  if (recorded)
+    record_routing(run, cell, r, sediment, runoff_volume, sediment_per_acre, kd, soil_id, attached,
+                   soluble);
   if (r.error_code != kPestRouteNoError) report_routing(run, cell, r, sediment);
   return r;
 }

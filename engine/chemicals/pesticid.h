@@ -103,6 +103,7 @@ struct PesticideRouting {
   double kd_adjusted = 0;       // K = Kd x ER
   double water = 0;             // pounds of water leaving, M
   double concentration = 0;     // ppm in the water leaving
+  double concentration_uncapped = 0;  // ppm before the solubility cap
   int error_code = kPestRouteNoError;
 };
 

@@ -156,6 +156,21 @@ void transport_step(Run& run, int cell, const TransportIncrement& inc) {
         q_out = tc + (q_in - tc) * std::exp(-nd);
       }
     }
+    if (SedimentTableColumn* col = run.verification.sediment_column(run.trace.a(2), cell)) {
+      TransportRows& rows = col->transport[static_cast<std::size_t>(k)];
+      // The constant of proportionality is that of the last increment that
+      // deposited (it has no meaning in the others).
+      if (phi > 0) rows.proportionality = static_cast<float>(phi);
+      rows.fall_velocity = static_cast<float>(p.fall_velocity);
+      rows.segment_length = static_cast<float>(inc.segment_length);
+      rows.capacity_factor = static_cast<float>(p.transport_coefficient);
+      TransportPartition& part = rows.partition(inc.increment);
+      part.unit_discharge = w > 0 ? static_cast<float>(inc.flow / w) : 0.0f;
+      part.unit_capacity = static_cast<float>(tc);
+      part.upstream_unit_discharge = static_cast<float>(q_in);
+      part.downstream_unit_discharge = static_cast<float>(q_out);
+      part.deposition_number = static_cast<float>(nd);
+    }
     s.capacity[k] = tc;
     s.inflow_per_width[k] = q_in;
     s.outflow_per_width[k] = q_out;

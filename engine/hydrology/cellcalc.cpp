@@ -7,14 +7,19 @@
 #include "erosion/initial_sediment.h"
 #include "erosion/transport.h"
 #include "hydrology/increments.h"
+#include "run/binary_files.h"
 #include "run/checked_value.h"
 #include "run/constants.h"
 #include "run/particle_classes.h"
+#include "run/record_layouts.h"
 #include "run/run.h"
 
 namespace stormcalc {
 
 namespace {
+
+namespace hyr = layout::routed_hydrology;
+namespace dep = layout::routed_source;
 
 constexpr double kPercent = 100.0;
 
@@ -25,15 +30,68 @@ void trap_in_ponds(Run& run, int cell) {
   double total_area = 0;
   for (const IMPOUNDMENT_INFO& pond : c.impoundments) total_area += pond.impoundment_area;
   if (!(total_area > 0)) return;
+  double removed_n = 0, removed_p = 0, removed_cod = 0;
   for (const IMPOUNDMENT_INFO& pond : c.impoundments) {
     const double share = pond.impoundment_area / total_area;
     const PondRemoval pct = pond_removal_percent(pond.pond_duration);
-    ro.soluble_n =
-        static_cast<float>(ro.soluble_n - share * ro.impound_soluble_n * pct.n / kPercent);
-    ro.soluble_p =
-        static_cast<float>(ro.soluble_p - share * ro.impound_soluble_p * pct.p / kPercent);
-    ro.soluble_cod =
-        static_cast<float>(ro.soluble_cod - share * ro.impound_soluble_cod * pct.cod / kPercent);
+    const double n = share * ro.impound_soluble_n * pct.n / kPercent;
+    const double p = share * ro.impound_soluble_p * pct.p / kPercent;
+    const double cod = share * ro.impound_soluble_cod * pct.cod / kPercent;
+    ro.soluble_n = static_cast<float>(ro.soluble_n - n);
+    ro.soluble_p = static_cast<float>(ro.soluble_p - p);
+    ro.soluble_cod = static_cast<float>(ro.soluble_cod - cod);
+    removed_n += n;
+    removed_p += p;
+    removed_cod += cod;
+  }
+  if (run.switches.source_accounting) {
+    // The channel reduction adds what it removes to these.
+    auto& rec = run.binary.routed_source;
+    rec.put_real(dep::kImpoundedN, ro.impound_soluble_n);
+    rec.put_real(dep::kImpoundedP, ro.impound_soluble_p);
+    rec.put_real(dep::kSolubleNRemoved, static_cast<float>(removed_n));
+    rec.put_real(dep::kSolublePRemoved, static_cast<float>(removed_p));
+    rec.put_real(dep::kSolubleCodRemoved, static_cast<float>(removed_cod));
+  }
+}
+
+// What the channel of the cell eroded (d_k > 0) or deposited, by class.
+void record_deposition(Run& run, int cell) {
+  const RUNOFF_INFO& ro = run.cell(cell).runoff;
+  const SedimentState& s = run.sediment;
+  auto& rec = run.binary.routed_source;
+  for (int k = 1; k <= kParticleClasses; ++k) {
+    const double d = s.yield[k] - (ro.sediment_in[k] + s.available[k]);
+    rec.put_real(dep::channel_erosion(k), d > 0 ? static_cast<float>(d) : 0.0f);
+    rec.put_real(dep::deposition(k), d > 0 ? 0.0f : static_cast<float>(-d));
+  }
+}
+
+// The hydrograph values of the cell's column of the water table.
+void enter_water_column(Run& run, int cell, const CellHydrograph& h) {
+  WaterTableColumn* w = run.verification.water_column(run.trace.a(1), cell);
+  if (w == nullptr) return;
+  const ROUTING_INFO& r = run.cell(cell).routing;
+  w->drainage_area = h.area_below;
+  w->peak_discharge = h.flow_below;
+  w->runoff_depth = h.runoff_out;
+  w->time_to_peak = h.tp;
+  w->time_to_base = h.duration;
+  w->average_peak = (r.peak_in + h.flow_below) * 0.5f;
+  w->average_runoff_volume =
+      static_cast<float>((static_cast<double>(h.runoff_above) * h.area_above +
+                          static_cast<double>(h.runoff_out) * h.area_below) /
+                         (2 * kInchesPerFoot));
+  w->peak_volume_share = static_cast<float>(run.watershed.rising_fraction * kPercent);
+}
+
+// Nitrogen, phosphorus and pesticide that arrived, dissolved and attached,
+// as the chemical table's totals.
+void enter_chemical_sums(Run& run, int cell) {
+  ChemicalTableColumn* t = run.verification.chemical_column(run.trace.a(3), cell);
+  if (t == nullptr) return;
+  for (NutrientRows* rows : {&t->nitrogen, &t->phosphorus, &t->pesticide}) {
+    rows->total_in = rows->dissolved_in + rows->attached_in;
   }
 }
 
@@ -69,6 +127,7 @@ void route_pesticide(Run& run, int cell) {
   double soluble = pest.soluble_pest;
   PESTICIDE_ROUTING(run, sediment, c.routing.volume_out, per_acre, kd, c.soil.soil_id, cell,
                     run.sediment.class_weight, attached, soluble);
+  if (run.switches.pesticide_files != 0) append_routed_pesticide(run);
   pest.sediment_pest =
       checked_float(run, cell, "pesticide routing", "attached pesticide (pounds)", attached);
   pest.soluble_pest =
@@ -92,7 +151,11 @@ void cellcalc(Run& run, int cell, bool from_outlet, CellHydrograph& work) {
   COLLUMN_INFO& c = run.cell(cell);
   ROUTING_INFO& r = c.routing;
 
+  if (SedimentTableColumn* t = run.verification.sediment_column(run.trace.a(2), cell)) {
+    t->partitions = h.own_increments;
+  }
   trap_in_ponds(run, cell);
+  enter_chemical_sums(run, cell);
 
   // The cell's runoff volume: the depth over the area below counts the water
   // arriving from upstream once (upstream point-source water is already in
@@ -134,6 +197,7 @@ void cellcalc(Run& run, int cell, bool from_outlet, CellHydrograph& work) {
     transport_step(run, cell, inc);
   }
 
+  if (run.switches.source_accounting) record_deposition(run, cell);
   sediment_accounting(run, cell, from_outlet);
   for (int k = 1; k <= kParticleClasses; ++k) {
     require_finite(run, cell, "sediment transport", "sediment yield (tons)",
@@ -141,6 +205,18 @@ void cellcalc(Run& run, int cell, bool from_outlet, CellHydrograph& work) {
   }
   attached_nutrient_routing(run, cell);
   route_pesticide(run, cell);
+
+  enter_water_column(run, cell, h);
+  if (run.switches.binary_files != 0) {
+    run.binary.routed_hydrology.put_real(hyr::kVolumeOut, static_cast<float>(r.volume_out));
+    append_routed_hydrology(run);
+  }
+  if (run.switches.source_accounting) {
+    auto& rec = run.binary.routed_source;
+    rec.put_int(dep::kColNumber, c.col_number);
+    rec.put_int(dep::kCellDivision, c.cell_division);
+    append_routed_source(run);
+  }
 }
 
 }  // namespace stormcalc

@@ -6,13 +6,19 @@
 
 #include "hydrology/channel_geometry.h"
 #include "hydrology/peak_flow.h"
+#include "run/binary_files.h"
 #include "run/constants.h"
+#include "run/record_layouts.h"
 #include "run/run.h"
 #include "run/stop.h"
 
 namespace stormcalc {
 
 namespace {
+
+namespace hyr = layout::routed_hydrology;
+namespace psrc = layout::point_source;
+namespace pinc = layout::impoundment_increment;
 
 constexpr double kPercent = 100.0;
 // Inflow below this (cfs) gives the top of the cell no time to peak.
@@ -67,6 +73,68 @@ void say_bounded(Run& run, int cell, const char* what, double dt) {
       run.cell(cell).col_number, what, kMaxIncrements, dt, kMaxIncrements);
 }
 
+// The routed hydrology record takes the values of the cell's hydrology
+// steps once the hydrograph is built (the increments as they are made).
+void record_hydrograph(Run& run, int cell, const CellHydrograph& h) {
+  const COLLUMN_INFO& c = run.cell(cell);
+  const ROUTING_INFO& r = c.routing;
+  const CHANNEL_INFO& ch = c.channel;
+  const WATERSHED_INFO& ws = run.watershed;
+  auto& rec = run.binary.routed_hydrology;
+  rec.put_int(hyr::kCellPosition, cell);
+  rec.put_real(hyr::kAreaAbove, h.area_above);
+  rec.put_real(hyr::kDrainageArea, r.drainage_area);
+  rec.put_real(hyr::kCellArea, c.cell_area);
+  rec.put_real(hyr::kRunoffAbove, h.runoff_above);
+  rec.put_real(hyr::kVolumeIn, static_cast<float>(r.volume_in));
+  rec.put_real(hyr::kTimeToPeakTop, h.tp_top);
+  rec.put_real(hyr::kKTriangle, ws.k_triangle);
+  rec.put_real(hyr::kPeakIn, r.peak_in);
+  rec.put_real(hyr::kAreaBelow, h.area_below);
+  rec.put_real(hyr::kAreaNotTerraced, c.area_not_terraced);
+  rec.put_real(hyr::kRunoffOutStep4, h.runoff_cell);
+  rec.put_real(hyr::kCellRunoff, c.runoff.runoff);
+  rec.put_int(hyr::kHydrologyMethod, ws.hydrology_method);
+  rec.put_real(hyr::kFlowDepthFinal, ch.flow_depth);
+  rec.put_real(hyr::kPointVolume, h.arriving_point_volume);
+  rec.put_real(hyr::kRunoffOut, h.runoff_out);
+  rec.put_real(hyr::kPointFlow, h.arriving_point_flow);
+  rec.put_real(hyr::kFlowBelow, h.peak_flow_below);
+  rec.put_real(hyr::kTimeToPeakBottom, h.tp_bottom);
+  rec.put_real(hyr::kRisingFraction, ws.rising_fraction);
+  rec.put_real(hyr::kDuration, h.duration);
+  rec.put_real(hyr::kUpstreamDuration, ch.upstream_duration);
+  rec.put_real(hyr::kTp, h.tp);
+  rec.put_real(hyr::kFlowBelowWater, h.flow_below);
+  const bool triangular = ws.hydrology_method == 1;
+  rec.put_real(hyr::kZ, triangular ? static_cast<float>(ch.chan_side_slope / kPercent) : 0.0f);
+  rec.put_real(hyr::kS, triangular ? static_cast<float>(ch.chan_slope / kPercent) : 0.0f);
+  rec.put_real(hyr::kOutflowDepth, ch.default_depth_flag);
+  rec.put_real(hyr::kDt, h.dt);
+  rec.put_real(hyr::kMaxInc, static_cast<float>(h.max_inc));
+  rec.put_real(hyr::kTopPointFlow, h.top_point_flow);
+  rec.put_real(hyr::kBottomPointFlow, h.bottom_point_flow);
+  for (int i = 1; i <= hyr::kRecordedFinalIncrements; ++i) {
+    const auto iu = static_cast<std::size_t>(i);
+    rec.put_real(hyr::final_bottom(i), iu < h.bottom.size() ? h.bottom[iu] : 0.0f);
+  }
+  rec.put_int(hyr::kPointSourceCount, static_cast<int32_t>(c.point_sources.size()));
+  rec.put_real(hyr::kOwnPointFlow, r.point_flow);
+  rec.put_real(hyr::kOwnPointVolume, r.point_volume);
+}
+
+// Flows of increment i before and after the point-source flow, for the
+// increments the record keeps (a cell without a hydrograph leaves 0).
+void record_increment(Run& run, int i, float top_before, float bottom_before, float top,
+                      float bottom) {
+  if (i > hyr::kRecordedIncrements) return;
+  auto& rec = run.binary.routed_hydrology;
+  rec.put_real(hyr::top_before_points(i), top_before);
+  rec.put_real(hyr::bottom_before_points(i), bottom_before);
+  rec.put_real(hyr::top_after_points(i), top);
+  rec.put_real(hyr::bottom_after_points(i), bottom);
+}
+
 }  // namespace
 
 double triangle_increment_flow(int i, int n, double q, double tp, double d, double dt) {
@@ -76,9 +144,9 @@ double triangle_increment_flow(int i, int n, double q, double tp, double d, doub
   return i == n ? std::max(falling, 0.0) : falling;
 }
 
-void add_pond_outflow(std::vector<float>& bottom, const IMPOUNDMENT_INFO& pond, int n, double dt,
-                      bool passes) {
-  if (n <= 0 || static_cast<std::size_t>(n) >= bottom.size()) return;
+double add_pond_outflow(std::vector<float>& bottom, const IMPOUNDMENT_INFO& pond, int n, double dt,
+                        bool passes) {
+  if (n <= 0 || static_cast<std::size_t>(n) >= bottom.size()) return 0;
   double released = 0;
   for (int j = 1; j < n; ++j) {
     bottom[static_cast<std::size_t>(j)] += pond.pond_peak_flow;
@@ -87,10 +155,12 @@ void add_pond_outflow(std::vector<float>& bottom, const IMPOUNDMENT_INFO& pond, 
   // What the pond still holds leaves in its last increment, as a flow.
   float& last = bottom[static_cast<std::size_t>(n)];
   if (pond.pond_volume > 0 && passes) {
-    last = static_cast<float>(last + (pond.pond_volume - released) / dt);
-  } else {
-    last = 0;
+    const double remaining = pond.pond_volume - released;
+    last = static_cast<float>(last + remaining / dt);
+    return remaining;
   }
+  last = 0;
+  return 0;
 }
 
 double triangular_flow_depth(const Run& run, int cell, double q) {
@@ -171,12 +241,15 @@ void build_hydrograph(Run& run, int cell, CellHydrograph& h) {
     ch.flow_depth = static_cast<float>(triangular_flow_depth(run, cell, h.peak_flow));
   }
   h.runoff_cell = h.runoff_out;
+  h.arriving_point_flow = r.point_flow;
+  h.arriving_point_volume = static_cast<float>(r.point_volume);
   if (h.area_below > 0) {
     h.runoff_out =
         static_cast<float>(h.runoff_out + r.point_volume / kCuFtPerAcreInch / h.area_below);
   }
   if (t.b(4)) t.print("runoff Below %f\n", as_double(h.runoff_out));
   h.flow_below = h.peak_flow + r.point_flow;
+  h.peak_flow_below = h.flow_below;
   r.peak_out = h.passes ? h.flow_below : 0.0f;
   if (t.b(4)) t.print("7. flow rate below = %f\n", as_double(h.flow_below));
   if (h.flow_below > 0) {
@@ -204,12 +277,29 @@ void build_hydrograph(Run& run, int cell, CellHydrograph& h) {
   h.dt = h.tp / 3.0f;
   if (t.b(4)) t.print("10. Increment Duration = %f\n", as_double(h.dt));
 
+  // The routed hydrology file: the cell's head, then one record per point
+  // source with the running sums after it.
+  const bool binary = run.switches.binary_files != 0;
+  if (binary) append_routed_cell_head(run, c.impoundment_count);
   for (const NONFEEDLOT_INFO& ps : c.point_sources) {
+    const float volume = ps.discharge * h.duration;
     h.bottom_point_flow += ps.discharge;
-    h.bottom_point_volume += ps.discharge * h.duration;
+    h.bottom_point_volume += volume;
     if (ps.top_entry != 0) {
       h.top_point_flow += ps.discharge;
-      h.top_point_volume += ps.discharge * h.duration;
+      h.top_point_volume += volume;
+    }
+    if (binary) {
+      auto& rec = run.binary.point_source;
+      rec.put_int(psrc::kTopEntry, ps.top_entry);
+      rec.put_real(psrc::kDischarge, ps.discharge);
+      rec.put_real(psrc::kDischargeVolume, volume);
+      rec.put_real(psrc::kTopFlowSum, h.top_point_flow);
+      rec.put_real(psrc::kBottomFlowSum, h.bottom_point_flow);
+      rec.put_real(psrc::kTopVolumeSum, h.top_point_volume);
+      rec.put_real(psrc::kBottomVolumeSum, h.bottom_point_volume);
+      rec.put_real(psrc::kZero, 0);
+      append_point_source(run);
     }
   }
   r.point_volume += h.bottom_point_volume;
@@ -236,6 +326,10 @@ void build_hydrograph(Run& run, int cell, CellHydrograph& h) {
     const double n = std::ceil(3.0 / ws.rising_fraction);
     h.own_increments = n > kMaxIncrements ? kMaxIncrements : static_cast<int>(n);
     if (n > kMaxIncrements) say_bounded(run, cell, "its hydrograph", h.dt);
+  } else if (binary) {
+    // Without a hydrograph every increment of the record carries no flow
+    // (not the flows of the cell recorded before).
+    for (int i = 1; i <= hyr::kRecordedIncrements; ++i) record_increment(run, i, 0, 0, 0, 0);
   }
   h.max_inc = std::max(h.max_inc, h.own_increments);
   if (t.b(4)) {
@@ -262,9 +356,12 @@ void build_hydrograph(Run& run, int cell, CellHydrograph& h) {
     };
     float& top = h.top[static_cast<std::size_t>(i)];
     float& bottom = h.bottom[static_cast<std::size_t>(i)];
-    top = static_cast<float>(at_middle(r.peak_in)) + h.top_point_flow;
-    bottom = static_cast<float>(at_middle(h.flow_below)) + h.bottom_point_flow;
+    const auto top_before = static_cast<float>(at_middle(r.peak_in));
+    const auto bottom_before = static_cast<float>(at_middle(h.flow_below));
+    top = top_before + h.top_point_flow;
+    bottom = bottom_before + h.bottom_point_flow;
     if (!h.passes) bottom = 0;
+    if (binary) record_increment(run, i, top_before, bottom_before, top, bottom);
     if (hyd != nullptr) {
       std::fprintf(hyd, "%d      %d             %f          %f         %f\n", cell, i,
                    as_double(top), as_double(bottom), dt);
@@ -279,8 +376,20 @@ void build_hydrograph(Run& run, int cell, CellHydrograph& h) {
       std::fprintf(imp, "%d         %zu           %d        %f          %f     %f\n", cell, k + 1,
                    n, as_double(pond.pond_peak_flow), dt, as_double(pond.pond_duration));
     }
-    add_pond_outflow(h.bottom, pond, n, dt, h.passes);
+    const double remaining = add_pond_outflow(h.bottom, pond, n, dt, h.passes);
+    if (binary) {
+      auto& rec = run.binary.impoundment_increment;
+      rec.put_real(pinc::kVolume, pond.pond_volume);
+      rec.put_real(pinc::kPeakDischarge, pond.pond_peak_flow);
+      rec.put_real(pinc::kDuration, pond.pond_duration);
+      rec.put_int(pinc::kIncrements, n);
+      rec.put_int(pinc::kReceivingPosition, c.rec_cell_position);
+      rec.put_real(pinc::kRemainingVolume, static_cast<float>(remaining));
+      rec.put_real(pinc::kZero, 0);
+      append_impoundment_increment(run);
+    }
   }
+  if (binary) record_hydrograph(run, cell, h);
 }
 
 ChannelSection::ChannelSection(const Run& run, int cell) {

@@ -18,22 +18,25 @@ struct Run;
 inline constexpr int kMaxIncrements = 10000;
 
 struct CellHydrograph {
-  bool passes = false;          // the cell has a receiving cell (inside or outside)
-  float area_above = 0;         // acres draining into the top of the cell
-  float runoff_above = 0;       // inches over the area above
-  float tp_top = 0;             // s, time to peak at the top
-  float area_below = 0;         // acres, area above plus the cell's unimpounded area
-  float runoff_out = 0;         // inches over the area below, upstream point water included
-  float runoff_cell = 0;        // inches over the area below, as the cell's runoff volume counts it
-  float peak_flow = 0;          // cfs, peak of the runoff at the bottom
-  float flow_below = 0;         // cfs, peak plus point-source flow
-  float tp_bottom = 0;          // s, time to peak at the bottom
-  float tp = 0;                 // s, mean time to peak
-  float duration = 0;           // s, D
-  float dt = 0;                 // s, increment duration
-  float top_point_flow = 0;     // cfs of the cell's top-entry point sources
-  float top_point_volume = 0;   // ft3
-  float bottom_point_flow = 0;  // cfs of all the cell's point sources
+  bool passes = false;     // the cell has a receiving cell (inside or outside)
+  float area_above = 0;    // acres draining into the top of the cell
+  float runoff_above = 0;  // inches over the area above
+  float tp_top = 0;        // s, time to peak at the top
+  float area_below = 0;    // acres, area above plus the cell's unimpounded area
+  float runoff_out = 0;    // inches over the area below, upstream point water included
+  float runoff_cell = 0;   // inches over the area below, as the cell's runoff volume counts it
+  float peak_flow = 0;     // cfs, peak of the runoff at the bottom
+  float arriving_point_flow = 0;     // cfs of upstream point sources, before the cell's own
+  float arriving_point_volume = 0;   // ft3
+  float peak_flow_below = 0;         // cfs, peak plus point-source flow, before the water-cell rule
+  float flow_below = 0;              // cfs, peak plus point-source flow
+  float tp_bottom = 0;               // s, time to peak at the bottom
+  float tp = 0;                      // s, mean time to peak
+  float duration = 0;                // s, D
+  float dt = 0;                      // s, increment duration
+  float top_point_flow = 0;          // cfs of the cell's top-entry point sources
+  float top_point_volume = 0;        // ft3
+  float bottom_point_flow = 0;       // cfs of all the cell's point sources
   float bottom_point_volume = 0;     // ft3
   int own_increments = 0;            // N
   int max_inc = 0;                   // increments worked
@@ -51,8 +54,9 @@ double triangle_increment_flow(int i, int n, double q, double tp, double d, doub
 // bottom flows (entries 1..n): its pipe's peak discharge in each increment
 // but the last, which releases what the pond still holds, as a flow. A cell
 // without a receiving cell (`passes` false) releases nothing in it.
-void add_pond_outflow(std::vector<float>& bottom, const IMPOUNDMENT_INFO& pond, int n, double dt,
-                      bool passes);
+// Gives the volume (ft3) released in the last increment, 0 when none.
+double add_pond_outflow(std::vector<float>& bottom, const IMPOUNDMENT_INFO& pond, int n, double dt,
+                        bool passes);
 
 // Builds the hydrograph of `cell` (steps of the cell's hydrology in order)
 // and writes peak_out, point_flow, point_volume, duration, flow_depth,

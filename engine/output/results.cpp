@@ -41,6 +41,56 @@ double cell_sediment_yield(const COLLUMN_INFO& c) {
   return total;
 }
 
+// Pounds of sediment per pound of water in `cubic_feet` of runoff.
+double sediment_concentration(double tons, double cubic_feet) {
+  return per_area(tons * kPoundsPerTon, cubic_feet * kWaterLbPerCuFt);
+}
+
+// The cell's column of the sediment table: what arrives, what the cell's
+// upland gives and what leaves, by class.
+void enter_sediment_column(Run& run, int cell, const SoilLossCell& v) {
+  SedimentTableColumn* t = run.verification.sediment_column(run.trace.a(2), cell);
+  if (t == nullptr) return;
+  const ROUTING_INFO& r = run.cell(cell).routing;
+  for (int k = 1; k <= kClassTotal; ++k) {
+    SedimentClassRows& rows = t->classes[static_cast<std::size_t>(k)];
+    rows.upstream_amount = static_cast<float>(v.sediment_in[k]);
+    rows.upstream_concentration =
+        static_cast<float>(sediment_concentration(v.sediment_in[k], r.volume_in));
+    rows.in_cell_sources = static_cast<float>(v.upland[k]);
+    rows.downstream_amount = static_cast<float>(v.yield[k]);
+    rows.downstream_concentration =
+        static_cast<float>(sediment_concentration(v.yield[k], r.volume_out));
+  }
+}
+
+// The cell's column of the chemical table: what the cell makes and what
+// leaves it (the arriving values are entered during routing).
+void enter_nutrient_column(Run& run, int cell, const NutrientCell& v) {
+  ChemicalTableColumn* t = run.verification.chemical_column(run.trace.a(3), cell);
+  if (t == nullptr) return;
+  const COLLUMN_INFO& c = run.cell(cell);
+  const RUNOFF_INFO& r = c.runoff;
+  const double a = c.cell_area;
+  auto fill = [](NutrientRows& rows, double dissolved_local, double attached_local,
+                 double dissolved_out, double attached_out) {
+    rows.dissolved_local = static_cast<float>(dissolved_local);
+    rows.attached_local = static_cast<float>(attached_local);
+    rows.total_local = static_cast<float>(dissolved_local + attached_local);
+    rows.dissolved_out = static_cast<float>(dissolved_out);
+    rows.attached_out = static_cast<float>(attached_out);
+    rows.total_out = static_cast<float>(dissolved_out + attached_out);
+  };
+  fill(t->nitrogen, r.N_runoff * a, r.tot_N_within_cell, r.soluble_n, r.attached_n);
+  fill(t->phosphorus, r.P_runoff * a, r.tot_P_within_cell, r.soluble_p, r.attached_p);
+  // COD made in the cell, in the cell's own runoff; what leaves, in the
+  // cell's outflow.
+  t->cod.local_pounds = static_cast<float>(r.COD_runoff * a);
+  t->cod.local_ppm = static_cast<float>(r.COD_runoff * concentration_factor(r.runoff));
+  t->cod.out_pounds = r.soluble_cod;
+  t->cod.out_ppm = static_cast<float>(v.cod_concentration);
+}
+
 void write_feedlot(Run& run, TextBuffer& out) {
   out.print("FEEDLOT\n");
   for (int i = 1; i <= run.num_cells; ++i) {
@@ -109,8 +159,7 @@ void write_soil_loss(Run& run, TextBuffer& out, TextBuffer* gis) {
   for (int i = 1; i <= run.num_cells; ++i) {
     run.trace.print("  %d ... Soil Loss Output Being Created         \r", i);
     const SoilLossCell v = soil_loss_values(run, i);
-    // The sediment verification table (A2) takes its column of the cell
-    // from these values here once the tables are written.
+    enter_sediment_column(run, i, v);
     const COLLUMN_INFO& c = run.cell(i);
     const ROUTING_INFO& r = c.routing;
     out.print("%2d %.3d %.2f %4.2f %4.2f %.2f %4.2f %.2f %5.1f\n", c.col_number, c.cell_division,
@@ -139,8 +188,7 @@ void write_nutrient(Run& run, TextBuffer& out, TextBuffer* gis) {
     const RUNOFF_INFO& r = c.runoff;
     const NutrientCell v = nutrient_values(run, i);
     run.outlet_sediment[kClassTotal] = static_cast<float>(v.sediment_total);
-    // The chemical verification table (A3) takes its column of the cell
-    // from these values here once the tables are written.
+    enter_nutrient_column(run, i, v);
     out.print("%2d %.3d %.2f      %5.2f %5.2f    %5.2f %5.2f %6.2f\n", c.col_number,
               c.cell_division, c.routing.drainage_area, v.n_generated, v.n_attached, r.N_runoff,
               v.n_soluble, v.n_concentration);
@@ -173,8 +221,16 @@ void write_pesticide(Run& run, TextBuffer& out) {
     const double soluble_conc = per_area(p.soluble_pest * own.concentration_factor, drained);
     const double sediment_conc =
         own.sediment_total > 0 ? p.sediment_pest / (own.sediment_total * kPartsPerMillion) : 0;
-    // The chemical verification table (A3) takes the cell's pesticide
-    // values here, before they become per acre.
+    if (ChemicalTableColumn* t = run.verification.chemical_column(run.trace.a(3), i)) {
+      // The pesticide values before they become per acre.
+      NutrientRows& rows = t->pesticide;
+      rows.dissolved_local = p.soluble_pesticide;
+      rows.attached_local = p.attached_pesticide;
+      rows.total_local = p.soluble_pesticide + p.attached_pesticide;
+      rows.dissolved_out = p.soluble_pest;
+      rows.attached_out = p.sediment_pest;
+      rows.total_out = p.soluble_pest + p.sediment_pest;
+    }
     if (c.cell_area > 0) {
       p.soluble_pesticide = static_cast<float>(p.soluble_pesticide / c.cell_area);
       p.attached_pesticide = static_cast<float>(p.attached_pesticide / c.cell_area);

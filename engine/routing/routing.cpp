@@ -21,6 +21,7 @@ namespace {
 // the channel length given to a headwater cell without one.
 constexpr double kExtraLengthPerSide = 1.25;
 constexpr double kHeadwaterLengthPerSide = 0.625;
+constexpr double kPartsPerMillion = 1.0e6;
 // Cells named in one console warning before the rest are counted.
 constexpr std::size_t kNamedCells = 20;
 
@@ -67,12 +68,41 @@ void gather_sources(Run& run, COLLUMN_INFO& c) {
   }
 }
 
+// What arrives from the source cells, as the chemical table shows it (the
+// cell's own values are already in its records, so the sources are summed
+// apart).
+void enter_arriving_chemicals(Run& run, int cell) {
+  ChemicalTableColumn* t = run.verification.chemical_column(run.trace.a(3), cell);
+  if (t == nullptr) return;
+  const COLLUMN_INFO& c = run.cell(cell);
+  double n = 0, n_attached = 0, p = 0, p_attached = 0, cod = 0, water = 0;
+  for (const SOURCE_CELL& src : c.source_cells) {
+    const COLLUMN_INFO& s = run.cell(src.position);
+    n += s.runoff.soluble_n;
+    n_attached += s.runoff.attached_n;
+    p += s.runoff.soluble_p;
+    p_attached += s.runoff.attached_p;
+    cod += s.runoff.soluble_cod;
+    water += s.routing.volume_out * kWaterLbPerCuFt;
+  }
+  t->nitrogen.dissolved_in = static_cast<float>(n);
+  t->nitrogen.attached_in = static_cast<float>(n_attached);
+  t->phosphorus.dissolved_in = static_cast<float>(p);
+  t->phosphorus.attached_in = static_cast<float>(p_attached);
+  t->cod.in_pounds = static_cast<float>(cod);
+  // COD in parts per million of the water arriving.
+  t->cod.in_ppm = water > 0 ? static_cast<float>(cod / water * kPartsPerMillion) : 0.0f;
+}
+
 void prepare_from_sources(Run& run, int cell) {
   COLLUMN_INFO& c = run.cell(cell);
   CHANNEL_INFO& ch = c.channel;
   ROUTING_INFO& r = c.routing;
   const bool geomorphic = run.watershed.geomorphic_channels == 1;
   const double a = c.cell_area;
+  if (WaterTableColumn* w = run.verification.water_column(run.trace.a(1), cell)) {
+    w->next_routing_cell = run.cell(c.source_cells.front().position).col_number;
+  }
 
   // The longest source: the largest flow length plus the length its water
   // still has to cross in a cell without a channel. Ties keep the earlier.
@@ -88,6 +118,7 @@ void prepare_from_sources(Run& run, int cell) {
       longest_extra = extra;
     }
   }
+  enter_arriving_chemicals(run, cell);
   gather_sources(run, c);
   if (ch.chan_length == 0) ch.chan_length = static_cast<float>(longest_extra);
 
@@ -221,6 +252,10 @@ void PREP_ROUTE(Run& run, int cell) {
   }
   c.routing.drainage_area += c.cell_area;
   c.routing.cn_area += static_cast<double>(c.management.curve_number) * c.cell_area;
+  if (ChemicalTableColumn* t = run.verification.chemical_column(run.trace.a(3), cell)) {
+    t->pesticide.dissolved_in = c.pesticide.soluble_pest;
+    t->pesticide.attached_in = c.pesticide.sediment_pest;
+  }
   c.pesticide.soluble_pest += c.pesticide.soluble_pesticide;
   c.pesticide.sediment_pest += c.pesticide.attached_pesticide;
   if (run.trace.c(20)) {

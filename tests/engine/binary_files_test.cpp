@@ -139,9 +139,185 @@ TEST_F(BinaryFiles, CellHydrologyFileHoldsEveryCellAndEveryPond) {
   EXPECT_FLOAT_EQ(f.real_at(pond3 + pond::kPipeAsRead), 4.0f);
   EXPECT_EQ(f.real_at(pond3 + pond::kPondPeakFlow), 0.0f);
 
-  // Switches off: no other record file.
-  for (const char* other : {"ponds.src", "ponds.pst", "ponds.hyr", "ponds.dep", "ponds.psr"}) {
+  // The routed hydrology file belongs to the same switch; the others are off.
+  EXPECT_TRUE(fs::exists("ponds.hyr"));
+  for (const char* other : {"ponds.src", "ponds.pst", "ponds.dep", "ponds.psr"}) {
     EXPECT_FALSE(fs::exists(other)) << other;
+  }
+}
+
+// Two cells of 10 acres, CN 78 and 2.5 inches of rain: cell 1 has a point
+// source of 2 cfs entering at the top (10, 5 and 20 ppm of N, P and COD)
+// and a pond of 1 acre with a 6-inch pipe, and drains to cell 2, the outlet.
+std::string point_and_pond_watershed() {
+  std::string text =
+      "point and pond\n0 1 1 0 0 0\nid\ndescription\n10.0 0 2 0 0 1 484.0\n"
+      "II 35.0 0.0 2.5 0.8\n";
+  for (int i = 1; i <= 2; ++i) {
+    text += std::to_string(i) + " 000 " + std::to_string(i + 1) + " 000 3 78.0 85002.0 1\n" +
+            "300 0.15 0.32 0.20 0.60 0.29 40\n" + (i == 1 ? "2 0 0 1 0 1 2\n" : "2 0 0 0 0 0 2\n") +
+            "SOIL 0.0012 0.0004 4.0 0.30\n0.050 0.025 0.250 0.025 3\n";
+    if (i == 1) text += "NPS 2.0 10.0 5.0 20.0 1\nIMPOUND 1.0 6.0 0.0\n";
+    text +=
+        "CHANNEL 3.0 0.0 0.0 0.5 0.0 0.0\n660 0.0 0.0 2.0 8.0\n0.035 1 0.0 0.0 0.0\n0 0 0 0 0\n";
+  }
+  return text;
+}
+
+TEST_F(BinaryFiles, RoutedRecordsHoldTheHydrographOfAPointSourceAndAPond) {
+  namespace ps = layout::point_source;
+  namespace inc = layout::impoundment_increment;
+  namespace dep = layout::routed_source;
+  namespace hyr = layout::routed_hydrology;
+  write_file("pp.dat", point_and_pond_watershed());
+  ASSERT_EQ(run_engine({"pp.dat", "0"}), 0);
+  const Bytes f{read_file("pp.hyr")};
+  // num_cells; cell 1: head, point source, pond, routed record; cell 2: head, routed record.
+  ASSERT_EQ(f.data.size(), 4 + (8 + ps::kSize + inc::kSize + hyr::kSize) + (8 + hyr::kSize));
+  EXPECT_EQ(f.int_at(0), 2);
+  EXPECT_EQ(f.int_at(4), 1);  // pond count
+  EXPECT_EQ(f.int_at(8), 0);
+
+  const std::size_t point = 12, pond_at = point + ps::kSize, cell1 = pond_at + inc::kSize;
+  const double q = cn_runoff(78, 2.5);
+  const float d = f.real_at(cell1 + hyr::kDuration);
+  const float tp = f.real_at(cell1 + hyr::kTp);
+  const float dt = f.real_at(cell1 + hyr::kDt);
+  const double rf = 484.0 / 1290.6;
+  EXPECT_EQ(f.int_at(cell1 + hyr::kCellPosition), 1);
+  EXPECT_FLOAT_EQ(f.real_at(cell1 + hyr::kAreaAbove), 0.0f);
+  EXPECT_FLOAT_EQ(f.real_at(cell1 + hyr::kDrainageArea), 10.0f);
+  EXPECT_FLOAT_EQ(f.real_at(cell1 + hyr::kAreaBelow), 9.0f);  // the pond's acre is impounded
+  EXPECT_NEAR(f.real_at(cell1 + hyr::kRunoffOutStep4), q, 1e-6);
+  EXPECT_NEAR(f.real_at(cell1 + hyr::kRisingFraction), rf, 1e-7);
+  EXPECT_NEAR(d, tp / rf, 1e-3);
+  EXPECT_NEAR(dt, tp / 3, 1e-3);
+  EXPECT_FLOAT_EQ(f.real_at(cell1 + hyr::kMaxInc), 8.0f);  // ceil(3 / 0.375)
+
+  // The point source: q, q x D and the running sums (top entry: both sums).
+  EXPECT_EQ(f.int_at(point + ps::kTopEntry), 1);
+  EXPECT_FLOAT_EQ(f.real_at(point + ps::kDischarge), 2.0f);
+  EXPECT_NEAR(f.real_at(point + ps::kDischargeVolume), 2.0 * d, 1e-2);
+  EXPECT_FLOAT_EQ(f.real_at(point + ps::kTopFlowSum), 2.0f);
+  EXPECT_FLOAT_EQ(f.real_at(point + ps::kBottomFlowSum), 2.0f);
+  EXPECT_NEAR(f.real_at(point + ps::kBottomVolumeSum), 2.0 * d, 1e-2);
+  EXPECT_FLOAT_EQ(f.real_at(cell1 + hyr::kOwnPointFlow), 2.0f);
+  EXPECT_EQ(f.int_at(cell1 + hyr::kPointSourceCount), 1);
+
+  // The triangle at the middle of each increment, then the point-source
+  // flow on top and bottom (the headwater cell has nothing at its top).
+  const double peak = f.real_at(cell1 + hyr::kFlowBelow);
+  for (int i = 1; i <= 8; ++i) {
+    const double mid = (2 * i - 1) * dt / 2.0;
+    const double triangle = i <= 3 ? peak * mid / tp : std::max(0.0, peak * (d - mid) / (d - tp));
+    EXPECT_NEAR(f.real_at(cell1 + hyr::bottom_before_points(i)), triangle, 1e-3) << i;
+    EXPECT_FLOAT_EQ(f.real_at(cell1 + hyr::top_before_points(i)), 0.0f) << i;
+    EXPECT_FLOAT_EQ(f.real_at(cell1 + hyr::top_after_points(i)), 2.0f) << i;
+    EXPECT_NEAR(f.real_at(cell1 + hyr::bottom_after_points(i)), triangle + 2.0, 1e-3) << i;
+  }
+
+  // The pond: TERH's volume and release; it empties over n increments and
+  // what is left enters the last one.
+  const double volume = q * 3630.0 * 1.0;
+  const double release = std::sqrt(std::pow(3.0 * volume / 7500.0, 0.4)) * 13968 * 0.25 / 3600;
+  const double duration = volume / release;
+  const int n = static_cast<int>(std::ceil(duration / dt));
+  const double remaining = volume - (n - 1) * release * dt;
+  EXPECT_NEAR(f.real_at(pond_at + inc::kVolume), volume, 1e-2);
+  EXPECT_NEAR(f.real_at(pond_at + inc::kPeakDischarge), release, 1e-5);
+  EXPECT_NEAR(f.real_at(pond_at + inc::kDuration), duration, 1e-1);
+  EXPECT_EQ(f.int_at(pond_at + inc::kIncrements), n);
+  EXPECT_EQ(f.int_at(pond_at + inc::kReceivingPosition), 2);
+  EXPECT_NEAR(f.real_at(pond_at + inc::kRemainingVolume), remaining, 1e-1);
+  ASSERT_LE(n, 7);
+  for (int j = 1; j <= 7; ++j) {
+    const double after = f.real_at(cell1 + hyr::bottom_after_points(j));
+    const double expected = j < n ? after + release : j == n ? after + remaining / dt : after;
+    EXPECT_NEAR(f.real_at(cell1 + hyr::final_bottom(j)), expected, 1e-3) << j;
+  }
+  const double volume_out = 10 * q * 3630 + 2.0 * d;
+  EXPECT_NEAR(f.real_at(cell1 + hyr::kVolumeOut), volume_out, 0.5);
+
+  // Cell 2 takes what cell 1 passes on: its volume, its peak with the pond's
+  // release, and the point-source water.
+  const std::size_t cell2 = cell1 + hyr::kSize + 8;
+  EXPECT_EQ(f.int_at(cell1 + hyr::kSize), 0);  // cell 2 has no pond
+  EXPECT_EQ(f.int_at(cell2 + hyr::kCellPosition), 2);
+  EXPECT_FLOAT_EQ(f.real_at(cell2 + hyr::kAreaAbove), 10.0f);
+  EXPECT_FLOAT_EQ(f.real_at(cell2 + hyr::kDrainageArea), 20.0f);
+  EXPECT_NEAR(f.real_at(cell2 + hyr::kVolumeIn), volume_out, 0.5);
+  EXPECT_NEAR(f.real_at(cell2 + hyr::kRunoffAbove), volume_out / 3630 / 10, 1e-5);
+  EXPECT_NEAR(f.real_at(cell2 + hyr::kPeakIn), peak + release, 1e-4);
+  EXPECT_FLOAT_EQ(f.real_at(cell2 + hyr::kPointFlow), 2.0f);
+  EXPECT_EQ(f.int_at(cell2 + hyr::kPointSourceCount), 0);
+
+  // The routed source records: one per cell, no header, cleared between.
+  const Bytes s{read_file("pp.dep")};
+  ASSERT_EQ(s.data.size(), 2 * dep::kSize);
+  EXPECT_EQ(s.int_at(dep::kColNumber), 1);
+  EXPECT_EQ(s.int_at(dep::kSize + dep::kColNumber), 2);
+  const double lb_per_ppm = d * 62.4e-6 * 2.0;  // 2 cfs over D seconds
+  EXPECT_NEAR(s.real_at(dep::kPointN), 10 * lb_per_ppm, 1e-4);
+  EXPECT_NEAR(s.real_at(dep::kPointP), 5 * lb_per_ppm, 1e-4);
+  EXPECT_NEAR(s.real_at(dep::kPointCod), 20 * lb_per_ppm, 1e-4);
+  EXPECT_GT(s.real_at(dep::kImpoundedN), 0.0f);
+  EXPECT_GT(s.real_at(dep::kSolubleNRemoved), 0.0f);
+  EXPECT_EQ(s.real_at(dep::kSize + dep::kPointN), 0.0f);
+  EXPECT_EQ(s.real_at(dep::kSize + dep::kImpoundedN), 0.0f);
+  for (std::size_t at : {std::size_t{0}, dep::kSize}) {
+    for (int k = 1; k <= 5; ++k) {
+      // A class either erodes the channel or deposits, never both.
+      const float e = s.real_at(at + dep::channel_erosion(k));
+      const float dk = s.real_at(at + dep::deposition(k));
+      EXPECT_TRUE(e >= 0 && dk >= 0 && (e == 0 || dk == 0)) << at << " " << k;
+    }
+  }
+}
+
+// The farm with all three record switches: every one of its 33 cells is
+// routed once, the one point source and the two ponds add their records.
+TEST_F(BinaryFiles, RoutedRecordsOfTheFarm) {
+  namespace psr = layout::routed_pesticide;
+  namespace hyr = layout::routed_hydrology;
+  fs::copy(testing::example_path("farm/farm.dat"), "farm.dat");
+  std::string text = read_file("farm.dat");
+  const std::size_t line2 = text.find('\n') + 1;
+  text.replace(line2, text.find('\n', line2) - line2, "0 1 1 0 0 1");
+  write_file("farm.dat", text);
+  ASSERT_EQ(run_engine({"farm.dat", "0"}), 0);
+  EXPECT_EQ(fs::file_size("farm.hyr"), 4 + 33 * (8 + hyr::kSize) + layout::point_source::kSize +
+                                           2 * layout::impoundment_increment::kSize);
+  EXPECT_EQ(fs::file_size("farm.dep"), 33 * layout::routed_source::kSize);
+  // recdump walks the routed hydrology file record by record to its end.
+  std::FILE* out = std::tmpfile();
+  EXPECT_EQ(recdump::dump_file("farm.hyr", "", out, stderr), 0);
+  std::fclose(out);
+
+  const Bytes f{read_file("farm.psr")};
+  ASSERT_GT(f.data.size(), 4u);
+  ASSERT_EQ((f.data.size() - 4) % psr::kSize, 0u);
+  EXPECT_EQ(f.int_at(0), 33);
+  for (std::size_t at = 4; at < f.data.size(); at += psr::kSize) {
+    const int cell = f.int_at(at + psr::kCell);
+    EXPECT_GE(cell, 1);
+    EXPECT_LE(cell, 33);
+    double weights = 0;
+    for (int k = 1; k <= 5; ++k) weights += f.real_at(at + psr::by_class(psr::kClassWeightBase, k));
+    EXPECT_NEAR(weights, 1.0, 1e-5) << cell;
+    // What leaves is what arrives and passes: attached plus soluble.
+    const double total = f.real_at(at + psr::kTotalPesticide);
+    EXPECT_NEAR(total,
+                f.real_at(at + psr::by_class(psr::kAttachedOutSumBase, 5)) +
+                    f.real_at(at + psr::kSolubleArriving),
+                1e-6 + 1e-5 * total);
+    EXPECT_NEAR(f.real_at(at + psr::kAttachedLeaving) + f.real_at(at + psr::kSolubleLeaving), total,
+                1e-6 + 1e-5 * total)
+        << cell;
+    const double water = f.real_at(at + psr::kRunoffVolume) * 62.4;
+    EXPECT_NEAR(f.real_at(at + psr::kWaterMass), water, 1e-3 * water);
+    EXPECT_NEAR(f.real_at(at + psr::kConcentration),
+                f.real_at(at + psr::kSolubleLeaving) / (water / 1e6),
+                1e-4 * f.real_at(at + psr::kConcentration) + 1e-9);
   }
 }
 
