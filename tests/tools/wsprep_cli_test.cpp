@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "dem.h"
@@ -84,6 +85,20 @@ TEST_F(WsprepCli, TheBundledDemRunsThroughTheEngine) {
     const std::string text = wd::slurp(base / ("jacksboro." + std::string(suffix)));
     EXPECT_EQ(text.find("nan"), std::string::npos) << suffix;
   }
+
+  // Routing gathers every cell into the outlet: its drainage area (the first
+  // figure of the INITIAL section's third line) is the cells' total area.
+  const std::size_t at = prep.out.find("cell area ");
+  ASSERT_NE(at, std::string::npos) << prep.out;
+  const double cells_total = std::stod(prep.out.substr(at + 10));
+  std::istringstream results(wd::slurp(base / "jacksboro.nps"));
+  std::string line;
+  while (std::getline(results, line) && line != "INITIAL") {
+  }
+  std::getline(results, line);  // the watershed's identification
+  ASSERT_TRUE(std::getline(results, line));
+  const double outlet_area = std::stod(line);
+  EXPECT_NEAR(outlet_area, cells_total, 1e-4 * cells_total) << line;
 }
 
 TEST_F(WsprepCli, UsageErrorsAndRefusedInputKeepTheOldOutput) {
