@@ -115,6 +115,9 @@ class MainForm : public QWidget {
   void cellplot();
   void reachplot();
 
+  // What picAmorpInfo shows, one printed line each.
+  const std::vector<std::string>& informationLines() const { return information_lines_; }
+
   // The picture box that current_picture names.
   PictureBox* currentPictureBox() const;
   // Sets the canvas picTemp to width x height pixels; false, nothing changed, when a picture of
@@ -282,6 +285,7 @@ class MainForm : public QWidget {
   ViewerState& state_;
   Prompter& prompter_;
   std::function<void()> end_program_;
+  std::vector<std::string> information_lines_;
 };
 
 }  // namespace rillview

@@ -38,6 +38,7 @@ void MainForm::showInformation(const std::vector<std::string>& lines, int width,
   canvas.clearPicture();
   canvas.clear();
   printLines(canvas, lines, left, top);
+  information_lines_ = lines;
   picAmorpInfo->refresh();
 }
 
