@@ -20,6 +20,11 @@
 #include "raster/raster_access.h"
 #include "toolkit/scripted_prompter.h"
 
+// Failures show the texts of messages.
+inline void PrintTo(const QString& s, std::ostream* os) {
+  *os << '"' << s.toStdString() << '"';
+}
+
 namespace rillview {
 namespace {
 
@@ -98,6 +103,11 @@ class QueryFormTest : public ::testing::Test {
     std::vector<QString> out;
     for (const ShownMessage& m : prompter.messages()) out.push_back(m.text);
     return out;
+  }
+  CheckBox* padBox(int k) const {
+    CheckBox* const pad[] = {form->Check1, form->Check2, form->Check3, form->Check4, form->Check5,
+                             form->Check6, form->Check7, form->Check8, form->Check9};
+    return pad[k - 1];
   }
   bool informationHas(const std::string& line) const {
     for (const std::string& l : form->informationLines()) {
@@ -308,6 +318,247 @@ TEST_F(QueryFormTest, SquareCellModesSelectACellForTheCloseUpOrShowItsInformatio
   form->cmdTorvaReturn->click();
   EXPECT_FALSE(form->picTorva->isVisible());
   EXPECT_EQ(state.current_picture, "picTemp");
+}
+
+TEST_F(QueryFormTest, NetworkCodeEditWritesTheTracedRecordsAndCopiesTheCodeFile) {
+  open("jacksboro-amorph");
+  const QByteArray original = readAll(dir + "/ntgcod.dat");
+  ASSERT_EQ(original.size(), 3 * 344 * 403);
+  form->chkAmorph->setValue(CheckBox::Unchecked);
+  form->chkContrib->setValue(CheckBox::Unchecked);
+  // 0 and 7 ask again; 3 is taken and switches the amorphous mode and Cont. Area on.
+  for (const char* answer : {"0", "7", "3"}) prompter.queueInput(answer);
+  form->chkCSAMSCL->setValue(CheckBox::Checked);
+  ASSERT_EQ(prompter.inputs().size(), 3u);
+  EXPECT_EQ(prompter.inputs()[0].prompt, "Enter new code 1-5 and click on subwatershed to change");
+  EXPECT_EQ(prompter.inputs()[0].title, "NTGCOD.INP change");
+  EXPECT_EQ(prompter.inputs()[0].default_text, "1");
+  EXPECT_EQ(state.raster.new_code, '3');
+  EXPECT_EQ(form->chkAmorph->value(), CheckBox::Checked);
+  EXPECT_EQ(form->chkContrib->value(), CheckBox::Checked);
+
+  press(kSubareaCol, kSubareaRow);
+  ASSERT_EQ(state.trace_queue.size(), 158u + 226u + 225u);
+  QByteArray expected = original;
+  for (const TraceEntry& e : state.trace_queue) expected[3 * ((e.row - 1) * 403 + e.col - 1)] = '3';
+  const QByteArray written = readAll(dir + "/ntgcod.dat");
+  EXPECT_EQ(written, expected);
+  EXPECT_NE(written, original);
+  EXPECT_EQ(readAll(dir + "/ntgcod.inp"), written);
+  EXPECT_EQ(form->chkCSAMSCL->value(), CheckBox::Unchecked);
+  EXPECT_TRUE(informationHas("  Sub Area: 48"));
+
+  // One click only: the next one writes nothing.
+  press(kSubareaCol, kSubareaRow);
+  EXPECT_EQ(readAll(dir + "/ntgcod.dat"), written);
+}
+
+TEST_F(QueryFormTest, NetworkCodeAnswersRoundOrCancel) {
+  open("jacksboro-amorph");
+  struct Case {
+    const char* name;
+    const char* answer;
+    char code;  // 0: cancelled
+  };
+  const Case cases[] = {{"a half goes to even", "2.5", '2'},
+                        {"rounded", "4.6", '5'},
+                        {"cancel", "", 0},
+                        {"not a number", "x", 0},
+                        {"beyond a byte", "256", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prompter.clear();
+    state.raster.new_code = '1';
+    prompter.queueInput(c.answer);
+    form->chkCSAMSCL->setValue(CheckBox::Checked);
+    if (c.code) {
+      EXPECT_EQ(state.raster.new_code, c.code);
+      EXPECT_EQ(form->chkCSAMSCL->value(), CheckBox::Checked);
+      form->chkCSAMSCL->setValue(CheckBox::Unchecked);
+    } else {
+      EXPECT_EQ(state.raster.new_code, '1');
+      EXPECT_EQ(messages(), std::vector<QString>{"Action Cancelled"});
+      EXPECT_EQ(prompter.messages().back().icon, Icon::Warning);
+      EXPECT_EQ(form->chkCSAMSCL->value(), CheckBox::Unchecked);
+    }
+  }
+}
+
+TEST_F(QueryFormTest, ClicksOutsideTheWatershedOrTheRasterAndMissingTables) {
+  open("jacksboro-amorph");
+  const QByteArray codes = readAll(dir + "/ntgcod.dat");
+  QFile::remove(dir + "/ntgcod.inp");
+  prompter.queueInput("4");
+  form->chkCSAMSCL->setValue(CheckBox::Checked);
+  const QString caption = form->chkContrib->text();
+  press(1, 1);  // subwta.out holds 0 there: no channel
+  EXPECT_EQ(messages(), (std::vector<QString>{
+                            "Channel index not found in NETW.TAB",
+                            "Error Reading Netw.Tab File - Clicked Outside Watershed or Possible "
+                            "Improper Magnification Factor"}));
+  EXPECT_EQ(form->chkContrib->text(), caption);
+  EXPECT_EQ(readAll(dir + "/ntgcod.dat"), codes);
+  EXPECT_EQ(readAll(dir + "/ntgcod.inp"), codes);  // still copied at the end of the click
+  EXPECT_EQ(form->chkCSAMSCL->value(), CheckBox::Unchecked);
+
+  // Beyond the last column and row the amorphous lookup is outside the watershed as well.
+  prompter.clear();
+  press(500, 400);
+  ASSERT_FALSE(messages().empty());
+  EXPECT_EQ(messages().back(),
+            "Error Reading Netw.Tab File - Clicked Outside Watershed or Possible Improper "
+            "Magnification Factor");
+
+  // A trace from a press beyond the raster starts on its last column and row.
+  form->chkAmorph->setValue(CheckBox::Unchecked);
+  form->chkContrib->setValue(CheckBox::Checked);
+  prompter.clear();
+  press(500, 400);
+  EXPECT_EQ(form->txtMouseX->text(), "500");
+  ASSERT_FALSE(state.trace_queue.empty());
+  EXPECT_EQ(state.trace_queue.front(), (TraceEntry{403, 344}));
+
+  // Tables missing or cut short: the grid-cell information warns or stays away, the captions
+  // keep their text, nothing is written.
+  open("jacksboro-grid");
+  squareCells(false, false);
+  const QString kept = form->chkContrib->text();
+  QFile::remove(dir + "/Kalvor_Reach.dat");
+  form->txtTorvaX->setText("8");
+  form->txtTorvaY->setText("1");
+  press(75, 99);
+  EXPECT_EQ(messages(),
+            std::vector<QString>{"Error --- " + dir + "/Kalvor_Reach.dat could not be read!"});
+  EXPECT_FALSE(form->picAmorpInfo->isVisible());
+  EXPECT_EQ(form->chkContrib->text(), kept);
+  QFile cut(dir + "/flowgraf.rpt");
+  ASSERT_TRUE(cut.resize(40));
+  prompter.clear();
+  form->chkTorvaSelect->setValue(CheckBox::Checked);
+  form->cmdTorva->setEnabled(true);
+  form->txtTorvaX->setText("40");
+  form->txtTorvaY->setText("30");
+  form->cmdTorva->click();  // no record: the grid and rasters only
+  EXPECT_TRUE(messages().empty()) << prompter.lastMessage().toStdString();
+  form->txtTorvapix->setText("");
+  form->cmdTorva->click();
+  EXPECT_EQ(messages(), std::vector<QString>{"Must Enter Number of Pixels per Kalvor Grid to "
+                                             "Continue! "});
+}
+
+TEST_F(QueryFormTest, PadTextBoxesAndScrollBarsMoveTheChosenCell) {
+  open("jacksboro-grid");
+  squareCells(false, true);
+  EXPECT_TRUE(form->Check1->isVisible());
+  EXPECT_EQ(form->hsbCol->maximum(), 403);
+  EXPECT_EQ(form->hsbRow->maximum(), 344);
+  struct Case {
+    const char* name;
+    int box;
+    const char* x;
+    const char* y;
+    QString to_x, to_y;
+  };
+  const Case cases[] = {
+      {"up-left at the corner stays", 1, "1", "1", "1", "1"},
+      {"up-right", 3, "1", "5", "2", "4"},
+      {"down", 8, "8", "1", "8", "2"},
+      {"right at the bar's end stays", 6, "403", "3", "403", "3"},
+      {"left", 4, "8", "1", "7", "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form->txtTorvaX->setText(c.x);
+    form->txtTorvaY->setText(c.y);
+    form->picTorva->canvas().clear();
+    padBox(c.box)->setValue(CheckBox::Checked);
+    EXPECT_EQ(form->txtTorvaX->text(), c.to_x);
+    EXPECT_EQ(form->txtTorvaY->text(), c.to_y);
+    for (int k = 1; k <= 9; ++k)
+      EXPECT_EQ(padBox(k)->value(), k == 5 ? CheckBox::Grayed : CheckBox::Unchecked) << k;
+    // The close-up of the new cell was drawn: its white raster grid.
+    EXPECT_EQ(form->picTorva->canvas().storedImage().pixel(200, 300), qRgb(255, 255, 255));
+  }
+  form->Check5->setValue(CheckBox::Checked);
+  EXPECT_EQ(form->Check5->value(), CheckBox::Grayed);
+
+  // A typed column beyond the bar's maximum becomes that maximum; the bars echo the boxes.
+  form->txtTorvaX->setText("999");
+  form->txtTorvaX_LostFocus();
+  EXPECT_EQ(form->txtTorvaX->text(), "403");
+  EXPECT_EQ(form->hsbCol->value(), 403);
+  form->hsbRow->setValue(7);
+  EXPECT_EQ(form->txtTorvaY->text(), "7");
+
+  // The cell size from P = 10 and the project's 90 m rasters; a bad P is put back.
+  form->txtTorvapix_LostFocus();
+  EXPECT_EQ(form->txtTORVA->text(), "200.151");
+  prompter.clear();
+  form->txtTorvapix->setText("ten");
+  form->txtTorvapix_LostFocus();
+  EXPECT_EQ(messages(), std::vector<QString>{"Error --- Invalid entry!"});
+  EXPECT_EQ(form->txtTorvapix->text(), "1");
+
+  form->chkTorvaSelect->setValue(CheckBox::Unchecked);
+  EXPECT_FALSE(form->Check1->isVisible());
+  EXPECT_FALSE(form->hsbCol->isVisible());
+}
+
+TEST_F(QueryFormTest, ReachNetworkDrawsRedArrowsBetweenCellCentres) {
+  open("jacksboro-grid");
+  squareCells(false, false);
+  EXPECT_TRUE(form->cmdTorva->isEnabled());
+  form->cmdTorva->click();
+  EXPECT_TRUE(messages().empty()) << prompter.lastMessage().toStdString();
+  // Cell 1 (grid row 1, column 8) has its centre at (75, 99) on the canvas at magnification 1.
+  EXPECT_EQ(form->picTemp->pixelAt(75, 99), QColor(255, 0, 0));
+  int red = 0;
+  const QImage canvas = form->picTemp->canvas().storedImage();
+  for (int y = 0; y < 345; ++y) {
+    for (int x = 0; x < 404; ++x) red += canvas.pixel(x, y) == qRgb(255, 0, 0);
+  }
+  EXPECT_GT(red, 481 * 5);  // 481 reaches, each a line of about a cell's width
+}
+
+TEST_F(QueryFormTest, BatchTraceWritesTheSubsetOrDeclinesAndFailsOnBadInput) {
+  open("jacksboro-grid");
+  form.reset();
+  const BatchCommand* trace = command("trace");
+  const BatchCommand* subset = command("save-subset");
+  const BatchCommand* save = command("save-bmp");
+  ASSERT_TRUE(trace && subset && save);
+  const QString bmp = tmp.filePath("trace.bmp");
+  EXPECT_EQ(runBatch(dir, {{save, {bmp}}, {trace, {"128", "1"}}, {subset, {"sub1"}}}), 0);
+  const QList<QByteArray> report = readAll(dir + "/sub1.rpt").split('\n');
+  ASSERT_GE(report.size(), 2);
+  EXPECT_EQ(report[0].trimmed(),
+            "\"Rows, Cols, Outlet Row, Outlet Col, UL Row, UL Col, Cell Size\"");
+  const QList<QByteArray> values = report[1].trimmed().split(',');
+  ASSERT_EQ(values.size(), 7);
+  EXPECT_EQ(values[2], "128");
+  EXPECT_EQ(values[3], "1");
+  EXPECT_EQ(values[5], "0");  // the widened rectangle starts left of column 1
+  EXPECT_EQ(values[6], "\"30\"");
+  const QList<QByteArray> cells = readAll(dir + "/sub1.dat").trimmed().split('\n');
+  EXPECT_EQ(cells.size(), values[0].toInt() * values[1].toInt());
+  std::int64_t traced = 0;
+  for (const QByteArray& v : cells) traced += v.trimmed() == "20";
+  EXPECT_EQ(traced, upslope(1, 128));
+  EXPECT_FALSE(QImage(bmp).isNull());
+
+  // Without --save-subset the offer is declined; bad rows and columns fail with status 1.
+  const QStringList before = QDir(dir).entryList(QDir::Files);
+  EXPECT_EQ(runBatch(dir, {{trace, {"77", "1"}}}), 0);
+  EXPECT_EQ(runBatch(dir, {{trace, {"0", "5"}}}), 1);
+  EXPECT_EQ(runBatch(dir, {{trace, {"x", "5"}}}), 1);
+  EXPECT_EQ(QDir(dir).entryList(QDir::Files), before);
+
+  QString error;
+  EXPECT_EQ(
+      expandBatchArguments({"rillview", "d", "--trace", "3", "4", "--save-bmp", "o.bmp"}, error),
+      (QStringList{"rillview", "d", "--trace", "3", "--trace", "4", "--save-bmp", "o.bmp"}));
+  EXPECT_TRUE(expandBatchArguments({"rillview", "d", "--trace", "3"}, error).isEmpty());
+  EXPECT_EQ(error, "--trace needs ROW COL");
 }
 
 }  // namespace
