@@ -384,7 +384,7 @@ void MainForm::layOutForScreen() {
 
   RowPlacer options(10 + L.option_left_add, L.option_top + shift, band_right, kRow);
   for (CheckBox* c : {chkGrid, chkMagnify, chkAmorph, chkShading, chkCSAMSCL, chkContrib})
-    options.place(c, c == chkContrib ? 230 : 0);  // room for a large area
+    options.place(c, c == chkContrib ? 180 : 0);  // room for a large area
   // The page is as large as what it holds; a smaller window scrolls it.
   page_->setMinimumSize(page_->childrenRect().united(QRect(0, 0, 1, 1)).bottomRight().x() + 6,
                         page_->childrenRect().bottom() + 6);

@@ -223,7 +223,9 @@ TEST_F(QueryFormTest, AmorphousModesLookUpTheSubareaTraceItAndShowOrDrawIt) {
     EXPECT_EQ(form->informationLines().front(), title);
     EXPECT_TRUE(informationHas("  Local Drainage Area(h): 493.3"));
     EXPECT_TRUE(informationHas("  Total Drainage Area(h): 493.29"));
-    if (c.informed) EXPECT_EQ(form->chkContrib->text(), "Local Area (h) = 493.3");
+    if (c.informed) {
+      EXPECT_EQ(form->chkContrib->text(), "Local Area (h) = 493.3");
+    }
   }
 }
 
