@@ -31,7 +31,8 @@ void MainForm::printLines(Canvas& canvas, const std::vector<std::string>& lines,
 
 void MainForm::showInformation(const std::vector<std::string>& lines, int width, int height,
                                double left, double top) {
-  picAmorpInfo->resize(width, height);
+  // The box keeps to the right edge of the plot's viewport, whatever its size.
+  picAmorpInfo->setGeometry(picPlot->geometry().right() + 1 - width, picPlot->y(), width, height);
   picAmorpInfo->show();
   picAmorpInfo->raise();
   Canvas& canvas = picAmorpInfo->canvas();

@@ -668,6 +668,7 @@ TEST_F(FormsTest, Screenshots) {
   m->chkContrib->setValue(CheckBox::Unchecked);
   pressAt(m->picTemp, 99.5, 106.5);  // raster (100, 107) in subarea 481
   EXPECT_TRUE(m->grab().save(out + "/subarea.png"));
+  EXPECT_TRUE(m->picAmorpInfo->grab().save(out + "/subarea-info.png"));
   delete m;
 }
 

@@ -553,6 +553,9 @@ TEST_F(QueryFormTest, BatchTraceWritesTheSubsetOrDeclinesAndFailsOnBadInput) {
   EXPECT_EQ(runBatch(dir, {{trace, {"77", "1"}}}), 0);
   EXPECT_EQ(runBatch(dir, {{trace, {"0", "5"}}}), 1);
   EXPECT_EQ(runBatch(dir, {{trace, {"x", "5"}}}), 1);
+  // A name that would leave the working directory is refused with a message: status 1.
+  EXPECT_EQ(runBatch(dir, {{trace, {"77", "1"}}, {subset, {"../escaped"}}}), 1);
+  EXPECT_FALSE(QFileInfo::exists(tmp.filePath("escaped.dat")));
   EXPECT_EQ(QDir(dir).entryList(QDir::Files), before);
 
   QString error;
