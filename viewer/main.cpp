@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
   parser.setApplicationDescription(
       "Viewer for a terrain drainage-network working directory.\n"
       "Batch plot: rillview DIR --plot FILE [--magnify M] [--option NAME] --save-bmp OUT.bmp\n"
+      "Batch trace: rillview DIR --trace ROW COL [--save-subset NAME] [--save-bmp OUT.bmp]\n"
       "runs the forms without a window, reports every message on standard error and exits 0, "
       "or 1 after a failure.");
   parser.addHelpOption();
@@ -33,7 +34,9 @@ int main(int argc, char** argv) {
                          QString::fromLatin1(c.value_names));
     parser.addOption(options.back());
   }
-  const bool parsed = parser.parse(arguments);
+  QString expand_error;
+  const QStringList expanded = rillview::expandBatchArguments(arguments, expand_error);
+  const bool parsed = expand_error.isEmpty() && parser.parse(expanded);
   std::vector<std::pair<const rillview::BatchCommand*, QStringList>> commands;
   for (std::size_t i = 0; parsed && i < options.size(); ++i) {
     if (parser.isSet(options[i]))
@@ -52,7 +55,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationDisplayName("RillView");
   QApplication::setApplicationVersion("2.03");
   if (!parsed) {
-    std::fprintf(stderr, "rillview: %s\n", parser.errorText().toLocal8Bit().constData());
+    const QString why = expand_error.isEmpty() ? parser.errorText() : expand_error;
+    std::fprintf(stderr, "rillview: %s\n", why.toLocal8Bit().constData());
     return 1;
   }
   if (parser.isSet("help")) parser.showHelp(0);

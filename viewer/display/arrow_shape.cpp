@@ -29,4 +29,12 @@ std::array<Segment, kArrowSegments> arrowHead(int code, int x, int y) {
   return out;
 }
 
+void drawArrowHead(Canvas& canvas, int code, double x, double y, int segments,
+                   const QColor& colour) {
+  if (code < kFirstFlowCode || code > kLastFlowCode || code == kNoFlowCode) return;
+  const ArrowOffsets& a = arrowShape()[code];
+  for (int t = 1; t <= segments; ++t)
+    canvas.line(x + t * a.a1, y + t * a.a2, x + t * a.a3, y + t * a.a4, colour);
+}
+
 }  // namespace rillview

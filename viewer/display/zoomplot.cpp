@@ -28,9 +28,7 @@ void printAt(Canvas& canvas, double x, double y, long long value) {
 
 // The arrow head for code with its tip at (x, y), in cyan.
 void drawHead(Canvas& canvas, int code, double x, double y) {
-  const ArrowOffsets& a = arrowShape()[flow_code_or_none(code)];
-  for (int t = 1; t <= kArrowSegments; ++t)
-    canvas.line(x + t * a.a1, y + t * a.a2, x + t * a.a3, y + t * a.a4, kZoomArrow);
+  drawArrowHead(canvas, flow_code_or_none(code), x, y, kArrowSegments, kZoomArrow);
 }
 
 class CellReader {

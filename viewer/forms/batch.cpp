@@ -57,6 +57,35 @@ bool plot(BatchDriver& d, const QStringList& values) {
   return true;
 }
 
+bool saveSubset(BatchDriver& d, const QStringList& values) {
+  // The answer to the trace's offer to save; without it the offer is declined.
+  d.prompter().queueInput(values.at(0));
+  return true;
+}
+
+// A press on raster (ROW, COL) with chkContrib checked and chkAmorph unchecked, as a user would
+// trace from the clicked raster; then the area caption and the number of rasters traced.
+bool trace(BatchDriver& d, const QStringList& values) {
+  bool row_ok = false, col_ok = false;
+  const int row = values.at(0).toInt(&row_ok);
+  const int col = values.at(1).toInt(&col_ok);
+  if (!row_ok || !col_ok) {
+    toStderr("--trace needs a whole raster row and column, not " + values.join(' '));
+    return false;
+  }
+  MainForm& m = d.form();
+  m.chkAmorph->setValue(CheckBox::Unchecked);
+  m.chkContrib->setValue(CheckBox::Checked);
+  const double magnify = d.state().magnify;
+  // A press on the first pixel of the raster names it.
+  m.picTemp_MouseDown(Qt::LeftButton, magnify * (col - 1) + 0.5, magnify * (row - 1) + 0.5);
+  if (d.prompter().failed()) return false;
+  std::printf("%s\n", m.chkContrib->text().toLocal8Bit().constData());
+  std::printf("Rasters traced: %zu\n", d.state().trace_queue.size());
+  std::fflush(stdout);
+  return true;
+}
+
 bool saveBmp(BatchDriver& d, const QStringList& values) {
   MainForm& m = d.form();
   m.txtFilename->setText(QFileInfo(values.at(0)).absoluteFilePath());
@@ -95,9 +124,45 @@ const std::vector<BatchCommand>& batchCommands() {
        "an option frame otherwise keeps its start selection.",
        selectOption},
       {"plot", "FILE", "Raster to plot, relative to DIR; plotted as the Plot button does.", plot},
+      {"save-subset", "NAME",
+       "With --trace: answers the offer to save the traced area with NAME, writing NAME.dat and "
+       "NAME.rpt into DIR; without it the offer is declined.",
+       saveSubset},
+      {"trace", "ROW COL",
+       "Traces the contributing area of raster ROW, COL as a press on it with Cont. Area checked "
+       "does; prints the area caption and the number of rasters traced.",
+       trace},
       {"save-bmp", "OUT.bmp", "Saves the picture as the Save button does.", saveBmp},
   };
   return commands;
+}
+
+int valueCount(const BatchCommand& command) {
+  return static_cast<int>(
+      QString::fromLatin1(command.value_names).split(' ', Qt::SkipEmptyParts).size());
+}
+
+QStringList expandBatchArguments(const QStringList& arguments, QString& error) {
+  QStringList out;
+  for (qsizetype i = 0; i < arguments.size(); ++i) {
+    const QString& a = arguments[i];
+    const BatchCommand* several = nullptr;
+    for (const BatchCommand& c : batchCommands()) {
+      if (a == QString("--") + c.name && valueCount(c) > 1) several = &c;
+    }
+    if (!several) {
+      out << a;
+      continue;
+    }
+    const int n = valueCount(*several);
+    if (i + n >= arguments.size()) {
+      error = a + " needs " + QString::fromLatin1(several->value_names);
+      return {};
+    }
+    for (int k = 1; k <= n; ++k) out << a << arguments[i + k];
+    i += n;
+  }
+  return out;
 }
 
 BatchDriver::~BatchDriver() {

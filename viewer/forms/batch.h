@@ -3,6 +3,7 @@
 // controls as a user would drive them, for scripts, reports and checks.
 //
 //   rillview DIR --plot FILE [--magnify M] [--option NAME] --save-bmp OUT.bmp
+//   rillview DIR --trace ROW COL [--save-subset NAME] [--save-bmp OUT.bmp]
 //
 // Every batch command is one entry of batchCommands(): its option, its values, and a step that
 // sets controls of the main form (so that their click handling runs) or clicks its buttons.
@@ -61,6 +62,7 @@ class BatchDriver {
   // The Welcome form's start on dir, as Continue does; false when the main form did not load.
   bool start(const QString& dir);
   MainForm& form() { return *form_; }
+  const ViewerState& state() const { return state_; }
   BatchPrompter& prompter() { return prompter_; }
   const QString& dir() const { return dir_; }
   // A file named on the command line: relative names are taken inside the working directory.
@@ -73,6 +75,13 @@ class BatchDriver {
   class Welcome* welcome_ = nullptr;
   MainForm* form_ = nullptr;
 };
+
+// Number of values a command takes (the words of its value_names).
+int valueCount(const BatchCommand& command);
+// The command line with each command of several values ("--trace ROW COL") repeated once per
+// value ("--trace ROW --trace COL"), as the option parser takes them; a command followed by fewer
+// values than it takes gives an empty list and the reason in error.
+QStringList expandBatchArguments(const QStringList& arguments, QString& error);
 
 // The whole batch run over the parsed command line: start-up on dir, then each command given, in
 // table order. Returns the exit status: 0, or 1 after a failure.

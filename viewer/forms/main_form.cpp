@@ -289,6 +289,26 @@ void MainForm::connectHandlers() {
   connect(cmdPrint, &QPushButton::clicked, this, &MainForm::cmdPrint_Click);
   connect(cmdClip, &QPushButton::clicked, this, &MainForm::cmdClip_Click);
   connect(cmdDemo, &QPushButton::clicked, this, &MainForm::cmdDemo_Click);
+  picTemp->setMouseTracking(true);  // the read-out follows the pointer without a button
+  connect(picTemp, &PictureBox::mouseDown, this, &MainForm::picTemp_MouseDown);
+  connect(picTemp, &PictureBox::mouseMove, this, &MainForm::picTemp_MouseMove);
+  connect(chkAmorph, &CheckBox::clickEvent, this, &MainForm::chkAmorph_Click);
+  connect(chkContrib, &CheckBox::clickEvent, this, &MainForm::chkContrib_Click);
+  connect(chkCSAMSCL, &CheckBox::clickEvent, this, &MainForm::chkCSAMSCL_Click);
+  connect(cmdAmorpInfoSave, &QPushButton::clicked, this, &MainForm::cmdAmorpInfoSave_Click);
+  connect(cmdAmorpInfoHide, &QPushButton::clicked, this, &MainForm::cmdAmorpInfoHide_Click);
+  connect(cmdAmorpReturn, &QPushButton::clicked, this, &MainForm::cmdAmorpReturn_Click);
+  connect(txtTorvapix, &TextBox::lostFocus, this, &MainForm::txtTorvapix_LostFocus);
+  connect(txtTorvaX, &TextBox::lostFocus, this, &MainForm::txtTorvaX_LostFocus);
+  connect(txtTorvaY, &TextBox::lostFocus, this, &MainForm::txtTorvaY_LostFocus);
+  connect(txtTorvaX, &TextBox::gotFocus, txtTorvaX, &QLineEdit::selectAll, Qt::QueuedConnection);
+  connect(txtTorvaY, &TextBox::gotFocus, txtTorvaY, &QLineEdit::selectAll, Qt::QueuedConnection);
+  for (int k = 1; k <= 9; ++k)
+    connect(padBox(k), &CheckBox::clickEvent, this, [this, k] { Check_Click(k); });
+  connect(chkTorvaSelect, &CheckBox::clickEvent, this, &MainForm::chkTorvaSelect_Click);
+  connect(cmdTorva, &QPushButton::clicked, this, &MainForm::cmdTorva_Click);
+  connect(cmdTorvaReturn, &QPushButton::clicked, this, &MainForm::cmdTorvaReturn_Click);
+  connect(picTorva, &PictureBox::doubleClickEvent, this, &MainForm::picTorva_DblClick);
 }
 
 void MainForm::layOutForScreen() {
@@ -364,7 +384,7 @@ void MainForm::layOutForScreen() {
 
   RowPlacer options(10 + L.option_left_add, L.option_top + shift, band_right, kRow);
   for (CheckBox* c : {chkGrid, chkMagnify, chkAmorph, chkShading, chkCSAMSCL, chkContrib})
-    options.place(c, c == chkContrib ? 150 : 0);
+    options.place(c, c == chkContrib ? 180 : 0);  // room for a large area
   // The page is as large as what it holds; a smaller window scrolls it.
   page_->setMinimumSize(page_->childrenRect().united(QRect(0, 0, 1, 1)).bottomRight().x() + 6,
                         page_->childrenRect().bottom() + 6);

@@ -11,6 +11,8 @@
 #include <QScrollBar>
 #include <QWidget>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "forms/viewer_state.h"
 #include "toolkit/click_controls.h"
@@ -90,6 +92,31 @@ class MainForm : public QWidget {
   void cmdPrint_Click();
   void cmdClip_Click();
   void cmdDemo_Click();
+  // click queries and their modes
+  void picTemp_MouseDown(Qt::MouseButton button, double x, double y);
+  void picTemp_MouseMove(Qt::MouseButtons buttons, double x, double y);
+  void chkAmorph_Click();
+  void chkContrib_Click();
+  void chkCSAMSCL_Click();
+  // amorphous subareas
+  void cmdAmorpInfoSave_Click();
+  void cmdAmorpInfoHide_Click();
+  void cmdAmorpReturn_Click();
+  void amorphplot(long long chindex, int sminr, int smaxr, int sminc, int smaxc);
+  // Kalvor grid cells
+  void txtTorvapix_LostFocus();
+  void txtTorvaX_LostFocus();
+  void txtTorvaY_LostFocus();
+  void Check_Click(int box);  // Check1 .. Check9
+  void chkTorvaSelect_Click();
+  void cmdTorva_Click();
+  void cmdTorvaReturn_Click();
+  void picTorva_DblClick();
+  void cellplot();
+  void reachplot();
+
+  // What picAmorpInfo shows, one printed line each.
+  const std::vector<std::string>& informationLines() const { return information_lines_; }
 
   // The picture box that current_picture names.
   PictureBox* currentPictureBox() const;
@@ -239,12 +266,26 @@ class MainForm : public QWidget {
   void enlargeCanvasForFrame(int width, int height);
   void restoreCanvas();
   void runDemonstration(const std::string& dir);
+  // The queries of a click.
+  bool traceContributingArea(int col, int row, bool write_codes);
+  void gridCellSelection(int col, int row);
+  void gridCellInformation();
+  void showSubareaInformation();
+  void clickEndStep();
+  // Clears picAmorpInfo to width x height, shows it and prints lines from (left, top).
+  void showInformation(const std::vector<std::string>& lines, int width, int height, double left,
+                       double top);
+  // Writes lines down picture from (left, top), one printed line each.
+  static void printLines(Canvas& canvas, const std::vector<std::string>& lines, double left,
+                         double top);
+  CheckBox* padBox(int box) const;
 
   QScrollArea* scroll_;
   QWidget* page_;  // holds every control
   ViewerState& state_;
   Prompter& prompter_;
   std::function<void()> end_program_;
+  std::vector<std::string> information_lines_;
 };
 
 }  // namespace rillview

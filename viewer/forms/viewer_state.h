@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "display/palette.h"
+#include "query/contributing_area.h"
 #include "raster/raster_state.h"
 
 namespace rillview {
@@ -32,6 +33,14 @@ struct ViewerState {
   double saved_height = 0;
   double color_index = 0;  // palette entry being drawn
   Palette palette;
+
+  // The last contributing-area trace and the channel of the last clicked subarea: the subset
+  // file and the subarea drawing use them within the same click.
+  std::vector<TraceEntry> trace_queue;  // entry 1 (trace_queue[0]) is the start raster
+  ShadeBounds shade;                    // shade_min_row .. shade_max_col
+  long long cur_chindex = 0;
+  int cur_chusr = 0;
+  int cur_chusc = 0;
 };
 
 // 1024 when the client width is above 1000 pixels, 800 above 700, else 640.

@@ -1,6 +1,6 @@
 #pragma once
-// A one-line text box that reports losing the focus and double clicks, the
-// two events the forms handle besides edits.
+// A one-line text box that reports getting and losing the focus and double
+// clicks, the events the forms handle besides edits.
 
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -15,6 +15,7 @@ class TextBox : public QLineEdit {
 
  signals:
   void lostFocus();
+  void gotFocus();
   void doubleClickEvent();
 
  protected:
@@ -25,6 +26,10 @@ class TextBox : public QLineEdit {
     QLineEdit::focusOutEvent(e);
     if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason) return;
     emit lostFocus();
+  }
+  void focusInEvent(QFocusEvent* e) override {
+    QLineEdit::focusInEvent(e);
+    emit gotFocus();
   }
   void mouseDoubleClickEvent(QMouseEvent* e) override {
     QLineEdit::mouseDoubleClickEvent(e);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QMouseEvent>
@@ -622,6 +623,52 @@ TEST_F(FormsTest, Screenshots) {
                     .copy(0, 0, 410, 350)
                     .save(out + "/canvas-" + name + ".png"));
   }
+
+  // A traced area shaded over the relief, the reach network over the channels, the close-up of a
+  // grid cell; then a subarea drawing of the amorphous sample.
+  m->cmdClearBMP->click();
+  m->txtFilename->setText(sample + "/relief.out");
+  m->cmdPlot->click();
+  m->chkAmorph->setValue(CheckBox::Unchecked);
+  m->chkContrib->setValue(CheckBox::Checked);
+  st.color_index = 250;
+  const auto pressAt = [](PictureBox* p, double x, double y) {
+    QMouseEvent e(QEvent::MouseButtonPress, QPointF(x, y), QPointF(), Qt::LeftButton,
+                  Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(p, &e);
+  };
+  pressAt(m->picTemp, 34.5, 91.5);  // raster (35, 92), which 5999 rasters drain through
+  EXPECT_TRUE(m->grab().save(out + "/trace.png"));
+  EXPECT_TRUE(
+      m->picTemp->canvas().storedImage().copy(0, 0, 410, 350).save(out + "/canvas-trace.png"));
+  m->cmdClearBMP->click();
+  m->txtFilename->setText(sample + "/netw.out");
+  m->cmdPlot->click();
+  m->chkContrib->setValue(CheckBox::Unchecked);
+  m->txtTorvapix->setText("10");
+  m->cmdTorva->click();
+  EXPECT_TRUE(
+      m->picTemp->canvas().storedImage().copy(0, 0, 410, 350).save(out + "/canvas-reaches.png"));
+  m->chkTorvaSelect->setValue(CheckBox::Checked);
+  pressAt(m->picTemp, 150.5, 150.5);
+  EXPECT_TRUE(m->grab().save(out + "/closeup.png"));
+  delete m;
+
+  const QString amorph = QString(RILL_BINARY_DIR) + "/examples/terrain/jacksboro-amorph";
+  ViewerState sa;
+  Welcome wa(sa, prompter);
+  wa.resize(1024, 768);
+  wa.show();
+  wa.cmdDisclaimer->click();
+  wa.txtOpenFile->setText(amorph);
+  wa.cmdCont->click();
+  m = wa.mainForm();
+  ASSERT_NE(m, nullptr);
+  m->resize(1024, 768);
+  m->chkContrib->setValue(CheckBox::Unchecked);
+  pressAt(m->picTemp, 99.5, 106.5);  // raster (100, 107) in subarea 481
+  EXPECT_TRUE(m->grab().save(out + "/subarea.png"));
+  EXPECT_TRUE(m->picAmorpInfo->grab().save(out + "/subarea-info.png"));
   delete m;
 }
 

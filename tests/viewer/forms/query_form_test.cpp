@@ -1,0 +1,570 @@
+// Clicks on the plot of the sample projects: every mode of the click dispatcher, the trace with
+// its shading, area and subset, subarea pictures, grid-cell selection, pad and information, the
+// close-up, the reach network, network code edits and batch traces.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "../qt_test_app.h"
+#include "forms/batch.h"
+#include "forms/main_form.h"
+#include "raster/raster_access.h"
+#include "toolkit/scripted_prompter.h"
+
+// Failures show the texts of messages.
+inline void PrintTo(const QString& s, std::ostream* os) {
+  *os << '"' << s.toStdString() << '"';
+}
+
+namespace rillview {
+namespace {
+
+const QString kSamples = QString(RILL_BINARY_DIR) + "/examples/terrain/";
+
+QByteArray readAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool copyProject(const QString& from, const QString& to) {
+  QDir().mkpath(to);
+  for (const QString& name : QDir(from).entryList(QDir::Files)) {
+    if (!QFile::copy(from + "/" + name, to + "/" + name)) return false;
+  }
+  return true;
+}
+
+const BatchCommand* command(const char* name) {
+  for (const BatchCommand& c : batchCommands()) {
+    if (QString(c.name) == name) return &c;
+  }
+  return nullptr;
+}
+
+// Channel 48 of the amorphous sample: the raster (107, 100) lies in its source area 481; the
+// channel runs from (116, 102) down to (141, 83). Kalvor_Cell.dat gives its three areas 127.98,
+// 183.06 and 182.25 ha; Kalvor_Reach.dat its total 493.29 ha.
+constexpr int kSubareaRow = 107, kSubareaCol = 100;
+constexpr int kChannelDownRow = 141, kChannelDownCol = 83;
+
+class QueryFormTest : public ::testing::Test {
+ protected:
+  void open(const char* sample) {
+    const QString from = kSamples + sample;
+    if (!QFileInfo::exists(from + "/karvencnt.inp")) GTEST_SKIP() << "no sample project";
+    ASSERT_TRUE(tmp.isValid());
+    dir = tmp.filePath(QString("%1-%2").arg(sample).arg(++opened));
+    ASSERT_TRUE(copyProject(from, dir));
+    state.screen_class = kScreen1024;
+    state.raster.work_dir = dir.toStdString() + "/";
+    form = std::make_unique<MainForm>(state, prompter);
+    form->Form_Load();
+    ASSERT_EQ(state.load_failed, 0);
+    form->resize(1024, 768);
+    form->show();
+    prompter.clear();
+  }
+  // The square-cell modes with 10 rasters per grid-cell side.
+  void squareCells(bool contrib, bool plot_cell) {
+    form->chkAmorph->setValue(CheckBox::Unchecked);
+    form->chkContrib->setValue(contrib ? CheckBox::Checked : CheckBox::Unchecked);
+    form->txtTorvapix->setText("10");
+    form->chkTorvaSelect->setValue(plot_cell ? CheckBox::Checked : CheckBox::Unchecked);
+  }
+  // A real mouse press on the first pixel of raster (col, row) of the canvas.
+  void press(int col, int row) {
+    const double m = state.magnify;
+    QMouseEvent e(QEvent::MouseButtonPress, QPointF(m * (col - 1) + 0.5, m * (row - 1) + 0.5),
+                  QPointF(), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form->picTemp, &e);
+  }
+  void move(double x, double y) {
+    QMouseEvent e(QEvent::MouseMove, QPointF(x, y), QPointF(), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(form->picTemp, &e);
+  }
+  // The upslope count of uparea.out, read on its own.
+  std::int32_t upslope(int col, int row) const {
+    return getvalrec(state.raster.work_dir + "uparea.out", firstbyte(state.raster, row, col, false),
+                     false)
+        .value_or(-1);
+  }
+  QColor shade() const { return state.palette.color(static_cast<int>(state.color_index)); }
+  std::vector<QString> messages() const {
+    std::vector<QString> out;
+    for (const ShownMessage& m : prompter.messages()) out.push_back(m.text);
+    return out;
+  }
+  CheckBox* padBox(int k) const {
+    CheckBox* const pad[] = {form->Check1, form->Check2, form->Check3, form->Check4, form->Check5,
+                             form->Check6, form->Check7, form->Check8, form->Check9};
+    return pad[k - 1];
+  }
+  bool informationHas(const std::string& line) const {
+    for (const std::string& l : form->informationLines()) {
+      if (l == line) return true;
+    }
+    return false;
+  }
+
+  QTemporaryDir tmp;
+  int opened = 0;
+  QString dir;
+  ViewerState state;
+  ScriptedPrompter prompter;
+  std::unique_ptr<MainForm> form;
+};
+
+TEST_F(QueryFormTest, TraceFromTheClickedRasterCountsItsUpslopeAreaAndCaptionsTheArea) {
+  open("jacksboro-grid");
+  const QStringList files = QDir(dir).entryList(QDir::Files);
+  squareCells(true, false);
+  state.color_index = 100;
+  struct Case {
+    const char* name;
+    int col, row;
+  };
+  // The outlet of the whole watershed, an inner raster and one into which nothing drains.
+  const Case cases[] = {{"outlet", 1, 128}, {"inner", 1, 77}, {"headwater", 100, 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prompter.clear();
+    press(c.col, c.row);
+    const std::int32_t count = upslope(c.col, c.row);
+    ASSERT_GT(count, 0);
+    ASSERT_EQ(static_cast<std::int32_t>(state.trace_queue.size()), count);
+    EXPECT_EQ(state.trace_queue.front(),
+              (TraceEntry{static_cast<std::int16_t>(c.col), static_cast<std::int16_t>(c.row)}));
+    EXPECT_EQ(form->txtMouseX->text(), QString::number(c.col));
+    EXPECT_EQ(form->txtMouseY->text(), QString::number(c.row));
+    ASSERT_EQ(prompter.inputs().size(), 1u);
+    EXPECT_EQ(prompter.inputs()[0].prompt, "Enter Filename to save shaded area of " +
+                                               QString::number(count) +
+                                               " rasters. Otherwise, press Cancel to continue");
+    EXPECT_EQ(prompter.inputs()[0].title, "Save Shaded Area");
+    // 90 m rasters: 0.81 ha each.
+    EXPECT_EQ(form->chkContrib->text(),
+              "Cont. Area (h) = " + QString::number(count * 0.81, 'g', 12));
+    for (const TraceEntry& e : state.trace_queue) {
+      ASSERT_EQ(form->picTemp->pixelAt(e.col, e.row), shade()) << e.col << "," << e.row;
+    }
+    EXPECT_TRUE(messages().empty());
+  }
+  // Declining the offer wrote no file.
+  EXPECT_EQ(QDir(dir).entryList(QDir::Files), files);
+}
+
+TEST_F(QueryFormTest, ShadingAtMagnificationThreeStopsOnePixelShortOfTheRaster) {
+  open("jacksboro-grid");
+  prompter.queueInput("3");
+  form->chkMagnify->setValue(CheckBox::Checked);
+  ASSERT_EQ(state.magnify, 3);
+  form->txtFilename->setText(dir + "/relief.out");
+  form->cmdPlot->click();
+  squareCells(true, false);
+  const QImage before = form->picTemp->canvas().storedImage();
+  press(100, 100);  // a headwater raster: the trace is the raster alone
+  ASSERT_EQ(state.trace_queue.size(), 1u);
+  // Raster (100, 100) is plotted on pixels 298..300; the shading covers 298..299.
+  for (int x = 298; x <= 300; ++x) {
+    for (int y = 298; y <= 300; ++y) {
+      const QColor expected = x < 300 && y < 300 ? shade() : before.pixelColor(x, y);
+      EXPECT_EQ(form->picTemp->pixelAt(x, y), expected) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(form->chkContrib->text(), "Cont. Area (h) = 0.81");
+}
+
+TEST_F(QueryFormTest, AmorphousModesLookUpTheSubareaTraceItAndShowOrDrawIt) {
+  struct Case {
+    const char* name;
+    bool contrib, shading;
+    bool traced, drawn, informed;
+  };
+  const Case cases[] = {
+      {"information without a trace", true, false, false, false, true},
+      {"trace and information", true, true, true, false, true},
+      {"trace and subarea drawing", false, false, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open("jacksboro-amorph");
+    state.color_index = 100;
+    form->chkAmorph->setValue(CheckBox::Checked);
+    form->chkContrib->setValue(c.contrib ? CheckBox::Checked : CheckBox::Unchecked);
+    form->chkShading->setValue(c.shading ? CheckBox::Checked : CheckBox::Unchecked);
+    const QImage before = form->picTemp->canvas().storedImage();
+    press(kSubareaCol, kSubareaRow);
+    EXPECT_TRUE(messages().empty()) << prompter.lastMessage().toStdString();
+    EXPECT_EQ(!state.trace_queue.empty(), c.traced);
+    EXPECT_EQ(form->picTemp->canvas().storedImage() != before, c.traced);
+    EXPECT_EQ(form->picAmorp->isVisible(), c.drawn);
+    EXPECT_EQ(state.current_picture, c.drawn ? "picAmorph" : "picTemp");
+    EXPECT_EQ(state.cur_chindex, 48);
+    if (c.traced) {
+      // From the channel's downstream end, within the channel's own subarea: the rasters of its
+      // three cells in Kalvor_Cell.dat.
+      EXPECT_EQ(state.trace_queue.front(), (TraceEntry{kChannelDownCol, kChannelDownRow}));
+      EXPECT_EQ(form->txtMouseX->text(), QString::number(kChannelDownCol));
+      EXPECT_EQ(state.trace_queue.size(), 158u + 226u + 225u);
+    }
+    ASSERT_TRUE(form->picAmorpInfo->isVisible());
+    const char* title = c.drawn ? "  Kalvor Amorphous Cell Information:"
+                                : "  Kalvor Amorphous Subarea Information:";
+    EXPECT_EQ(form->informationLines().front(), title);
+    EXPECT_TRUE(informationHas("  Local Drainage Area(h): 493.3"));
+    EXPECT_TRUE(informationHas("  Total Drainage Area(h): 493.29"));
+    if (c.informed) {
+      EXPECT_EQ(form->chkContrib->text(), "Local Area (h) = 493.3");
+    }
+  }
+}
+
+TEST_F(QueryFormTest, SubareaDrawingShowsColouredArrowsAndItsButtonsSaveHideAndReturn) {
+  open("jacksboro-amorph");
+  form->chkAmorph->setValue(CheckBox::Checked);
+  form->chkContrib->setValue(CheckBox::Unchecked);
+  press(kSubareaCol, kSubareaRow);
+  ASSERT_TRUE(form->picAmorp->isVisible());
+  EXPECT_EQ(form->hsbScrollLR->maximum(), 1500);
+  const QImage drawn = form->picAmorp->canvas().storedImage();
+  int red = 0, green = 0, blue = 0, yellow = 0;
+  for (int y = 35; y < drawn.height(); ++y) {
+    for (int x = 10; x < drawn.width(); ++x) {
+      const QRgb p = drawn.pixel(x, y);
+      red += p == qRgb(255, 0, 0);
+      green += p == qRgb(0, 175, 0);
+      blue += p == qRgb(0, 175, 175);
+      yellow += p == qRgb(255, 255, 0);
+    }
+  }
+  EXPECT_GT(red, 0);
+  EXPECT_GT(green, 0);
+  EXPECT_GT(blue, 0);
+  EXPECT_GT(yellow, 0);
+  EXPECT_EQ(drawn.pixel(10, 35), qRgb(127, 127, 127));  // the grid's corner
+
+  // Save under an existing name: No keeps the file, Yes replaces it with the information box.
+  const QString name = tmp.filePath("info.bmp");
+  {
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("keep");
+  }
+  form->txtFilename->setText(name);
+  prompter.queueAnswer(Answer::No);
+  form->cmdAmorpInfoSave->click();
+  EXPECT_EQ(readAll(name), "keep");
+  EXPECT_EQ(prompter.lastMessage(), "Overwrite: " + name);
+  form->cmdAmorpInfoSave->click();
+  EXPECT_EQ(QImage(name).size(), form->picAmorpInfo->size());
+  form->cmdAmorpInfoHide->click();
+  EXPECT_FALSE(form->picAmorpInfo->isVisible());
+  form->cmdAmorpReturn->click();
+  EXPECT_FALSE(form->picAmorp->isVisible());
+  EXPECT_EQ(state.current_picture, "picTemp");
+  EXPECT_EQ(form->hsbScrollLR->maximum(), form->picTemp->width() - form->picPlot->width());
+}
+
+TEST_F(QueryFormTest, SquareCellModesSelectACellForTheCloseUpOrShowItsInformation) {
+  open("jacksboro-grid");
+  // Grid cell 1 of flowgraf.rpt: grid row 1, column 8; the grid starts at row 95, column 1.
+  squareCells(false, false);
+  move(75, 99);  // raster (75, 99): the read-out follows the pointer into cell (8, 1)
+  EXPECT_EQ(form->txtTorvaX->text(), "8");
+  EXPECT_EQ(form->txtTorvaY->text(), "1");
+  press(75, 99);
+  ASSERT_TRUE(form->picAmorpInfo->isVisible());
+  // The three tables' values of cell 1: elevation and aspect as integers, the slope as a number.
+  EXPECT_EQ(form->informationLines(),
+            (std::vector<std::string>{
+                "   Kalvor Grid Cell Information", "   -----------------------------------------",
+                "   Cell ID: 1", "      Local Drainage Area(h): 33.21",
+                "      Total Drainage Area(h): 33.21", "      Cell Elevation(m): 698",
+                "      Cell Aspect(deg): 162", " ", "      Receiving Cell ID: 12",
+                "      Reach Length(m): 524.6", "      Reach Slope(m/m) : 0.265",
+                "      Reach Outlet Elevation(m): 595.00"}));
+  EXPECT_EQ(form->chkContrib->text(), "Cont. Area (h) = 33.21");
+  EXPECT_TRUE(state.trace_queue.empty());
+
+  // With "Plot Cell" the press picks the cell and draws its close-up.
+  form->chkTorvaSelect->setValue(CheckBox::Checked);
+  EXPECT_EQ(state.current_picture, "picTorva");
+  prompter.clear();
+  press(80, 104);  // the cell's last raster is given the next cell, (9, 2)
+  EXPECT_EQ(form->txtTorvaX->text(), "9");
+  EXPECT_EQ(form->txtTorvaY->text(), "2");
+  EXPECT_EQ(form->hsbCol->value(), 9);
+  EXPECT_EQ(form->hsbRow->value(), 2);
+  ASSERT_TRUE(form->picTorva->isVisible());
+  EXPECT_EQ(state.color_index, 255);
+  // The raster grid of the close-up: 1024 class, S = 580 from x = 200, 58 pixels per raster.
+  const QImage closeup = form->picTorva->canvas().storedImage();
+  EXPECT_EQ(closeup.pixel(200, 300), qRgb(255, 255, 255));
+  EXPECT_EQ(closeup.pixel(258, 300), qRgb(255, 255, 255));
+  int yellow = 0;
+  for (int y = 20; y <= 600; ++y) {
+    for (int x = 200; x <= 780; ++x) yellow += closeup.pixel(x, y) == qRgb(255, 255, 0);
+  }
+  EXPECT_GT(yellow, 0);  // the flow path
+  EXPECT_TRUE(messages().empty()) << prompter.lastMessage().toStdString();
+  form->cmdTorvaReturn->click();
+  EXPECT_FALSE(form->picTorva->isVisible());
+  EXPECT_EQ(state.current_picture, "picTemp");
+}
+
+TEST_F(QueryFormTest, NetworkCodeEditWritesTheTracedRecordsAndCopiesTheCodeFile) {
+  open("jacksboro-amorph");
+  const QByteArray original = readAll(dir + "/ntgcod.dat");
+  ASSERT_EQ(original.size(), 3 * 344 * 403);
+  form->chkAmorph->setValue(CheckBox::Unchecked);
+  form->chkContrib->setValue(CheckBox::Unchecked);
+  // 0 and 7 ask again; 3 is taken and switches the amorphous mode and Cont. Area on.
+  for (const char* answer : {"0", "7", "3"}) prompter.queueInput(answer);
+  form->chkCSAMSCL->setValue(CheckBox::Checked);
+  ASSERT_EQ(prompter.inputs().size(), 3u);
+  EXPECT_EQ(prompter.inputs()[0].prompt, "Enter new code 1-5 and click on subwatershed to change");
+  EXPECT_EQ(prompter.inputs()[0].title, "NTGCOD.INP change");
+  EXPECT_EQ(prompter.inputs()[0].default_text, "1");
+  EXPECT_EQ(state.raster.new_code, '3');
+  EXPECT_EQ(form->chkAmorph->value(), CheckBox::Checked);
+  EXPECT_EQ(form->chkContrib->value(), CheckBox::Checked);
+
+  press(kSubareaCol, kSubareaRow);
+  ASSERT_EQ(state.trace_queue.size(), 158u + 226u + 225u);
+  QByteArray expected = original;
+  for (const TraceEntry& e : state.trace_queue) expected[3 * ((e.row - 1) * 403 + e.col - 1)] = '3';
+  const QByteArray written = readAll(dir + "/ntgcod.dat");
+  EXPECT_EQ(written, expected);
+  EXPECT_NE(written, original);
+  EXPECT_EQ(readAll(dir + "/ntgcod.inp"), written);
+  EXPECT_EQ(form->chkCSAMSCL->value(), CheckBox::Unchecked);
+  EXPECT_TRUE(informationHas("  Sub Area: 48"));
+
+  // One click only: the next one writes nothing.
+  press(kSubareaCol, kSubareaRow);
+  EXPECT_EQ(readAll(dir + "/ntgcod.dat"), written);
+}
+
+TEST_F(QueryFormTest, NetworkCodeAnswersRoundOrCancel) {
+  open("jacksboro-amorph");
+  struct Case {
+    const char* name;
+    const char* answer;
+    char code;  // 0: cancelled
+  };
+  const Case cases[] = {{"a half goes to even", "2.5", '2'},
+                        {"rounded", "4.6", '5'},
+                        {"cancel", "", 0},
+                        {"not a number", "x", 0},
+                        {"beyond a byte", "256", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prompter.clear();
+    state.raster.new_code = '1';
+    prompter.queueInput(c.answer);
+    form->chkCSAMSCL->setValue(CheckBox::Checked);
+    if (c.code) {
+      EXPECT_EQ(state.raster.new_code, c.code);
+      EXPECT_EQ(form->chkCSAMSCL->value(), CheckBox::Checked);
+      form->chkCSAMSCL->setValue(CheckBox::Unchecked);
+    } else {
+      EXPECT_EQ(state.raster.new_code, '1');
+      EXPECT_EQ(messages(), std::vector<QString>{"Action Cancelled"});
+      EXPECT_EQ(prompter.messages().back().icon, Icon::Warning);
+      EXPECT_EQ(form->chkCSAMSCL->value(), CheckBox::Unchecked);
+    }
+  }
+}
+
+TEST_F(QueryFormTest, ClicksOutsideTheWatershedOrTheRasterAndMissingTables) {
+  open("jacksboro-amorph");
+  const QByteArray codes = readAll(dir + "/ntgcod.dat");
+  QFile::remove(dir + "/ntgcod.inp");
+  prompter.queueInput("4");
+  form->chkCSAMSCL->setValue(CheckBox::Checked);
+  const QString caption = form->chkContrib->text();
+  press(1, 1);  // subwta.out holds 0 there: no channel
+  EXPECT_EQ(messages(), (std::vector<QString>{
+                            "Channel index not found in NETW.TAB",
+                            "Error Reading Netw.Tab File - Clicked Outside Watershed or Possible "
+                            "Improper Magnification Factor"}));
+  EXPECT_EQ(form->chkContrib->text(), caption);
+  EXPECT_EQ(readAll(dir + "/ntgcod.dat"), codes);
+  EXPECT_EQ(readAll(dir + "/ntgcod.inp"), codes);  // still copied at the end of the click
+  EXPECT_EQ(form->chkCSAMSCL->value(), CheckBox::Unchecked);
+
+  // Beyond the last column and row the amorphous lookup is outside the watershed as well.
+  prompter.clear();
+  press(500, 400);
+  ASSERT_FALSE(messages().empty());
+  EXPECT_EQ(messages().back(),
+            "Error Reading Netw.Tab File - Clicked Outside Watershed or Possible Improper "
+            "Magnification Factor");
+
+  // A trace from a press beyond the raster starts on its last column and row.
+  form->chkAmorph->setValue(CheckBox::Unchecked);
+  form->chkContrib->setValue(CheckBox::Checked);
+  prompter.clear();
+  press(500, 400);
+  EXPECT_EQ(form->txtMouseX->text(), "500");
+  ASSERT_FALSE(state.trace_queue.empty());
+  EXPECT_EQ(state.trace_queue.front(), (TraceEntry{403, 344}));
+
+  // Tables missing or cut short: the grid-cell information warns or stays away, the captions
+  // keep their text, nothing is written.
+  open("jacksboro-grid");
+  squareCells(false, false);
+  const QString kept = form->chkContrib->text();
+  QFile::remove(dir + "/Kalvor_Reach.dat");
+  form->txtTorvaX->setText("8");
+  form->txtTorvaY->setText("1");
+  press(75, 99);
+  EXPECT_EQ(messages(),
+            std::vector<QString>{"Error --- " + dir + "/Kalvor_Reach.dat could not be read!"});
+  EXPECT_FALSE(form->picAmorpInfo->isVisible());
+  EXPECT_EQ(form->chkContrib->text(), kept);
+  QFile cut(dir + "/flowgraf.rpt");
+  ASSERT_TRUE(cut.resize(40));
+  prompter.clear();
+  form->chkTorvaSelect->setValue(CheckBox::Checked);
+  form->cmdTorva->setEnabled(true);
+  form->txtTorvaX->setText("40");
+  form->txtTorvaY->setText("30");
+  form->cmdTorva->click();  // no record: the grid and rasters only
+  EXPECT_TRUE(messages().empty()) << prompter.lastMessage().toStdString();
+  form->txtTorvapix->setText("");
+  form->cmdTorva->click();
+  EXPECT_EQ(messages(), std::vector<QString>{"Must Enter Number of Pixels per Kalvor Grid to "
+                                             "Continue! "});
+}
+
+TEST_F(QueryFormTest, PadTextBoxesAndScrollBarsMoveTheChosenCell) {
+  open("jacksboro-grid");
+  squareCells(false, true);
+  EXPECT_TRUE(form->Check1->isVisible());
+  EXPECT_EQ(form->hsbCol->maximum(), 403);
+  EXPECT_EQ(form->hsbRow->maximum(), 344);
+  struct Case {
+    const char* name;
+    int box;
+    const char* x;
+    const char* y;
+    QString to_x, to_y;
+  };
+  const Case cases[] = {
+      {"up-left at the corner stays", 1, "1", "1", "1", "1"},
+      {"up-right", 3, "1", "5", "2", "4"},
+      {"down", 8, "8", "1", "8", "2"},
+      {"right at the bar's end stays", 6, "403", "3", "403", "3"},
+      {"left", 4, "8", "1", "7", "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form->txtTorvaX->setText(c.x);
+    form->txtTorvaY->setText(c.y);
+    form->picTorva->canvas().clear();
+    padBox(c.box)->setValue(CheckBox::Checked);
+    EXPECT_EQ(form->txtTorvaX->text(), c.to_x);
+    EXPECT_EQ(form->txtTorvaY->text(), c.to_y);
+    for (int k = 1; k <= 9; ++k)
+      EXPECT_EQ(padBox(k)->value(), k == 5 ? CheckBox::Grayed : CheckBox::Unchecked) << k;
+    // The close-up of the new cell was drawn: its white raster grid.
+    EXPECT_EQ(form->picTorva->canvas().storedImage().pixel(200, 300), qRgb(255, 255, 255));
+  }
+  form->Check5->setValue(CheckBox::Checked);
+  EXPECT_EQ(form->Check5->value(), CheckBox::Grayed);
+
+  // A typed column beyond the bar's maximum becomes that maximum; the bars echo the boxes.
+  form->txtTorvaX->setText("999");
+  form->txtTorvaX_LostFocus();
+  EXPECT_EQ(form->txtTorvaX->text(), "403");
+  EXPECT_EQ(form->hsbCol->value(), 403);
+  form->hsbRow->setValue(7);
+  EXPECT_EQ(form->txtTorvaY->text(), "7");
+
+  // The cell size from P = 10 and the project's 90 m rasters; a bad P is put back.
+  form->txtTorvapix_LostFocus();
+  EXPECT_EQ(form->txtTORVA->text(), "200.151");
+  prompter.clear();
+  form->txtTorvapix->setText("ten");
+  form->txtTorvapix_LostFocus();
+  EXPECT_EQ(messages(), std::vector<QString>{"Error --- Invalid entry!"});
+  EXPECT_EQ(form->txtTorvapix->text(), "1");
+
+  form->chkTorvaSelect->setValue(CheckBox::Unchecked);
+  EXPECT_FALSE(form->Check1->isVisible());
+  EXPECT_FALSE(form->hsbCol->isVisible());
+}
+
+TEST_F(QueryFormTest, ReachNetworkDrawsRedArrowsBetweenCellCentres) {
+  open("jacksboro-grid");
+  squareCells(false, false);
+  EXPECT_TRUE(form->cmdTorva->isEnabled());
+  form->cmdTorva->click();
+  EXPECT_TRUE(messages().empty()) << prompter.lastMessage().toStdString();
+  // Cell 1 (grid row 1, column 8) has its centre at (75, 99) on the canvas at magnification 1.
+  EXPECT_EQ(form->picTemp->pixelAt(75, 99), QColor(255, 0, 0));
+  int red = 0;
+  const QImage canvas = form->picTemp->canvas().storedImage();
+  for (int y = 0; y < 345; ++y) {
+    for (int x = 0; x < 404; ++x) red += canvas.pixel(x, y) == qRgb(255, 0, 0);
+  }
+  EXPECT_GT(red, 481 * 5);  // 481 reaches, each a line of about a cell's width
+}
+
+TEST_F(QueryFormTest, BatchTraceWritesTheSubsetOrDeclinesAndFailsOnBadInput) {
+  open("jacksboro-grid");
+  form.reset();
+  const BatchCommand* trace = command("trace");
+  const BatchCommand* subset = command("save-subset");
+  const BatchCommand* save = command("save-bmp");
+  ASSERT_TRUE(trace && subset && save);
+  const QString bmp = tmp.filePath("trace.bmp");
+  EXPECT_EQ(runBatch(dir, {{save, {bmp}}, {trace, {"128", "1"}}, {subset, {"sub1"}}}), 0);
+  const QList<QByteArray> report = readAll(dir + "/sub1.rpt").split('\n');
+  ASSERT_GE(report.size(), 2);
+  EXPECT_EQ(report[0].trimmed(),
+            "\"Rows, Cols, Outlet Row, Outlet Col, UL Row, UL Col, Cell Size\"");
+  const QList<QByteArray> values = report[1].trimmed().split(',');
+  ASSERT_EQ(values.size(), 7);
+  EXPECT_EQ(values[2], "128");
+  EXPECT_EQ(values[3], "1");
+  EXPECT_EQ(values[5], "0");  // the widened rectangle starts left of column 1
+  EXPECT_EQ(values[6], "\"30\"");
+  const QList<QByteArray> cells = readAll(dir + "/sub1.dat").trimmed().split('\n');
+  EXPECT_EQ(cells.size(), values[0].toInt() * values[1].toInt());
+  std::int64_t traced = 0;
+  for (const QByteArray& v : cells) traced += v.trimmed() == "20";
+  EXPECT_EQ(traced, upslope(1, 128));
+  EXPECT_FALSE(QImage(bmp).isNull());
+
+  // Without --save-subset the offer is declined; bad rows and columns fail with status 1.
+  const QStringList before = QDir(dir).entryList(QDir::Files);
+  EXPECT_EQ(runBatch(dir, {{trace, {"77", "1"}}}), 0);
+  EXPECT_EQ(runBatch(dir, {{trace, {"0", "5"}}}), 1);
+  EXPECT_EQ(runBatch(dir, {{trace, {"x", "5"}}}), 1);
+  // A name that would leave the working directory is refused with a message: status 1.
+  EXPECT_EQ(runBatch(dir, {{trace, {"77", "1"}}, {subset, {"../escaped"}}}), 1);
+  EXPECT_FALSE(QFileInfo::exists(tmp.filePath("escaped.dat")));
+  EXPECT_EQ(QDir(dir).entryList(QDir::Files), before);
+
+  QString error;
+  EXPECT_EQ(
+      expandBatchArguments({"rillview", "d", "--trace", "3", "4", "--save-bmp", "o.bmp"}, error),
+      (QStringList{"rillview", "d", "--trace", "3", "--trace", "4", "--save-bmp", "o.bmp"}));
+  EXPECT_TRUE(expandBatchArguments({"rillview", "d", "--trace", "3"}, error).isEmpty());
+  EXPECT_EQ(error, "--trace needs ROW COL");
+}
+
+}  // namespace
+}  // namespace rillview

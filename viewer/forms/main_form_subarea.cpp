@@ -1,0 +1,128 @@
+// Amorphous subareas: the information box, the subarea drawing amorphplot and their buttons.
+
+#include <QFileInfo>
+#include <algorithm>
+
+#include "display/arrow_shape.h"
+#include "forms/main_form.h"
+#include "grid/subarea.h"
+#include "raster/messages.h"
+#include "toolkit/events.h"
+
+namespace rillview {
+
+namespace {
+
+QColor qcolor(Rgb c) {
+  return QColor(c.red, c.green, c.blue);
+}
+
+}  // namespace
+
+void MainForm::printLines(Canvas& canvas, const std::vector<std::string>& lines, double left,
+                          double top) {
+  canvas.currentX = left;
+  canvas.currentY = top;
+  for (const std::string& line : lines) {
+    canvas.print(QString::fromStdString(line));
+    canvas.currentX = left;
+  }
+}
+
+void MainForm::showInformation(const std::vector<std::string>& lines, int width, int height,
+                               double left, double top) {
+  // The box keeps to the right edge of the plot's viewport, whatever its size.
+  picAmorpInfo->setGeometry(picPlot->geometry().right() + 1 - width, picPlot->y(), width, height);
+  picAmorpInfo->show();
+  picAmorpInfo->raise();
+  Canvas& canvas = picAmorpInfo->canvas();
+  canvas.clearPicture();
+  canvas.clear();
+  printLines(canvas, lines, left, top);
+  information_lines_ = lines;
+  picAmorpInfo->refresh();
+}
+
+void MainForm::showSubareaInformation() {
+  const SubareaInformation info = subarea_information(state_.raster.work_dir, state_.cur_chindex,
+                                                      SubareaCaller::click, state_.grid_mode);
+  showInformation(info.lines, kSubareaInfoWidth, kSubareaInfoHeight, 0, kSubareaInfoTop);
+  if (!info.message.empty()) prompter_.message(QString::fromStdString(info.message), Icon::None);
+  if (info.complete) chkContrib->setText(QString::fromStdString(info.caption));
+}
+
+void MainForm::amorphplot(long long chindex, int sminr, int smaxr, int sminc, int smaxc) {
+  const SubareaInformation info = subarea_information(state_.raster.work_dir, chindex,
+                                                      SubareaCaller::amorphplot, state_.grid_mode);
+  showInformation(info.lines, kSubareaInfoWidth, kSubareaInfoHeight, 0, kSubareaInfoTop);
+  if (!info.message.empty()) prompter_.message(QString::fromStdString(info.message), Icon::None);
+
+  const AmorphLayout layout =
+      amorph_layout(sminr, smaxr, sminc, smaxc, state_.plot_width, state_.plot_height);
+  if (!canvasFits(layout.width, layout.height)) {
+    warn(QString("Error --- The subarea drawing needs a picture of %1 x %2 pixels, more than can "
+                 "be held!")
+             .arg(layout.width)
+             .arg(layout.height));
+    return;
+  }
+  if (layout.widened) state_.saved_width = layout.width;
+  if (layout.heightened) state_.saved_height = layout.height;
+  picAmorp->resize(static_cast<int>(layout.width), static_cast<int>(layout.height));
+  picAmorp->move(0, 0);
+  picAmorp->show();
+  picAmorp->raise();
+  Canvas& canvas = picAmorp->canvas();
+  canvas.clearPicture();
+  canvas.clear();
+  state_.current_picture = "picAmorph";
+  canvas.currentX = kAmorphLegendX;
+  canvas.currentY = kAmorphLegendY;
+  canvas.print(kAmorphLegend);
+  hsbScrollLR->setMaximum(static_cast<int>(kAmorphScrollMax));
+  vsbScrollTB->setMaximum(static_cast<int>(kAmorphScrollMax));
+  const QColor grey = qcolor(kGridLineColour);
+  for (const Line& l : layout.grid) canvas.line(l.x1, l.y1, l.x2, l.y2, grey);
+
+  const bool read =
+      amorph_arrows(state_.raster, chindex, sminr, smaxr, sminc, smaxc, layout.scale,
+                    [&](int row, int col, std::span<const FlowArrow> arrows) {
+                      for (const FlowArrow& a : arrows) {
+                        const QColor c = qcolor(a.colour);
+                        canvas.line(a.line.x1, a.line.y1, a.line.x2, a.line.y2, c);
+                        drawArrowHead(canvas, a.head.code, a.head.x, a.head.y, a.head.segments, c);
+                      }
+                      txtOut1->setText(QString::number(row));
+                      txtOut2->setText(QString::number(col));
+                      picAmorp->refresh();
+                      yieldEvents();
+                    });
+  if (!read)
+    warn(QString::fromStdString(unreadable_file_message(state_.raster.work_dir + "subwta.out")));
+}
+
+void MainForm::cmdAmorpInfoSave_Click() {
+  const QString name = txtFilename->text();
+  if (QFileInfo::exists(name) &&
+      prompter_.message("Overwrite: " + name, Icon::Question, Buttons::YesNo) == Answer::No)
+    return;
+  if (!picAmorpInfo->canvas().saveBmp(name)) {
+    beep();
+    warn("Error --- Invalid Path\\Filename!");
+    return;
+  }
+  beep();
+}
+
+void MainForm::cmdAmorpInfoHide_Click() {
+  picAmorpInfo->hide();
+}
+
+void MainForm::cmdAmorpReturn_Click() {
+  picAmorp->hide();
+  state_.current_picture = "picTemp";
+  hsbScrollLR->setMaximum(std::max(0, picTemp->width() - picPlot->width()));
+  vsbScrollTB->setMaximum(std::max(0, picTemp->height() - picPlot->height()));
+}
+
+}  // namespace rillview
