@@ -14,6 +14,18 @@
 #include "forms/welcome.h"
 #include "toolkit/prompter.h"
 
+namespace {
+
+// In a batch run standard error carries the run's own messages, which scripts
+// read; Qt's remarks about the offscreen platform (no window manager hints, no
+// runtime directory) are not among them. Its critical and fatal messages are.
+void quiet_qt_messages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtCriticalMsg || type == QtFatalMsg)
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
@@ -44,8 +56,10 @@ int main(int argc, char** argv) {
   }
   const bool batch = !commands.empty();
   // Batch runs and the help text need no display.
-  if (batch || !parsed || parser.isSet("help") || parser.isSet("version"))
+  if (batch || !parsed || parser.isSet("help") || parser.isSet("version")) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quiet_qt_messages);
+  }
 
   QApplication app(argc, argv);
   // Qt hands the user's locale to the C library; the project's files are
