@@ -22,13 +22,7 @@ using loops_testing::error_log_path;
 using loops_testing::first_non_finite_field;
 using loops_testing::read_file;
 using loops_testing::read_watershed_text;
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using testing::lines_of;
 
 std::vector<std::string> words_of(const std::string& line) {
   std::vector<std::string> words;

@@ -24,15 +24,9 @@ namespace stormcalc {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::lines_of;
 using testing::read_file;
 using testing::write_file;
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // A page line's date is the run's own: compared by its shape only.
 bool is_date_line(const std::string& line) {
