@@ -19,7 +19,7 @@ constexpr float kBoundaryBorder = 2;
 constexpr float kSubwatershedBorder = -1;
 const QRgb kWhite = qRgb(255, 255, 255);
 const QRgb kBlack = qRgb(0, 0, 0);
-constexpr int kBandRows = 256;  // rows copied into row order at once
+constexpr int kBandRows = 256;  // rows prepared ahead at once
 
 // The whole-number part, rounded down, as the plot's integer arithmetic takes it. A conversion
 // to a 64-bit integer is much cheaper than floor() where the value allows it.
@@ -56,20 +56,31 @@ bool anyNeighbour(const FloatGrid& grid, int c, int r, int rows, int cols, Hit h
   return false;
 }
 
-// Rows first..first + n - 1 of the column-major grid into row order. Done in tiles of a few
-// columns, so that both the reads and the writes stay within a few memory pages at a time.
-void transposeBand(const FloatGrid& grid, int first, int n, int cols, float* out) {
-  constexpr int kTile = 32;
-  const auto width = static_cast<std::size_t>(cols);
-  std::array<const float*, kTile> column{};
+// Rows first..first + n - 1 of the column-major grid into row order, `pitch` values apart. Each
+// column is read straight down, the prefetcher's best case; the band's rows are padded past a
+// power of two (see bandPitch) so that the few destination lines being filled stay in cache
+// until a tile of columns has completed them.
+void transposeBand(const FloatGrid& grid, int first, int n, int cols, std::size_t pitch,
+                   float* out) {
+  constexpr int kTile = 16;  // columns per pass: one cache line of each band row
   for (int c0 = 1; c0 <= cols; c0 += kTile) {
-    const int k = std::min(kTile, cols - c0 + 1);
-    for (int j = 0; j < k; ++j) column[static_cast<std::size_t>(j)] = grid.column(c0 + j) + first;
-    for (int i = 0; i < n; ++i) {
-      float* dst = out + static_cast<std::size_t>(i) * width + static_cast<std::size_t>(c0 - 1);
-      for (int j = 0; j < k; ++j) dst[j] = column[static_cast<std::size_t>(j)][i];
+    const int c1 = std::min(cols, c0 + kTile - 1);
+    for (int c = c0; c <= c1; ++c) {
+      const float* src = grid.column(c) + first;
+      float* dst = out + static_cast<std::size_t>(c - 1);
+      for (int i = 0; i < n; ++i) dst[static_cast<std::size_t>(i) * pitch] = src[i];
     }
   }
+}
+
+// Row pitch of the band: at least the width, and never a multiple of 4 KiB, whose rows would all
+// fall into the same few cache sets and evict each other while the band is filled.
+std::size_t bandPitch(int cols) {
+  constexpr std::size_t kLine = 64 / sizeof(float);
+  constexpr std::size_t kPage = 4096 / sizeof(float);
+  std::size_t pitch = (static_cast<std::size_t>(cols) + kLine - 1) / kLine * kLine;
+  if (pitch % kPage == 0 || pitch % kPage == kPage / 2) pitch += kLine;
+  return pitch;
 }
 
 // The colour ramp alone, for rasters without a colouring of their own: the arithmetic of
@@ -83,37 +94,46 @@ class Ramp {
       rgb_[static_cast<std::size_t>(i)] = paletteRgb(palette, i);
     const double lo = std::max(min_ - 1, -kTableReach);
     const double hi = std::min(intPart(rules.raster_max), lo + kTableEntries - 1);
+    // Whole values lo..hi, between two entries that send a value to the arithmetic.
+    table_.assign(2, kCompute);
     if (hi >= lo && lo > -kTableReach && hi < kTableReach) {
       first_ = static_cast<long long>(lo);
-      table_.resize(static_cast<std::size_t>(hi - lo + 1));
-      for (std::size_t k = 0; k < table_.size(); ++k) {
-        const double whole = lo + static_cast<double>(k);
+      table_.resize(static_cast<std::size_t>(hi - lo + 3), kCompute);
+      for (std::size_t k = 1; k + 1 < table_.size(); ++k) {
+        const double whole = lo + static_cast<double>(k - 1);
         table_[k] = colour(whole, whole >= 0);
       }
     }
   }
-  // Colours of n values (0 for a cell left undrawn); returns the last cell's palette index.
-  double row(const float* values, int n, QRgb* out) const {
-    const auto size = static_cast<unsigned long long>(table_.size());
+  // Colours of n values (0 for a cell left undrawn), the i-th written at out[i * pitch]. A value
+  // is clamped to the table's reach, whose two ends hold kCompute: only the values beyond it
+  // take the arithmetic, so the loop has one branch that is rarely taken.
+  void colours(const float* values, int n, QRgb* out, std::size_t pitch) const {
+    const QRgb* table = table_.data();
+    const double below = static_cast<double>(first_) - 1;
+    const double above = below + static_cast<double>(table_.size()) - 1;
     for (int i = 0; i < n; ++i) {
       const float v = values[i];
-      QRgb rgb;
-      if (v > -kTableReach && v < kTableReach) {
-        auto whole = static_cast<long long>(v);
-        whole -= v < static_cast<float>(whole) ? 1 : 0;
-        const auto k = static_cast<unsigned long long>(whole - first_);
-        rgb = k < size ? table_[k] : colour(static_cast<double>(whole), v > 0);
-      } else {
+      double u = static_cast<double>(v);
+      u = u > below ? u : below;  // NaN goes below as well
+      u = u < above ? u : above;
+      auto whole = static_cast<long long>(u);
+      whole -= u < static_cast<double>(whole) ? 1 : 0;
+      QRgb rgb = table[whole - first_ + 1];
+      if (v == 0)
+        rgb = 0;
+      else if (rgb == kCompute)
         rgb = colour(intPart(v), v > 0);
-      }
-      out[i] = v == 0 ? 0 : rgb;
+      out[static_cast<std::size_t>(i) * pitch] = rgb;
     }
-    return n > 0 ? index(intPart(values[n - 1]), values[n - 1] > 0) : 0;
   }
+  // Palette index of the value v.
+  double index(float v) const { return index(intPart(v), v > 0); }
 
  private:
   static constexpr double kTableReach = 1e9;        // whole values the table may cover
   static constexpr double kTableEntries = 1 << 20;  // at most 4 MiB of colours
+  static constexpr QRgb kCompute = 1;               // transparent: no palette colour is
   // Palette index of a value whose whole part is `whole`.
   double index(double whole, bool positive) const {
     double ci = intPart(scale_ * (whole - min_)) + kRampStart;
@@ -203,15 +223,17 @@ PlotResult plotRaster(Canvas& canvas, const FloatGrid& grid, int rows, int cols,
                       const PlotRowStart& row_start) {
   PlotResult result;
   if (rows < 1 || cols < 1 || magnify < 1) return result;
-  const auto width = static_cast<std::size_t>(cols);
-  std::vector<QRgb> row(width);
   const bool plain = !rules.boundary_border && !rules.subwatershed_border &&
                      rules.subwatershed == SubwatershedColours::none && !rules.cell_numbers &&
                      !rules.net_colour && !(rules.raster_min == 1 && rules.raster_max == 1);
   const Ramp ramp(rules, palette);
-  // The grid is stored column by column while the plot goes row by row: a band of rows is copied
-  // into row order first, so that the plot reads memory in order.
+  // The grid is stored column by column while the plot goes row by row. A band of rows is
+  // therefore prepared ahead, column by column: for plain rasters their colours straight away,
+  // otherwise the values in row order, for the colourings that look at neighbours. Nothing is
+  // drawn before its row's turn, so a cancel still stops at the start of a row.
+  const std::size_t pitch = bandPitch(cols);
   std::vector<float> band;
+  std::vector<QRgb> colours(plain ? 0 : static_cast<std::size_t>(cols));
   int band_first = 0, band_rows = 0;
   for (int r = 1; r <= rows; ++r) {
     if (row_start && !row_start(r)) {
@@ -226,23 +248,30 @@ PlotResult plotRaster(Canvas& canvas, const FloatGrid& grid, int rows, int cols,
     if (r >= band_first + band_rows) {
       band_first = r;
       band_rows = std::min(kBandRows, rows - r + 1);
-      band.resize(width * static_cast<std::size_t>(band_rows));
-      transposeBand(grid, r, band_rows, cols, band.data());
+      if (plain) {
+        colours.resize(pitch * static_cast<std::size_t>(band_rows));
+        for (int c = 1; c <= cols; ++c)
+          ramp.colours(grid.column(c) + r, band_rows, colours.data() + (c - 1), pitch);
+      } else {
+        band.resize(pitch * static_cast<std::size_t>(band_rows));
+        transposeBand(grid, r, band_rows, cols, pitch, band.data());
+      }
     }
-    const float* values = band.data() + static_cast<std::size_t>(r - band_first) * width;
+    const std::size_t offset = static_cast<std::size_t>(r - band_first) * pitch;
     if (plain) {
-      result.color_index = ramp.row(values, cols, row.data());
-      canvas.paintCells(1, (r - 1) * magnify + 1, magnify, row.data(), cols);
+      canvas.paintCells(1, (r - 1) * magnify + 1, magnify, colours.data() + offset, cols);
+      result.color_index = ramp.index(grid(cols, r));
       result.rows_drawn = r;
       continue;
     }
+    const float* values = band.data() + offset;
     for (int c = 1; c <= cols; ++c) {
       const CellColour cell = cellColour(rules, palette, grid, c, r, rows, cols, values[c - 1]);
       // Drawn colours are opaque, so 0 marks a cell left as it is.
-      row[static_cast<std::size_t>(c - 1)] = cell.drawn ? cell.rgb : 0;
+      colours[static_cast<std::size_t>(c - 1)] = cell.drawn ? cell.rgb : 0;
       result.color_index = cell.color_index;
     }
-    canvas.paintCells(1, (r - 1) * magnify + 1, magnify, row.data(), cols);
+    canvas.paintCells(1, (r - 1) * magnify + 1, magnify, colours.data(), cols);
     result.rows_drawn = r;
   }
   return result;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "gui_test_app.h"
@@ -176,6 +177,46 @@ TEST(PlotRaster, OddRastersDrawSafely) {
     Canvas canvas(QSize(4, 4), before);
     plotRaster(canvas, gridOf(2, 2, c.values), 2, 2, palette(), rulesFor(c.min, c.max), 1);
     EXPECT_EQ(canvas.pixelAt(1, 1), c.at_1_1);
+  }
+}
+
+// The plain ramp takes its colours from a table of whole values and computes those beyond it;
+// every pixel must be the colour cellColour gives, across bands of rows and at the table's ends.
+TEST(PlotRaster, PlainRampMatchesCellColourEverywhere) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<float> odd = {0,  -0.0f, 9,     9.99f, 10,    10.5f, 137,   137.9f, 138,
+                                  -1, -0.5f, 0.25f, 1e7f,  -1e7f, 3e9f,  -3e9f, nan,    255};
+  struct Case {
+    const char* name;
+    double min, max;
+  };
+  const Case cases[] = {{"10 to 137", 10, 137},
+                        {"0.5 to 0.5", 0.5, 0.5},
+                        {"negative", -20, -3},
+                        {"beyond the table's reach", 2e9, 2.5e9}};
+  constexpr int kRows = 300, kCols = 7;  // more rows than are prepared at once
+  std::vector<float> values;
+  for (int i = 0; i < kRows * kCols; ++i)
+    values.push_back(i % 5 == 0 ? odd[static_cast<std::size_t>(i / 5) % odd.size()]
+                                : static_cast<float>(i % 160) - 12.5f * static_cast<float>(i % 3));
+  const FloatGrid g = gridOf(kRows, kCols, values);
+  const QColor before(10, 20, 30);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PlotRules rules = rulesFor(c.min, c.max);
+    Canvas canvas(QSize(kCols + 1, kRows + 1), before);
+    const PlotResult result = plotRaster(canvas, g, kRows, kCols, palette(), rules, 1);
+    EXPECT_EQ(result.color_index,
+              cellColour(rules, palette(), g, kCols, kRows, kRows, kCols).color_index);
+    int wrong = 0;
+    for (int r = 1; r <= kRows; ++r)
+      for (int col = 1; col <= kCols; ++col) {
+        const CellColour cell = cellColour(rules, palette(), g, col, r, kRows, kCols);
+        const QColor want = cell.drawn ? QColor(cell.rgb) : before;
+        if (canvas.pixelAt(col, r) != want && ++wrong <= 3)
+          ADD_FAILURE() << "cell (" << col << ", " << r << ") value " << g(col, r);
+      }
+    EXPECT_EQ(wrong, 0);
   }
 }
 
