@@ -45,7 +45,7 @@ struct Timing {
   double loop_1b = 0;
   double source_lists = 0;
   double routing = 0;
-  double results = 0;  // the results and GIS files, closed
+  double results = 0;     // the results and GIS files, closed
   double plain_read = 0;  // seconds to read the file's bytes and nothing more
   double total() const { return read + loop_1a + loop_1b + source_lists + routing + results; }
 };
@@ -128,8 +128,8 @@ int main(int argc, char** argv) {
 
   std::vector<Timing> timings;
   std::printf("%10s %8s %8s %8s %8s %8s %8s %8s %11s %12s %9s %10s\n", "cells", "read s",
-              "loop1a s", "loop1b s", "lists s", "route s", "write s", "total s", "ns per cell", "loops ns/cell", "x read",
-              "peak B/cell");
+              "loop1a s", "loop1b s", "lists s", "route s", "write s", "total s", "ns per cell",
+              "loops ns/cell", "x read", "peak B/cell");
   for (int n : sizes) {
     const std::string file = (dir / ("loops_bench_" + std::to_string(n) + ".dat")).string();
     const std::string command = "\"" + wsgen + "\" " + std::to_string(n) + " \"" + file + "\"";
@@ -151,8 +151,7 @@ int main(int argc, char** argv) {
     // cell is that of the watershed just run (the sizes run in ascending order).
     std::printf("%10d %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %11.1f %12.1f %9.1f %10.0f\n",
                 t.cells, t.read, t.loop_1a, t.loop_1b, t.source_lists, t.routing, t.results,
-                t.total(),
-                t.total() / t.cells * 1e9, (t.loop_1a + t.loop_1b) / t.cells * 1e9,
+                t.total(), t.total() / t.cells * 1e9, (t.loop_1a + t.loop_1b) / t.cells * 1e9,
                 t.plain_read > 0 ? t.total() / t.plain_read : 0.0, peak_memory_bytes() / t.cells);
     timings.push_back(t);
     if (n == sizes[2]) {
@@ -160,9 +159,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the run of the chain of %d cells stopped\n", n);
         return 1;
       }
-      std::printf("%10s %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %11.1f   (one chain of %d cells)\n",
-                  "chain", chain.read, chain.loop_1a, chain.loop_1b, chain.source_lists,
-                  chain.routing, chain.results, chain.total(), chain.total() / chain.cells * 1e9, chain.cells);
+      std::printf(
+          "%10s %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %11.1f   (one chain of %d cells)\n",
+          "chain", chain.read, chain.loop_1a, chain.loop_1b, chain.source_lists, chain.routing,
+          chain.results, chain.total(), chain.total() / chain.cells * 1e9, chain.cells);
     }
   }
 
@@ -171,9 +171,10 @@ int main(int argc, char** argv) {
     const Timing& a = timings[i - 1];
     const Timing& b = timings[i];
     auto ratio = [&](double tb, double ta) { return (tb / b.cells) / (ta / a.cells); };
-    std::printf("%d -> %d cells: loop1a %.2f  loop1b %.2f  routing %.2f  write %.2f  whole run %.2f\n",
-                a.cells, b.cells, ratio(b.loop_1a, a.loop_1a), ratio(b.loop_1b, a.loop_1b),
-                ratio(b.routing, a.routing), ratio(b.results, a.results), ratio(b.total(), a.total()));
+    std::printf(
+        "%d -> %d cells: loop1a %.2f  loop1b %.2f  routing %.2f  write %.2f  whole run %.2f\n",
+        a.cells, b.cells, ratio(b.loop_1a, a.loop_1a), ratio(b.loop_1b, a.loop_1b),
+        ratio(b.routing, a.routing), ratio(b.results, a.results), ratio(b.total(), a.total()));
   }
   return 0;
 }

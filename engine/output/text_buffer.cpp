@@ -1,10 +1,16 @@
 #include "output/text_buffer.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 namespace stormcalc {
 
@@ -50,21 +56,81 @@ bool fixed_units(double value, int precision, unsigned long long& units) {
   return true;
 }
 
+// "00" to "99": two digits per division.
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int k = 0; k < 100; ++k) {
+    pairs[static_cast<std::size_t>(2 * k)] = static_cast<char>('0' + k / 10);
+    pairs[static_cast<std::size_t>(2 * k + 1)] = static_cast<char>('0' + k % 10);
+  }
+  return pairs;
+}();
+
+// Digits of `units`, at least `least` of them, written backwards ending at `end`.
+char* digits_backwards(char* end, unsigned long long units, int least) {
+  char* p = end;
+  while (units >= 100) {
+    const auto pair = static_cast<std::size_t>(units % 100) * 2;
+    units /= 100;
+    p -= 2;
+    p[0] = kDigitPairs[pair];
+    p[1] = kDigitPairs[pair + 1];
+  }
+  if (units >= 10) {
+    const auto pair = static_cast<std::size_t>(units) * 2;
+    p -= 2;
+    p[0] = kDigitPairs[pair];
+    p[1] = kDigitPairs[pair + 1];
+  } else {
+    *--p = static_cast<char>('0' + units);
+  }
+  while (end - p < least) *--p = '0';
+  return p;
+}
+
 // Digits of `units` with the last `decimals` of them after a point, at least
 // one before it, written backwards ending at `end`. Returns the first
 // character written.
-char* fixed_backwards(char* end, unsigned long long units, int decimals) {
-  char* p = end;
-  for (int k = 0; k < decimals; ++k) {
-    *--p = static_cast<char>('0' + units % 10);
-    units /= 10;
+template <int kDecimals>
+char* fixed_backwards(char* end, unsigned long long units) {
+  // A divisor known here is a multiplication, not a division.
+  constexpr unsigned long long kUnit = [] {
+    unsigned long long u = 1;
+    for (int k = 0; k < kDecimals; ++k) u *= 10;
+    return u;
+  }();
+  if constexpr (kDecimals == 0) {
+    return digits_backwards(end, units, 1);
+  } else {
+    char* p = digits_backwards(end, units % kUnit, kDecimals);
+    *--p = '.';
+    return digits_backwards(p, units / kUnit, 1);
   }
-  if (decimals > 0) *--p = '.';
-  do {
-    *--p = static_cast<char>('0' + units % 10);
-    units /= 10;
-  } while (units != 0);
-  return p;
+}
+
+char* fixed_backwards(char* end, unsigned long long units, int decimals) {
+  switch (decimals) {
+    case 0:
+      return fixed_backwards<0>(end, units);
+    case 1:
+      return fixed_backwards<1>(end, units);
+    case 2:
+      return fixed_backwards<2>(end, units);
+    case 3:
+      return fixed_backwards<3>(end, units);
+    case 4:
+      return fixed_backwards<4>(end, units);
+    case 5:
+      return fixed_backwards<5>(end, units);
+    case 6:
+      return fixed_backwards<6>(end, units);
+    case 7:
+      return fixed_backwards<7>(end, units);
+    case 8:
+      return fixed_backwards<8>(end, units);
+    default:
+      return fixed_backwards<9>(end, units);
+  }
 }
 
 // Right-aligns `length` characters at `field` in `width` columns at `out`;
@@ -94,8 +160,66 @@ char* place(char* out, const char* field, std::size_t length, int width, bool ru
 
 }  // namespace
 
+// One block at a time is written, in the order handed over; the stream is
+// touched by this thread only while a block is out.
+struct TextBuffer::Writer {
+  explicit Writer(std::FILE* stream) : out(stream), thread([this] { write_blocks(); }) {}
+  ~Writer() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      done = true;
+    }
+    changed.notify_all();
+    thread.join();
+  }
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+
+  // Waits for the block that is out, then sends the first `size` characters
+  // of `text`; `text` gets that block's storage back.
+  void start(std::string& text, std::size_t size) {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [this] { return !busy; });
+    std::swap(block, text);
+    block_size = size;
+    busy = true;
+    lock.unlock();
+    changed.notify_all();
+  }
+  void wait() {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [this] { return !busy; });
+  }
+
+  void write_blocks() {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      changed.wait(lock, [this] { return busy || done; });
+      if (!busy) return;
+      lock.unlock();
+      std::fwrite(block.data(), 1, block_size, out);
+      lock.lock();
+      busy = false;
+      changed.notify_all();
+    }
+  }
+
+  std::FILE* out;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::string block;
+  std::size_t block_size = 0;
+  bool busy = false;
+  bool done = false;
+  std::thread thread;  // last: it starts once the rest is ready
+};
+
 TextBuffer::TextBuffer(std::FILE* out) : out_(out) {
   text_.resize(kFlushBytes + 2 * kFieldRoom);
+}
+
+TextBuffer::~TextBuffer() {
+  flush();
 }
 
 void TextBuffer::print(const char* format, ...) {
@@ -110,10 +234,27 @@ void TextBuffer::print(const char* format, ...) {
   }
   va_end(again);
   va_end(args);
-  if (used_ >= kFlushBytes) flush();
+  if (used_ >= kFlushBytes) hand_over();
+}
+
+void TextBuffer::hand_over() {
+  if (out_ == nullptr) return;
+  if (!writer_) {
+    try {
+      writer_ = std::make_unique<Writer>(out_);
+    } catch (const std::system_error&) {
+      flush();  // no thread to be had: written here
+      return;
+    }
+  }
+  const std::size_t size = text_.size();
+  writer_->start(text_, used_);
+  used_ = 0;
+  if (text_.size() < size) text_.resize(size);
 }
 
 void TextBuffer::flush() {
+  if (writer_) writer_->wait();
   if (used_ == 0 || out_ == nullptr) return;
   std::fwrite(text_.data(), 1, used_, out_);
   used_ = 0;
@@ -160,9 +301,10 @@ bool TextBuffer::append(const char* format, va_list args) {
         const int value = va_arg(args, int);
         const unsigned magnitude =
             value < 0 ? 0U - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-        char* q = end;
-        if (!(precision == 0 && magnitude == 0)) q = fixed_backwards(end, magnitude, 0);
-        while (end - q < precision) *--q = '0';
+        // %.0d of 0 has no digits at all.
+        char* q = precision == 0 && magnitude == 0
+                      ? end
+                      : digits_backwards(end, magnitude, precision > 0 ? precision : 1);
         if (value < 0) *--q = '-';
         start = q;
         break;
@@ -177,8 +319,7 @@ bool TextBuffer::append(const char* format, va_list args) {
           start = q;
           break;
         }
-        const auto result =
-            std::to_chars(field, end, value, std::chars_format::fixed, places);
+        const auto result = std::to_chars(field, end, value, std::chars_format::fixed, places);
         if (result.ec != std::errc()) return false;
         // Moved to the end of the array like the other fields.
         const auto length = static_cast<std::size_t>(result.ptr - field);

@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -19,11 +20,12 @@ class TextBuffer {
   // Text goes to `out` when the buffer fills, on flush() and when the buffer
   // ends; write errors stay on the stream for its close to find.
   explicit TextBuffer(std::FILE* out);
-  ~TextBuffer() { flush(); }
+  ~TextBuffer();
   TextBuffer(const TextBuffer&) = delete;
   TextBuffer& operator=(const TextBuffer&) = delete;
 
   void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // Everything printed so far is on the stream when this returns.
   void flush();
 
   // What is buffered and not yet written.
@@ -41,11 +43,18 @@ class TextBuffer {
     return text_.data() + used_;
   }
   void grow(std::size_t count);
+  // A full buffer goes to the stream on a thread of its own while the next
+  // one fills: the results are hundreds of megabytes, and their system
+  // writes then overlap the formatting instead of adding to it.
+  void hand_over();
+
+  struct Writer;
 
   std::FILE* out_;
   // Storage, of which the first used_ characters are the text.
   std::string text_;
   std::size_t used_ = 0;
+  std::unique_ptr<Writer> writer_;  // started at the first full buffer
 };
 
 }  // namespace stormcalc
