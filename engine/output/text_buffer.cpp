@@ -215,7 +215,8 @@ struct TextBuffer::Writer {
 };
 
 TextBuffer::TextBuffer(std::FILE* out) : out_(out) {
-  text_.resize(kFlushBytes + 2 * kFieldRoom);
+  // A buffer that never writes grows as its text does.
+  if (out_ != nullptr) text_.resize(kFlushBytes + 2 * kFieldRoom);
 }
 
 TextBuffer::~TextBuffer() {
