@@ -4,13 +4,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <system_error>
-#include <thread>
-#include <utility>
 
 namespace stormcalc {
 
@@ -160,60 +155,6 @@ char* place(char* out, const char* field, std::size_t length, int width, bool ru
 
 }  // namespace
 
-// One block at a time is written, in the order handed over; the stream is
-// touched by this thread only while a block is out.
-struct TextBuffer::Writer {
-  explicit Writer(std::FILE* stream) : out(stream), thread([this] { write_blocks(); }) {}
-  ~Writer() {
-    {
-      const std::lock_guard<std::mutex> lock(mutex);
-      done = true;
-    }
-    changed.notify_all();
-    thread.join();
-  }
-  Writer(const Writer&) = delete;
-  Writer& operator=(const Writer&) = delete;
-
-  // Waits for the block that is out, then sends the first `size` characters
-  // of `text`; `text` gets that block's storage back.
-  void start(std::string& text, std::size_t size) {
-    std::unique_lock<std::mutex> lock(mutex);
-    changed.wait(lock, [this] { return !busy; });
-    std::swap(block, text);
-    block_size = size;
-    busy = true;
-    lock.unlock();
-    changed.notify_all();
-  }
-  void wait() {
-    std::unique_lock<std::mutex> lock(mutex);
-    changed.wait(lock, [this] { return !busy; });
-  }
-
-  void write_blocks() {
-    std::unique_lock<std::mutex> lock(mutex);
-    for (;;) {
-      changed.wait(lock, [this] { return busy || done; });
-      if (!busy) return;
-      lock.unlock();
-      std::fwrite(block.data(), 1, block_size, out);
-      lock.lock();
-      busy = false;
-      changed.notify_all();
-    }
-  }
-
-  std::FILE* out;
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::string block;
-  std::size_t block_size = 0;
-  bool busy = false;
-  bool done = false;
-  std::thread thread;  // last: it starts once the rest is ready
-};
-
 TextBuffer::TextBuffer(std::FILE* out) : out_(out) {
   // A buffer that never writes grows as its text does.
   if (out_ != nullptr) text_.resize(kFlushBytes + 2 * kFieldRoom);
@@ -235,27 +176,10 @@ void TextBuffer::print(const char* format, ...) {
   }
   va_end(again);
   va_end(args);
-  if (used_ >= kFlushBytes) hand_over();
-}
-
-void TextBuffer::hand_over() {
-  if (out_ == nullptr) return;
-  if (!writer_) {
-    try {
-      writer_ = std::make_unique<Writer>(out_);
-    } catch (const std::system_error&) {
-      flush();  // no thread to be had: written here
-      return;
-    }
-  }
-  const std::size_t size = text_.size();
-  writer_->start(text_, used_);
-  used_ = 0;
-  if (text_.size() < size) text_.resize(size);
+  if (used_ >= kFlushBytes) flush();
 }
 
 void TextBuffer::flush() {
-  if (writer_) writer_->wait();
   if (used_ == 0 || out_ == nullptr) return;
   std::fwrite(text_.data(), 1, used_, out_);
   used_ = 0;

@@ -9,7 +9,6 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -43,18 +42,11 @@ class TextBuffer {
     return text_.data() + used_;
   }
   void grow(std::size_t count);
-  // A full buffer goes to the stream on a thread of its own while the next
-  // one fills: the results are hundreds of megabytes, and their system
-  // writes then overlap the formatting instead of adding to it.
-  void hand_over();
-
-  struct Writer;
 
   std::FILE* out_;
   // Storage, of which the first used_ characters are the text.
   std::string text_;
   std::size_t used_ = 0;
-  std::unique_ptr<Writer> writer_;  // started at the first full buffer
 };
 
 }  // namespace stormcalc

@@ -134,7 +134,7 @@ TEST(TextBuffer, WritesWhenFlushedAndAtTheEnd) {
   EXPECT_EQ(static_cast<long>(all.size()), 2 + 20000 * 8 + 4);
 }
 
-// Many full buffers go out while the next ones fill; the file must hold
+// Many full buffers go out one after another; the file must hold
 // every line once, in order, and a buffer with no stream keeps all of it.
 TEST(TextBuffer, ManyBuffersReachTheFileInOrder) {
   std::string expected;
