@@ -6,15 +6,40 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "run/driver.h"
 #include "run/run.h"
 #include "run/stop.h"
 
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv, argv + argc);
-  stormcalc::Run run;
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The process ends right after the run, and handing a million cells and
+// their lists back to the allocator one by one costs a tenth of a second
+// for nothing: the table is kept to the end. Sanitizer builds free it, so
+// that they still check every record's release.
+void keep_cell_table(stormcalc::Run& run) {
+  if (kSanitized) return;
+  // Without the memory for the holder the table is freed as usual.
+  static const stormcalc::CellTable* kept =
+      new (std::nothrow) stormcalc::CellTable(std::move(run.cells));
+  static_cast<void>(kept);
+}
+
+int run_main(stormcalc::Run& run, const std::vector<std::string>& args) {
   try {
     return stormcalc::run_stormcalc(run, args);
   } catch (const stormcalc::Stop& stop) {
@@ -32,4 +57,14 @@ int main(int argc, char** argv) {
     std::printf("\nGeneral out of memory error.\nProgram terminated\n");
     return 1;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv, argv + argc);
+  stormcalc::Run run;
+  const int status = run_main(run, args);
+  keep_cell_table(run);
+  return status;
 }

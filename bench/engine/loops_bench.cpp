@@ -1,5 +1,5 @@
-// Cost of the whole model through routing (reading, loops 1a and 1b, source
-// lists, routing from the outlet) on generated watersheds of 10,000, 100,000
+// Cost of the whole model (reading, loops 1a and 1b, source lists, routing
+// from the outlet, writing the results and GIS files) on generated watersheds of 10,000, 100,000
 // and 1,000,000 cells: seconds per phase, peak memory per cell, the ratio of
 // the run to a plain sequential read of the input file, and how the cost per
 // cell grows with the watershed (near 1.0 means linear).
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "erosion/loops.h"
+#include "output/results.h"
 #include "routing/routing.h"
 #include "routing/source_cells.h"
 #include "run/input_reader.h"
@@ -44,8 +45,9 @@ struct Timing {
   double loop_1b = 0;
   double source_lists = 0;
   double routing = 0;
+  double results = 0;     // the results and GIS files, closed
   double plain_read = 0;  // seconds to read the file's bytes and nothing more
-  double total() const { return read + loop_1a + loop_1b + source_lists + routing; }
+  double total() const { return read + loop_1a + loop_1b + source_lists + routing + results; }
 };
 
 // With `chain`, every cell drains into the next one and the last one out of
@@ -80,12 +82,21 @@ bool time_run(const std::string& path, Timing& t, bool chain = false) {
     start = Clock::now();
     stormcalc::ROUTING(run, run.outlet_cell);
     t.routing = seconds_since(start);
+    start = Clock::now();
+    std::FILE* results = std::fopen((path + ".nps").c_str(), "w");
+    std::FILE* gis = std::fopen((path + ".gis").c_str(), "w");
+    if (results == nullptr || gis == nullptr) throw stormcalc::Stop(1, 0);
+    stormcalc::write_results(run, results, gis);
+    std::fclose(results);
+    std::fclose(gis);
+    t.results = seconds_since(start);
     t.cells = run.num_cells;
   } catch (const stormcalc::Stop&) {
     ok = false;
   }
   run.trace.out = stdout;
   if (sink != nullptr) std::fclose(sink);
+  for (const char* suffix : {".nps", ".gis", ".error.log"}) std::filesystem::remove(path + suffix);
   return ok;
 }
 
@@ -116,9 +127,9 @@ int main(int argc, char** argv) {
   const int sizes[] = {10000, 100000, 1000000};
 
   std::vector<Timing> timings;
-  std::printf("%10s %8s %8s %8s %8s %8s %8s %11s %12s %9s %10s\n", "cells", "read s", "loop1a s",
-              "loop1b s", "lists s", "route s", "total s", "ns per cell", "loops ns/cell", "x read",
-              "peak B/cell");
+  std::printf("%10s %8s %8s %8s %8s %8s %8s %8s %11s %12s %9s %10s\n", "cells", "read s",
+              "loop1a s", "loop1b s", "lists s", "route s", "write s", "total s", "ns per cell",
+              "loops ns/cell", "x read", "peak B/cell");
   for (int n : sizes) {
     const std::string file = (dir / ("loops_bench_" + std::to_string(n) + ".dat")).string();
     const std::string command = "\"" + wsgen + "\" " + std::to_string(n) + " \"" + file + "\"";
@@ -138,9 +149,9 @@ int main(int argc, char** argv) {
     }
     // Peak memory grows with the largest watershed so far, so the figure per
     // cell is that of the watershed just run (the sizes run in ascending order).
-    std::printf("%10d %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %11.1f %12.1f %9.1f %10.0f\n", t.cells,
-                t.read, t.loop_1a, t.loop_1b, t.source_lists, t.routing, t.total(),
-                t.total() / t.cells * 1e9, (t.loop_1a + t.loop_1b) / t.cells * 1e9,
+    std::printf("%10d %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %11.1f %12.1f %9.1f %10.0f\n",
+                t.cells, t.read, t.loop_1a, t.loop_1b, t.source_lists, t.routing, t.results,
+                t.total(), t.total() / t.cells * 1e9, (t.loop_1a + t.loop_1b) / t.cells * 1e9,
                 t.plain_read > 0 ? t.total() / t.plain_read : 0.0, peak_memory_bytes() / t.cells);
     timings.push_back(t);
     if (n == sizes[2]) {
@@ -148,9 +159,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the run of the chain of %d cells stopped\n", n);
         return 1;
       }
-      std::printf("%10s %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %11.1f   (one chain of %d cells)\n",
-                  "chain", chain.read, chain.loop_1a, chain.loop_1b, chain.source_lists,
-                  chain.routing, chain.total(), chain.total() / chain.cells * 1e9, chain.cells);
+      std::printf(
+          "%10s %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %11.1f   (one chain of %d cells)\n",
+          "chain", chain.read, chain.loop_1a, chain.loop_1b, chain.source_lists, chain.routing,
+          chain.results, chain.total(), chain.total() / chain.cells * 1e9, chain.cells);
     }
   }
 
@@ -159,9 +171,10 @@ int main(int argc, char** argv) {
     const Timing& a = timings[i - 1];
     const Timing& b = timings[i];
     auto ratio = [&](double tb, double ta) { return (tb / b.cells) / (ta / a.cells); };
-    std::printf("%d -> %d cells: loop1a %.2f  loop1b %.2f  routing %.2f  whole run %.2f\n", a.cells,
-                b.cells, ratio(b.loop_1a, a.loop_1a), ratio(b.loop_1b, a.loop_1b),
-                ratio(b.routing, a.routing), ratio(b.total(), a.total()));
+    std::printf(
+        "%d -> %d cells: loop1a %.2f  loop1b %.2f  routing %.2f  write %.2f  whole run %.2f\n",
+        a.cells, b.cells, ratio(b.loop_1a, a.loop_1a), ratio(b.loop_1b, a.loop_1b),
+        ratio(b.routing, a.routing), ratio(b.results, a.results), ratio(b.total(), a.total()));
   }
   return 0;
 }

@@ -96,7 +96,7 @@ void write_feedlot(Run& run, TextBuffer& out) {
   for (int i = 1; i <= run.num_cells; ++i) {
     const COLLUMN_INFO& c = run.cell(i);
     for (const FEEDLOT_INFO& f : c.feedlots) {
-      run.trace.print("  %d ... Feedlot Output Being Created          \r", i);
+      run.trace.print_progress(i, " ... Feedlot Output Being Created          \r");
       out.print("%d %.3d %.3f %.3f %.3f %.3f %.3f %.3f %d\n", c.col_number, c.cell_division,
                 f.out_n_conc, f.out_p_conc, f.out_cod_conc, f.n_mass, f.p_mass, f.cod_mass,
                 f.rating);
@@ -157,7 +157,7 @@ void write_soil_loss(Run& run, TextBuffer& out, TextBuffer* gis) {
   out.print("SOIL_LOSS\n");
   if (gis != nullptr) gis->print("******* GIS SOIL LOSS OUTPUT *******\n");
   for (int i = 1; i <= run.num_cells; ++i) {
-    run.trace.print("  %d ... Soil Loss Output Being Created         \r", i);
+    run.trace.print_progress(i, " ... Soil Loss Output Being Created         \r");
     const SoilLossCell v = soil_loss_values(run, i);
     enter_sediment_column(run, i, v);
     const COLLUMN_INFO& c = run.cell(i);
@@ -183,7 +183,7 @@ void write_nutrient(Run& run, TextBuffer& out, TextBuffer* gis) {
   out.print("NUTRIENT\n");
   if (gis != nullptr) gis->print("******* GIS NUTRIENT OUTPUT *******\n");
   for (int i = 1; i <= run.num_cells; ++i) {
-    run.trace.print("  %d ... Nutrient Output Being Created           \r", i);
+    run.trace.print_progress(i, " ... Nutrient Output Being Created           \r");
     const COLLUMN_INFO& c = run.cell(i);
     const RUNOFF_INFO& r = c.runoff;
     const NutrientCell v = nutrient_values(run, i);
@@ -215,7 +215,7 @@ void write_pesticide(Run& run, TextBuffer& out) {
     PESTICIDE_INFO& p = c.pesticide;
     const double drained = c.routing.drainage_area;
     if (p.soluble_pest > 0) {
-      run.trace.print(" %d...Pesticide Output Being Created              \r", i);
+      run.trace.print_progress(" ", i, "...Pesticide Output Being Created              \r");
     }
     const NutrientCell own = nutrient_values(run, i);
     const double soluble_conc = per_area(p.soluble_pest * own.concentration_factor, drained);

@@ -47,9 +47,14 @@ class Trace {
 
   // A progress line, "  %d" with n and then `tail`, formatted by hand: on a
   // large watershed printf's cost would show in every pass over the cells.
-  void print_progress(int n, std::string_view tail) const {
-    char line[160] = {' ', ' '};
-    char* end = std::to_chars(line + 2, line + 14, n).ptr;
+  void print_progress(int n, std::string_view tail) const { print_progress("  ", n, tail); }
+
+  // The same with `head` before the number in place of the two spaces.
+  void print_progress(std::string_view head, int n, std::string_view tail) const {
+    char line[160];
+    const std::size_t lead = head.size() < 32 ? head.size() : 32;
+    head.copy(line, lead);
+    char* end = std::to_chars(line + lead, line + lead + 12, n).ptr;
     const std::size_t room = sizeof line - static_cast<std::size_t>(end - line);
     const std::size_t length = tail.size() < room ? tail.size() : room;
     tail.copy(end, length);

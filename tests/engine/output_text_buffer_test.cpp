@@ -134,5 +134,32 @@ TEST(TextBuffer, WritesWhenFlushedAndAtTheEnd) {
   EXPECT_EQ(static_cast<long>(all.size()), 2 + 20000 * 8 + 4);
 }
 
+// Many full buffers go out one after another; the file must hold
+// every line once, in order, and a buffer with no stream keeps all of it.
+TEST(TextBuffer, ManyBuffersReachTheFileInOrder) {
+  std::string expected;
+  char line[64];
+  for (int i = 0; i < 100000; ++i) {
+    std::snprintf(line, sizeof line, "%d %7.2f %s\n", i, i * 0.25, i % 2 ? "odd" : "even");
+    expected += line;
+  }
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  TextBuffer unwritten(nullptr);
+  {
+    TextBuffer text(file);
+    for (int i = 0; i < 100000; ++i) {
+      text.print("%d %7.2f %s\n", i, i * 0.25, i % 2 ? "odd" : "even");
+      unwritten.print("%d %7.2f %s\n", i, i * 0.25, i % 2 ? "odd" : "even");
+    }
+  }
+  std::string all(expected.size() + 1, '\0');
+  std::rewind(file);
+  all.resize(std::fread(all.data(), 1, all.size(), file));
+  std::fclose(file);
+  EXPECT_TRUE(all == expected) << all.size() << " bytes written, " << expected.size() << " printed";
+  EXPECT_TRUE(unwritten.pending() == expected);
+}
+
 }  // namespace
 }  // namespace stormcalc
