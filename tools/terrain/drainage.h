@@ -24,6 +24,18 @@ struct Drainage {
   size_t raised = 0;             // rasters raised by depression filling
 };
 
+// A walk along `order` reads the grids at rasters far apart: this asks for
+// the raster the walk reaches a few steps after step j (`ahead` of them,
+// negative when walking backwards), so that memory is fetched meanwhile.
+template <class... T>
+inline void prefetch_along(const std::vector<uint32_t>& order, size_t j, std::ptrdiff_t ahead,
+                           const T*... grids) {
+  const size_t k = j + static_cast<size_t>(ahead);
+  if (k >= order.size()) return;
+  const uint32_t i = order[k];
+  (__builtin_prefetch(grids + i), ...);
+}
+
 // Fills depressions and sets flow directions: each raster drains to its
 // steepest strictly lower neighbour on the filled surface; rasters on flats
 // drain towards the flat's way out; rasters with no lower neighbour at the
