@@ -9,7 +9,7 @@
 namespace terrain {
 namespace {
 
-constexpr std::ptrdiff_t kAhead = 16;  // steps of a walk along the order fetched ahead
+constexpr std::ptrdiff_t kAhead = 64;  // steps of a walk along the order fetched ahead
 
 // Place of each neighbour offset on the ring around a raster, counted
 // anticlockwise on the map (rows grow southwards): E, NE, N, NW, W, SW, S, SE.

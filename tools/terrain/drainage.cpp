@@ -13,7 +13,7 @@ namespace terrain {
 namespace {
 
 constexpr uint8_t kUnvisited = 255;
-constexpr std::ptrdiff_t kAhead = 16;  // steps of a walk along the order fetched ahead
+constexpr std::ptrdiff_t kAhead = 64;  // steps of a walk along the order fetched ahead
 
 struct Open {
   float elev;
@@ -149,16 +149,6 @@ size_t fill_and_direct(Grid<float>& elev, Grid<uint8_t>& code) {
       if (best_k) code[i] = static_cast<uint8_t>(best_k);
     }
   return raised;
-}
-
-size_t downstream(const Grid<uint8_t>& code, size_t i) {
-  const int k = code[i];
-  if (k == kNoFlow || k == 5) return kNoRaster;
-  const int r = static_cast<int>(i / code.ncols) + target_drow(k);
-  const int c = static_cast<int>(i % code.ncols) + target_dcol(k);
-  if (!code.contains(r, c)) return kNoRaster;
-  const size_t n = code.index(r, c);
-  return code[n] == kNoFlow ? kNoRaster : n;
 }
 
 Drainage drain(Grid<float> elev) {

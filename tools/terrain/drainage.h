@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dem.h"
+#include "flow_codes.h"
 #include "grid.h"
 
 namespace terrain {
@@ -46,7 +47,16 @@ size_t fill_and_direct(Grid<float>& elev, Grid<uint8_t>& code);
 
 // The raster that raster i drains to, or kNoRaster when its flow leaves the
 // terrain (off the grid, into no data, or code 0 or 5).
-size_t downstream(const Grid<uint8_t>& code, size_t i);
+// Inline: every walk over the grid asks it for every raster.
+inline size_t downstream(const Grid<uint8_t>& code, size_t i) {
+  const int k = code[i];
+  if (k == kNoFlow || k == 5) return kNoRaster;
+  const int r = static_cast<int>(i / code.ncols) + target_drow(k);
+  const int c = static_cast<int>(i % code.ncols) + target_dcol(k);
+  if (!code.contains(r, c)) return kNoRaster;
+  const size_t n = code.index(r, c);
+  return code[n] == kNoFlow ? kNoRaster : n;
+}
 
 // Everything above, from the elevations of a checked terrain model
 // (check_dem). The outlet is the raster with the largest upslope area among
