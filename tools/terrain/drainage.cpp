@@ -4,6 +4,7 @@
 #include <cstring>
 #include <deque>
 #include <queue>
+#include <type_traits>
 #include <utility>
 
 #include "flow_codes.h"
@@ -132,22 +133,31 @@ size_t fill_and_direct(Grid<float>& elev, Grid<uint8_t>& code) {
   // Steepest descent wherever a strictly lower neighbour exists. Paths that
   // keep to the flood directions only run on flats, towards rasters flooded
   // earlier, so no path can loop.
-  for (int r = 0; r < nrows; ++r)
-    for (int c = 0; c < ncols; ++c) {
-      const size_t i = elev.index(r, c);
-      if (code[i] == kNoFlow) continue;
-      double best = 0;
-      int best_k = 0;
-      for (int k : kNeighbourCodes) {
-        const int nr = r + target_drow(k), nc = c + target_dcol(k);
-        if (!elev.contains(nr, nc)) continue;
-        const float e = elev.at(nr, nc);
-        if (std::isnan(e) || !(e < elev[i])) continue;
-        const double slope = (elev[i] - e) / step_sides(k);
-        if (slope > best) best = slope, best_k = k;
-      }
-      if (best_k) code[i] = static_cast<uint8_t>(best_k);
+  // Away from the edge every neighbour is on the grid and goes unchecked.
+  auto descend = [&](int r, int c, auto away_from_edge) {
+    const size_t i = elev.index(r, c);
+    if (code[i] == kNoFlow) return;
+    const float here = elev[i];
+    double best = 0;
+    int best_k = 0;
+    for (int k : kNeighbourCodes) {
+      const int nr = r + target_drow(k), nc = c + target_dcol(k);
+      if (!away_from_edge && !elev.contains(nr, nc)) continue;
+      const float e = elev.at(nr, nc);
+      if (std::isnan(e) || !(e < here)) continue;
+      const double slope = (here - e) / step_sides(k);
+      if (slope > best) best = slope, best_k = k;
     }
+    if (best_k) code[i] = static_cast<uint8_t>(best_k);
+  };
+  for (int r = 0; r < nrows; ++r) {
+    const bool edge_row = r == 0 || r == nrows - 1;
+    for (int c = 0; c < ncols; ++c)
+      if (edge_row || c == 0 || c == ncols - 1)
+        descend(r, c, std::false_type{});
+      else
+        descend(r, c, std::true_type{});
+  }
   return raised;
 }
 
