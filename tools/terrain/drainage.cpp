@@ -69,12 +69,16 @@ size_t fill_and_direct(Grid<float>& elev, Grid<uint8_t>& code) {
   // raster that reached it, which is the way out of any flat or pit.
   std::priority_queue<Open, std::vector<Open>, std::greater<Open>> open;
   std::deque<uint32_t> pit;
+  // Without holes of no data only the grid's edge is rim.
+  bool holes = false;
+  for (float e : elev.v) holes |= std::isnan(e);
   for (int r = 0; r < nrows; ++r)
     for (int c = 0; c < ncols; ++c) {
       const size_t i = elev.index(r, c);
+      const bool edge = r == 0 || c == 0 || r == nrows - 1 || c == ncols - 1;
       if (std::isnan(elev[i])) {
         code[i] = kNoFlow;
-      } else if (on_rim(elev, r, c)) {
+      } else if (edge || (holes && on_rim(elev, r, c))) {
         code[i] = code_out_of_terrain(elev, r, c);
         open.push({elev[i], static_cast<uint32_t>(i)});
       }
@@ -82,7 +86,7 @@ size_t fill_and_direct(Grid<float>& elev, Grid<uint8_t>& code) {
   // The flood visits rasters in order of height, far apart in memory: the
   // elevation and code of a raster are kept side by side for it, so that a
   // visit touches one cache line per neighbouring row instead of two. The
-  // grids are given up meanwhile, so the flood needs no more memory.
+  // grids are given up while the flood runs and rebuilt after it.
   std::vector<FloodRaster> at(elev.size());
   for (size_t i = 0; i < at.size(); ++i) at[i] = FloodRaster(elev[i], code[i]);
   std::vector<float>().swap(elev.v);
@@ -99,9 +103,9 @@ size_t fill_and_direct(Grid<float>& elev, Grid<uint8_t>& code) {
     // The next raster of the flood is known already: its neighbourhood is
     // fetched from memory while this one is worked on.
     if (!pit.empty() || !open.empty()) {
-      const size_t next = pit.empty() ? open.top().index : pit.front();
-      for (size_t row = next >= static_cast<size_t>(ncols) ? next - ncols : next;
-           row <= next + ncols && row < at.size(); row += ncols)
+      const size_t coming = pit.empty() ? open.top().index : pit.front();
+      for (size_t row = coming >= static_cast<size_t>(ncols) ? coming - ncols : coming;
+           row <= coming + ncols && row < at.size(); row += ncols)
         __builtin_prefetch(&at[row > 0 ? row - 1 : 0]);
     }
     const int r = static_cast<int>(i / ncols), c = static_cast<int>(i % ncols);
