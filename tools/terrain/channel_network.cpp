@@ -9,6 +9,8 @@
 namespace terrain {
 namespace {
 
+constexpr std::ptrdiff_t kAhead = 64;  // steps of a walk along the order fetched ahead
+
 // Place of each neighbour offset on the ring around a raster, counted
 // anticlockwise on the map (rows grow southwards): E, NE, N, NW, W, SW, S, SE.
 int ring_position(int dcol, int drow) {
@@ -58,7 +60,9 @@ Network trace_network(const Drainage& d, uint32_t threshold) {
   // Channel rasters, upstream first: a raster with no channel inflow or with
   // two or more starts a channel; one with a single inflow continues it.
   std::vector<size_t> main_inflow_of;  // per channel: main inflow at its head
-  for (uint32_t i : d.order) {
+  for (size_t j = 0; j < d.order.size(); ++j) {
+    prefetch_along(d.order, j, kAhead, d.inside.v.data(), d.uparea.v.data());
+    const uint32_t i = d.order[j];
     if (!is_channel(i)) continue;
     const int r = static_cast<int>(i / ncols), c = static_cast<int>(i % ncols);
     int inflows = 0, top = 0, at_top = 0;
@@ -124,6 +128,8 @@ Network trace_network(const Drainage& d, uint32_t threshold) {
   // Hillslope rasters, downstream first, take the subarea of the channel
   // raster their flow first reaches.
   for (size_t j = d.order.size(); j-- > 0;) {
+    prefetch_along(d.order, j, -kAhead, d.inside.v.data(), d.uparea.v.data(), code.v.data(),
+                   net.subwta.v.data());
     const size_t i = d.order[j];
     if (!d.inside[i] || is_channel(i)) continue;
     const size_t t = downstream(code, i);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dem.h"
+#include "flow_codes.h"
 #include "grid.h"
 
 namespace terrain {
@@ -24,6 +25,18 @@ struct Drainage {
   size_t raised = 0;             // rasters raised by depression filling
 };
 
+// A walk along `order` reads the grids at rasters far apart: this asks for
+// the raster the walk reaches a few steps after step j (`ahead` of them,
+// negative when walking backwards), so that memory is fetched meanwhile.
+template <class... T>
+inline void prefetch_along(const std::vector<uint32_t>& order, size_t j, std::ptrdiff_t ahead,
+                           const T*... grids) {
+  const size_t k = j + static_cast<size_t>(ahead);
+  if (k >= order.size()) return;
+  const uint32_t i = order[k];
+  (__builtin_prefetch(grids + i), ...);
+}
+
 // Fills depressions and sets flow directions: each raster drains to its
 // steepest strictly lower neighbour on the filled surface; rasters on flats
 // drain towards the flat's way out; rasters with no lower neighbour at the
@@ -34,7 +47,16 @@ size_t fill_and_direct(Grid<float>& elev, Grid<uint8_t>& code);
 
 // The raster that raster i drains to, or kNoRaster when its flow leaves the
 // terrain (off the grid, into no data, or code 0 or 5).
-size_t downstream(const Grid<uint8_t>& code, size_t i);
+// Inline: every walk over the grid asks it for every raster.
+inline size_t downstream(const Grid<uint8_t>& code, size_t i) {
+  const int k = code[i];
+  if (k == kNoFlow || k == 5) return kNoRaster;
+  const int r = static_cast<int>(i / code.ncols) + target_drow(k);
+  const int c = static_cast<int>(i % code.ncols) + target_dcol(k);
+  if (!code.contains(r, c)) return kNoRaster;
+  const size_t n = code.index(r, c);
+  return code[n] == kNoFlow ? kNoRaster : n;
+}
 
 // Everything above, from the elevations of a checked terrain model
 // (check_dem). The outlet is the raster with the largest upslope area among

@@ -91,16 +91,16 @@ void write_project_files(const Project& p, const fs::path& dir) {
   const Network& net = p.network;
   const int nr = d.code.nrows, nc = d.code.ncols;
   auto at = [nc](int r, int c) { return static_cast<size_t>(r) * nc + c; };
-  const RasterValue relief = [&](int r, int c) {
+  const auto relief = [&](int r, int c) {
     const float e = d.elev[at(r, c)];
     return std::isnan(e) ? 0u : relief_units(e);
   };
-  const RasterValue flovec = [&](int r, int c) { return uint32_t{d.code[at(r, c)]}; };
-  const RasterValue uparea = [&](int r, int c) { return d.uparea[at(r, c)]; };
-  const RasterValue bound = [&](int r, int c) { return uint32_t{d.inside[at(r, c)]}; };
-  const RasterValue netw = [&](int r, int c) { return uint32_t{net.strahler[at(r, c)]}; };
-  const RasterValue subwta = [&](int r, int c) { return net.subwta[at(r, c)]; };
-  const RasterValue cell = [&](int r, int c) { return p.kalvor.cell_of[at(r, c)]; };
+  const auto flovec = [&](int r, int c) { return uint32_t{d.code[at(r, c)]}; };
+  const auto uparea = [&](int r, int c) { return d.uparea[at(r, c)]; };
+  const auto bound = [&](int r, int c) { return uint32_t{d.inside[at(r, c)]}; };
+  const auto netw = [&](int r, int c) { return uint32_t{net.strahler[at(r, c)]}; };
+  const auto subwta = [&](int r, int c) { return net.subwta[at(r, c)]; };
+  const auto cell = [&](int r, int c) { return p.kalvor.cell_of[at(r, c)]; };
 
   write_binary_raster(dir / "relief.out", nr, nc, 4, relief);
   write_binary_raster(dir / "flovec.out", nr, nc, 1, flovec);
