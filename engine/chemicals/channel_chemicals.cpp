@@ -5,6 +5,7 @@
 
 #include "run/constants.h"
 #include "run/particle_classes.h"
+#include "run/receiving_cell.h"
 #include "run/record_layouts.h"
 #include "run/run.h"
 
@@ -116,7 +117,7 @@ NutrientTriple channel_nutrient_reduction(Run& run, int cell, double duration) {
     t->phosphorus.decay_factor = static_cast<float>(pct.p);
     t->cod.decay_factor = static_cast<float>(pct.cod);
   }
-  if (c.rec_cell_position == 0) {
+  if (!has_receiving_cell(c)) {
     // A sinkhole keeps its dissolved load.
     ro.soluble_n = ro.soluble_p = ro.soluble_cod = 0;
     return pct;
@@ -154,7 +155,7 @@ void attached_nutrient_routing(Run& run, int cell) {
     n_out += s.class_weight[k] * ratio * n_in;
     p_out += s.class_weight[k] * ratio * p_in;
   }
-  if (c.rec_cell_position == 0) n_out = p_out = 0;  // a sinkhole keeps them
+  if (!has_receiving_cell(c)) n_out = p_out = 0;  // a sinkhole keeps them
   ro.attached_n = static_cast<float>(n_out);
   ro.attached_p = static_cast<float>(p_out);
   if (run.switches.source_accounting) {

@@ -7,6 +7,7 @@
 #include "run/checked_value.h"
 #include "run/constants.h"
 #include "run/particle_classes.h"
+#include "run/receiving_cell.h"
 #include "run/record_layouts.h"
 #include "run/run.h"
 #include "run/stop.h"
@@ -418,7 +419,7 @@ PesticideRouting PESTICIDE_ROUTING(Run& run, double sediment, double runoff_volu
     }
   }
   r.total = r.attached_passing + soluble;
-  const bool passes = c.rec_cell_position != 0;
+  const bool passes = has_receiving_cell(c);
   if (passes && sediment_per_acre > 0) {
     r.enrichment = kEnrichmentCoefficient *
                    std::pow(sediment_per_acre * kLbPerAcreToKgPerHa, kEnrichmentExponent) *

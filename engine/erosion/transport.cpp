@@ -5,6 +5,7 @@
 
 #include "run/constants.h"
 #include "run/particle_classes.h"
+#include "run/receiving_cell.h"
 #include "run/run.h"
 
 namespace stormcalc {
@@ -116,7 +117,7 @@ void transport_step(Run& run, int cell, const TransportIncrement& inc) {
   SedimentState& s = run.sediment;
   const Trace& t = run.trace;
   const bool trace = t.sediment();
-  if (c.rec_cell_position == 0) {
+  if (!has_receiving_cell(c)) {
     // A sinkhole keeps all that reaches it.
     for (int k = 1; k <= kParticleClasses; ++k) {
       s.increment_yield[k] = 0;

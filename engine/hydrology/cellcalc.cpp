@@ -11,6 +11,7 @@
 #include "run/checked_value.h"
 #include "run/constants.h"
 #include "run/particle_classes.h"
+#include "run/receiving_cell.h"
 #include "run/record_layouts.h"
 #include "run/run.h"
 
@@ -111,7 +112,7 @@ void route_pesticide(Run& run, int cell) {
   if (!(pest.sediment_pest > 0 || pest.soluble_pest > 0)) return;
   pest.sediment_pest_in = pest.sediment_pest;
   pest.soluble_pest_in = pest.soluble_pest;
-  if (c.rec_cell_position == 0 || !run.pesticide) {
+  if (!has_receiving_cell(c) || !run.pesticide) {
     // A sinkhole keeps what reaches it.
     pest.sediment_pest = pest.soluble_pest = 0;
     return;

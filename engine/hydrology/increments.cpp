@@ -8,6 +8,7 @@
 #include "hydrology/peak_flow.h"
 #include "run/binary_files.h"
 #include "run/constants.h"
+#include "run/receiving_cell.h"
 #include "run/record_layouts.h"
 #include "run/run.h"
 #include "run/stop.h"
@@ -195,7 +196,7 @@ void build_hydrograph(Run& run, int cell, CellHydrograph& h) {
     h.top = std::move(top);
     h.bottom = std::move(bottom);
   }
-  h.passes = c.rec_cell_position != 0;
+  h.passes = has_receiving_cell(c);
 
   h.area_above = static_cast<float>(r.drainage_area - c.cell_area);
   h.runoff_above =
