@@ -20,6 +20,7 @@
 
 #include "erosion/loops.h"
 #include "output/results.h"
+#include "routing/receiving_cells.h"
 #include "routing/routing.h"
 #include "routing/source_cells.h"
 #include "run/input_reader.h"
@@ -70,11 +71,14 @@ bool time_run(const std::string& path, Timing& t, bool chain = false) {
       run.cell(i).rec_cell = run.cell(i).col_number + 1;
       run.cell(i).rec_cell_division = 0;
     }
+    // The receiving map is built once for both loops, as a run does; its
+    // cost counts to loop 1a.
     start = Clock::now();
-    stormcalc::loop_1a(run);
+    const stormcalc::ReceivingMap map(run);
+    stormcalc::loop_1a(run, map);
     t.loop_1a = seconds_since(start);
     start = Clock::now();
-    stormcalc::loop_1b(run);
+    stormcalc::loop_1b(run, map);
     t.loop_1b = seconds_since(start);
     start = Clock::now();
     run.outlet_cell = stormcalc::SRC_CELLS(run, run.num_cells);

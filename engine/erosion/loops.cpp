@@ -290,7 +290,14 @@ void overland_walk(Run& run, int cell, const ReceivingMap& map, double runoff, d
 }
 
 void loop_1a(Run& run) {
-  const ReceivingMap map(run);
+  loop_1a(run, ReceivingMap(run));
+}
+
+void loop_1b(Run& run) {
+  loop_1b(run, ReceivingMap(run));
+}
+
+void loop_1a(Run& run, const ReceivingMap& map) {
   const WATERSHED_INFO& ws = run.watershed;
   for (int i = 1; i <= run.num_cells; ++i) {
     const PreparedCell prepared = prepare_cell(run, i, CellLoop::k1a, map);
@@ -307,8 +314,7 @@ void loop_1a(Run& run) {
   }
 }
 
-void loop_1b(Run& run) {
-  const ReceivingMap map(run);
+void loop_1b(Run& run, const ReceivingMap& map) {
   for (int i = 1; i <= run.num_cells; ++i) loop_1b_cell(run, i, map);
 }
 

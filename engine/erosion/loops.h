@@ -17,6 +17,11 @@ void loop_1a(Run& run);
 // Loop 1b over cells 1..num_cells ("erosion in cells"); loop 1a must have run.
 void loop_1b(Run& run);
 
+// The same loops on a receiving map built beforehand: the cell and receiving
+// references do not change in the loops, so one map serves both.
+void loop_1a(Run& run, const ReceivingMap& map);
+void loop_1b(Run& run, const ReceivingMap& map);
+
 // The overland walk of loop 1a for cell `cell`, whose runoff is `runoff` and
 // bare-soil runoff `bare_runoff` (inches): the cell's area and runoff volumes
 // are added to every cell downslope that its flow reaches through cells

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "run/pow_memo.h"
 #include "run/run.h"
 #include "run/value_check.h"
 
@@ -133,13 +134,15 @@ SlopeLengthResult slope_length_erosion(const SlopeLengthInput& in) {
 
   const UnitLengthTerms unit = unit_length_terms(m, r.direction);
   const double per_unit = d * unit.length * unit.direction;
-  r.l_dg = (std::pow(r.lambda_out, m + 1) - std::pow(r.lambda_in, m + 1)) / per_unit;
+  // Cells of one size without upslope area share their lengths, and cells
+  // below them share the few sums of the areas above.
+  static thread_local PowMemo pow;
+  r.l_dg = (pow(r.lambda_out, m + 1) - pow(r.lambda_in, m + 1)) / per_unit;
   // Unweighted lengths (no upslope area, or runoff as high upslope as in the
   // cell) give the same factor without working the powers again.
   r.l_pk = r.weighted_lambda_in == r.lambda_in && r.weighted_lambda_out == r.lambda_out
                ? r.l_dg
-               : (std::pow(r.weighted_lambda_out, m + 1) - std::pow(r.weighted_lambda_in, m + 1)) /
-                     per_unit;
+               : (pow(r.weighted_lambda_out, m + 1) - pow(r.weighted_lambda_in, m + 1)) / per_unit;
   r.rc_m = (r.rc_cell * d + r.rc_in * r.lambda_in) / r.weighted_lambda_out;
 
   switch (in.erosion_method) {

@@ -2,7 +2,7 @@
 // overland duration and the concentration time.
 #pragma once
 
-#include <cmath>
+#include "run/pow_memo.h"
 
 namespace stormcalc {
 
@@ -17,12 +17,14 @@ inline constexpr double kMaxShallowLength = 150.0;
 // Sheet-flow time, hours (Manning's kinematic solution): n roughness, length
 // in feet, rainfall in inches, slope as a fraction.
 inline double tr55_sheet_time(double n, double length, double rainfall, double slope) {
-  return 0.007 * std::pow(n * length, 0.8) / (std::pow(rainfall, 0.5) * std::pow(slope, 0.4));
+  static thread_local PowMemo pow;
+  return 0.007 * pow(n * length, 0.8) / (pow(rainfall, 0.5) * pow(slope, 0.4));
 }
 
 // Velocity of shallow concentrated flow on unpaved ground, ft/s, before the cap.
 inline double tr55_shallow_velocity(double slope) {
-  return 16.1345 * std::pow(slope, 0.5);
+  static thread_local PowMemo pow;
+  return 16.1345 * pow(slope, 0.5);
 }
 
 }  // namespace stormcalc

@@ -1,6 +1,7 @@
 #include "routing/receiving_cells.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "run/run.h"
 
@@ -69,13 +70,10 @@ void RCLMAP(Run& run, int cell) {
   apply_receiving(run, cell, look_up_receiving(run, cell));
 }
 
-KeyIndex::KeyIndex(const Run& run)
-    : keys_(static_cast<std::size_t>(std::max(run.num_cells, 0)) + 1) {
-  for (int i = 1; i <= run.num_cells; ++i) {
-    keys_[static_cast<std::size_t>(i)] = cell_key(run.cell(i));
-    if (i > 1 && keys_[static_cast<std::size_t>(i)] <= keys_[static_cast<std::size_t>(i - 1)]) {
-      strictly_rising_ = false;
-    }
+KeyIndex::KeyIndex(std::vector<int64_t> keys) : keys_(std::move(keys)) {
+  if (keys_.empty()) keys_.push_back(0);
+  for (std::size_t i = 2; i < keys_.size(); ++i) {
+    if (keys_[i] <= keys_[i - 1]) strictly_rising_ = false;
   }
 }
 
@@ -133,9 +131,19 @@ ReceivingLookup KeyIndex::search(int64_t key, int near) const {
 }
 
 ReceivingMap::ReceivingMap(const Run& run) : coded_(static_cast<std::size_t>(run.num_cells) + 1) {
-  const KeyIndex index(run);
+  // Both keys of a cell sit in the first bytes of its record: one pass over
+  // the table collects them.
+  const std::size_t n = static_cast<std::size_t>(std::max(run.num_cells, 0));
+  std::vector<int64_t> keys(n + 1);
+  std::vector<int64_t> receiving(n + 1);
+  for (std::size_t i = 1; i <= n; ++i) {
+    const COLLUMN_INFO& c = run.cells[i];
+    keys[i] = cell_key(c);
+    receiving[i] = receiving_key(c);
+  }
+  const KeyIndex index(std::move(keys));
   for (int i = 1; i <= run.num_cells; ++i) {
-    const int64_t key = receiving_key(run.cell(i));
+    const int64_t key = receiving[static_cast<std::size_t>(i)];
     ReceivingLookup found;
     if (key == 0) {
       found = {0, ReceivingOutcome::kResolved};

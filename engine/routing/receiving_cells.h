@@ -80,7 +80,8 @@ class ReceivingMap {
 // cell), and otherwise by the same bisection, probe for probe.
 class KeyIndex {
  public:
-  explicit KeyIndex(const Run& run);
+  // `keys` holds the cell keys of positions 1..N, entry 0 unused.
+  explicit KeyIndex(std::vector<int64_t> keys);
   // search_key(run, key); `near` is a position to start looking from.
   ReceivingLookup search(int64_t key, int near) const;
   int64_t last_key() const { return keys_.back(); }

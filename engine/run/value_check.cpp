@@ -1,7 +1,5 @@
 #include "run/value_check.h"
 
-#include <cmath>
-
 #include "run/particle_classes.h"
 #include "run/run.h"
 #include "run/stop.h"
@@ -18,10 +16,6 @@ void stop_on_bad_value(Run& run, int cell, const char* what, const char* name, d
   stop_with_message(run, format_text("\nError: %s of cell %d (cell number %d) cannot be "
                                      "computed: %s is %g\n",
                                      what, cell, cell_number(run, cell), name, value));
-}
-
-void require_finite(Run& run, int cell, const char* what, const char* name, double value) {
-  if (!std::isfinite(value)) stop_on_bad_value(run, cell, what, name, value);
 }
 
 void require_soil_type(Run& run, int cell, int soil_type, const char* which) {
