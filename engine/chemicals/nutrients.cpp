@@ -6,6 +6,7 @@
 
 #include "chemicals/soil_density.h"
 #include "run/checked_value.h"
+#include "run/math_memo.h"
 #include "run/particle_classes.h"
 #include "run/record_layouts.h"
 #include "run/run.h"
@@ -97,12 +98,14 @@ SoilNutrResult soil_nutr(Run& run, int cell, double runoff) {
     r.runoff_n = soil.n_runoff_extraction / tp;
     r.down_p = soil.p_leach_extraction / tp;
     r.runoff_p = soil.p_runoff_extraction / tp;
-    // What infiltration has not carried down, the runoff extracts.
+    // What infiltration has not carried down, the runoff extracts. The
+    // terms depend on the soil and the runoff depth only, which repeat.
+    static thread_local ExpMemo exp;
     n_out = (r.avail_n - r.rain_n_conc) *
-            (std::exp(-r.down_n * i) - std::exp(-r.down_n * i - r.runoff_n * q)) / f;
+            (exp(-r.down_n * i) - exp(-r.down_n * i - r.runoff_n * q)) / f;
     if (e > 0) n_out += r.rain_n * q / e;
     p_out = (r.avail_p - r.avail_initial_p) *
-                (std::exp(-r.down_p * i) - std::exp(-r.down_p * i - r.runoff_p * q)) / f +
+                (exp(-r.down_p * i) - exp(-r.down_p * i - r.runoff_p * q)) / f +
             r.avail_initial_p * r.runoff_p * q / f;
     n_out /= kLbPerAcreToKgPerHa;
     p_out /= kLbPerAcreToKgPerHa;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "run/pow_memo.h"
+#include "run/math_memo.h"
 #include "run/run.h"
 #include "run/value_check.h"
 

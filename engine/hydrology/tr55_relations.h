@@ -2,7 +2,7 @@
 // overland duration and the concentration time.
 #pragma once
 
-#include "run/pow_memo.h"
+#include "run/math_memo.h"
 
 namespace stormcalc {
 
