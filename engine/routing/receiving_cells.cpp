@@ -59,7 +59,7 @@ ReceivingLookup look_up_receiving(const Run& run, int cell) {
 void apply_receiving(Run& run, int cell, ReceivingLookup lookup) {
   print_search_message(run, lookup.outcome);
   run.cell(cell).rec_cell_position = lookup.position;
-  if (run.trace.c(21)) {
+  if (run.trace.c(kRclmapTrace)) {
     run.trace.print("RCLMAP routine: \n");
     run.trace.print("   Input:  %d...col_number\n", cell);
     run.trace.print("   Output: %d...rec_cell_position\n", run.cell(cell).rec_cell_position);

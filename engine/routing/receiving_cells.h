@@ -3,14 +3,14 @@
 // 0 for "no receiving cell" and N + 1 for the outside of the watershed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "run/records.h"
+#include "run/run.h"
 
 namespace stormcalc {
-
-struct Run;
 
 // A cell key is cell number x 1000 + three-digit subdivision code; the cell
 // table is in ascending key order. Keys are 64-bit so that large cell numbers
@@ -51,6 +51,9 @@ int key_search(Run& run, int64_t key);
 // draining into whichever cell the search probed last.
 ReceivingLookup look_up_receiving(const Run& run, int cell);
 
+// Routine-trace switch of RCLMAP.
+inline constexpr int kRclmapTrace = 21;
+
 // Stores a resolved lookup as `rec_cell_position` of cell `cell`, printing the
 // search's message and the RCLMAP trace exactly as a fresh map run would.
 void apply_receiving(Run& run, int cell, ReceivingLookup lookup);
@@ -65,8 +68,17 @@ class ReceivingMap {
  public:
   explicit ReceivingMap(const Run& run);
   ReceivingLookup lookup(int cell) const;
-  // RCLMAP of cell `cell` from the remembered lookup.
-  void map(Run& run, int cell) const { apply_receiving(run, cell, lookup(cell)); }
+  // RCLMAP of cell `cell` from the remembered lookup. The loops re-map every
+  // cell they pass, so a resolved position without the routine trace is
+  // stored here, without the call.
+  void map(Run& run, int cell) const {
+    const int32_t code = coded_[static_cast<std::size_t>(cell)];
+    if (code >= 0 && !run.trace.c(kRclmapTrace)) {
+      run.cell(cell).rec_cell_position = code;
+      return;
+    }
+    apply_receiving(run, cell, lookup(cell));
+  }
 
  private:
   // Position, or a negative code for a problem outcome (whose position is 0).
