@@ -137,6 +137,16 @@ TEST(SourceCells, InvertsTheMapInAscendingOrder) {
   SRC_CELLS(run, 10);
   EXPECT_EQ(positions_of(run.cell(10).source_cells), (std::vector<int>{3, 5, 9}));
   EXPECT_EQ(positions_of(run.sinkholes), (std::vector<int>{1, 7}));
+
+  // A build over fewer cells empties the lists beyond them too, and a cell
+  // that no longer receives loses its list.
+  run.cell(4).rec_cell_position = 0;
+  EXPECT_EQ(SRC_CELLS(run, 5), 5);                 // 3 and 5 drain into 10, beyond the five
+  EXPECT_TRUE(run.cell(2).source_cells.empty());   // 4 is now a sinkhole
+  EXPECT_TRUE(run.cell(4).source_cells.empty());   // its source 6 is beyond
+  EXPECT_TRUE(run.cell(10).source_cells.empty());  // itself beyond
+  EXPECT_EQ(positions_of(run.cell(3).source_cells), (std::vector<int>{2}));
+  EXPECT_EQ(positions_of(run.sinkholes), (std::vector<int>{1, 4}));
 }
 
 TEST(SourceCells, WithoutAnOutsideDrainRoutingStartsAtCellOne) {
