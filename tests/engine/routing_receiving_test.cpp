@@ -74,6 +74,41 @@ TEST(ReceivingMap, ResolvesReferencesToPositions) {
   }
 }
 
+// Whatever order the keys are in, the remembered map resolves a reference as
+// the search over the cell table does, probe for probe.
+TEST(ReceivingMap, AgreesWithTheTableSearchWhateverTheKeyOrder) {
+  struct Table {
+    const char* what;
+    std::vector<Key> keys;
+  };
+  const Table tables[] = {
+      {"rising", {{1, 0}, {2, 0}, {3, 100}, {5, 0}, {9, 0}}},
+      {"out of order", {{1, 0}, {5, 0}, {2, 0}, {3, 100}, {9, 0}}},
+      {"a key twice", {{1, 0}, {2, 0}, {2, 0}, {5, 0}, {9, 0}}},
+      {"falling", {{9, 0}, {5, 0}, {3, 100}, {2, 0}, {1, 0}}},
+  };
+  const Key references[] = {{0, 0}, {1, 0}, {2, 0}, {3, 100}, {4, 0}, {5, 0}, {9, 0}, {10, 0}};
+  for (const Table& t : tables) {
+    SCOPED_TRACE(t.what);
+    stormcalc::Run run;
+    make_table(run, t.keys);
+    for (const Key& ref : references) {
+      SCOPED_TRACE(ref.number);
+      for (int i = 1; i <= run.num_cells; ++i) {
+        run.cell(i).rec_cell = ref.number;
+        run.cell(i).rec_cell_division = ref.division;
+      }
+      const ReceivingMap map(run);
+      for (int i = 1; i <= run.num_cells; ++i) {
+        const ReceivingLookup expected = look_up_receiving(run, i);
+        const ReceivingLookup found = map.lookup(i);
+        EXPECT_EQ(found.position, expected.position) << "cell " << i;
+        EXPECT_EQ(found.outcome, expected.outcome) << "cell " << i;
+      }
+    }
+  }
+}
+
 TEST(ReceivingMap, KeySearchReportsAndReturnsZeroWhenMissing) {
   stormcalc::Run run;
   make_table(run, {{10, 0}, {20, 0}, {30, 0}, {40, 0}});
