@@ -104,63 +104,84 @@ UnitLengthTerms unit_length_terms(double m, double direction) {
 }  // namespace
 
 SlopeLengthResult slope_length_erosion(const SlopeLengthInput& in) {
-  SlopeLengthResult r;
+  // Every field is worked below and the result built at the end, so that no
+  // zeroed result is written first.
   const double a = in.cell_area;
   const double p = in.rainfall;
-  r.exponent = slope_length_exponent(in.land_slope);
-  r.cell_side = std::sqrt(a) * kCellSidePerRootAcre;
-  r.direction = direction_factor(in.flow_direction);
-  const double m = r.exponent;
-  const double d = r.cell_side;
+  const double m = slope_length_exponent(in.land_slope);
+  const double d = std::sqrt(a) * kCellSidePerRootAcre;
+  const double direction = direction_factor(in.flow_direction);
 
   // Runoff ratios. Without rain there is no runoff to weight by: the ratios
   // are 0 rather than 0/0.
+  double rc_in = 0;
+  double rc_out = 0;
+  double rc_cell = 0;
+  double qc_bare = 0;
   if (p > 0) {
-    r.rc_in = (in.upslope_area > 0 ? in.upslope_runoff / in.upslope_area : in.upslope_runoff) / p;
-    r.rc_out = ((in.runoff * a + in.upslope_runoff) / (in.upslope_area + a)) / p;
-    r.rc_cell = in.runoff / p;
-    r.qc_bare = ((in.bare_runoff * a + in.upslope_bare_runoff) / (in.upslope_area + a)) / p;
+    rc_in = (in.upslope_area > 0 ? in.upslope_runoff / in.upslope_area : in.upslope_runoff) / p;
+    rc_out = ((in.runoff * a + in.upslope_runoff) / (in.upslope_area + a)) / p;
+    rc_cell = in.runoff / p;
+    qc_bare = ((in.bare_runoff * a + in.upslope_bare_runoff) / (in.upslope_area + a)) / p;
   }
 
-  r.lambda_in = d * in.upslope_area / a;
-  r.lambda_out = r.lambda_in + d;
+  const double lambda_in = d * in.upslope_area / a;
+  const double lambda_out = lambda_in + d;
   // Runoff weighting shortens the upslope length where the upslope area sheds
   // less water than the cell. When neither the cell nor its upslope area runs
   // off (rc_out = 0, hence rc_in = 0) the weight is 0/0; the runoff-free
   // slope is then taken at its plain length, so the L factor falls back to
   // the unweighted Desmet-Govers value.
-  r.weighted_lambda_in = r.rc_out != 0 ? r.lambda_in * r.rc_in / r.rc_out : r.lambda_in;
-  r.weighted_lambda_out = r.weighted_lambda_in + d;
+  const double weighted_lambda_in = rc_out != 0 ? lambda_in * rc_in / rc_out : lambda_in;
+  const double weighted_lambda_out = weighted_lambda_in + d;
 
-  const UnitLengthTerms unit = unit_length_terms(m, r.direction);
+  const UnitLengthTerms unit = unit_length_terms(m, direction);
   const double per_unit = d * unit.length * unit.direction;
   // Cells of one size without upslope area share their lengths, and cells
   // below them share the few sums of the areas above.
   static thread_local PowMemo pow;
-  r.l_dg = (pow(r.lambda_out, m + 1) - pow(r.lambda_in, m + 1)) / per_unit;
+  const double l_dg = (pow(lambda_out, m + 1) - pow(lambda_in, m + 1)) / per_unit;
   // Unweighted lengths (no upslope area, or runoff as high upslope as in the
   // cell) give the same factor without working the powers again.
-  r.l_pk = r.weighted_lambda_in == r.lambda_in && r.weighted_lambda_out == r.lambda_out
-               ? r.l_dg
-               : (pow(r.weighted_lambda_out, m + 1) - pow(r.weighted_lambda_in, m + 1)) / per_unit;
-  r.rc_m = (r.rc_cell * d + r.rc_in * r.lambda_in) / r.weighted_lambda_out;
+  const double l_pk =
+      weighted_lambda_in == lambda_in && weighted_lambda_out == lambda_out
+          ? l_dg
+          : (pow(weighted_lambda_out, m + 1) - pow(weighted_lambda_in, m + 1)) / per_unit;
+  const double rc_m = (rc_cell * d + rc_in * lambda_in) / weighted_lambda_out;
 
+  double erosion;
   switch (in.erosion_method) {
     case kDesmetGovers:
-      r.erosion = in.unit_erosion * r.l_dg;
+      erosion = in.unit_erosion * l_dg;
       break;
     case kKinnell:
-      r.erosion = in.unit_erosion * r.l_pk;
+      erosion = in.unit_erosion * l_pk;
       break;
     case kUsleM:
-      r.erosion = in.unit_erosion * r.l_pk * r.rc_m;
+      erosion = in.unit_erosion * l_pk * rc_m;
       break;
     case kUsleMLite:
     default:
-      r.erosion = in.unit_erosion * r.l_pk * r.qc_bare;
+      erosion = in.unit_erosion * l_pk * qc_bare;
       break;
   }
-  return r;
+  return SlopeLengthResult{
+      .exponent = m,
+      .cell_side = d,
+      .direction = direction,
+      .rc_in = rc_in,
+      .rc_out = rc_out,
+      .rc_cell = rc_cell,
+      .qc_bare = qc_bare,
+      .lambda_in = lambda_in,
+      .lambda_out = lambda_out,
+      .weighted_lambda_in = weighted_lambda_in,
+      .weighted_lambda_out = weighted_lambda_out,
+      .l_dg = l_dg,
+      .l_pk = l_pk,
+      .rc_m = rc_m,
+      .erosion = erosion,
+  };
 }
 
 SlopeLengthResult cell_erosion(Run& run, int cell, double runoff, double bare_runoff) {
