@@ -56,79 +56,104 @@ SoilNutrResult soil_nutr(Run& run, int cell, double runoff) {
     t.print("1.11 CALCULATE NUTRIENT RUNOFF VALUES\n");
   }
 
-  SoilNutrResult r;
-  r.rainfall_mm = run.watershed.storm_rainfall * kMmPerInch;
-  r.runoff_mm = runoff * kMmPerInch;
-  const double p = r.rainfall_mm;
-  const double q = r.runoff_mm;
-  r.porosity = porosity(bulk_dens(run, soil.soil_id));
-  const double phi = r.porosity;
-  r.n_fertilizer = mgt.n_fertilizer * kLbPerAcreToKgPerHa;
-  r.p_fertilizer = mgt.p_fertilizer * kLbPerAcreToKgPerHa;
+  // The terms are worked as locals and the result built from them once, so
+  // that no zeroed result is written first.
+  const double p = run.watershed.storm_rainfall * kMmPerInch;
+  const double q = runoff * kMmPerInch;
+  const double phi = porosity(bulk_dens(run, soil.soil_id));
+  const double n_fertilizer = mgt.n_fertilizer * kLbPerAcreToKgPerHa;
+  const double p_fertilizer = mgt.p_fertilizer * kLbPerAcreToKgPerHa;
 
-  r.soluble_n = soil.pore_water_n * kPoreWaterToKgHa * phi;
-  r.soluble_p = soil.pore_water_p * kPoreWaterToKgHa * phi;
-  r.initial_p = r.soluble_p;
-  const double soil_n_before_fertilizer = r.soluble_n;
-  r.rain_n = run.watershed.rainfall_n_conc * p * kRainConcToKgHa;
-  double n_out = r.rain_n;
+  double soluble_n = soil.pore_water_n * kPoreWaterToKgHa * phi;
+  double soluble_p = soil.pore_water_p * kPoreWaterToKgHa * phi;
+  const double initial_p = soluble_p;
+  const double soil_n_before_fertilizer = soluble_n;
+  const double rain_n = run.watershed.rainfall_n_conc * p * kRainConcToKgHa;
+  double n_out = rain_n;
   double p_out = 0;
 
-  const double n_fert_available = mgt.n_availability / 100.0 * r.n_fertilizer;
-  const double p_fert_available = mgt.p_availability / 100.0 * r.p_fertilizer;
-  r.soluble_n += n_fert_available;
-  r.soluble_p += p_fert_available;
+  const double n_fert_available = mgt.n_availability / 100.0 * n_fertilizer;
+  const double p_fert_available = mgt.p_availability / 100.0 * p_fertilizer;
+  soluble_n += n_fert_available;
+  soluble_p += p_fert_available;
 
-  r.total_porosity = phi * kMixingDepthMm;
-  const double tp = r.total_porosity;
+  const double tp = phi * kMixingDepthMm;
   // Rain that the surface layer's pore space cannot hold moves the nutrients.
-  r.effective_rainfall = std::max(p - tp, 0.0);
-  const double e = r.effective_rainfall;
-  r.effective_infiltration = e - q;
-  const double i = r.effective_infiltration;
+  const double e = std::max(p - tp, 0.0);
+  const double i = e - q;
 
+  double f = 0;
+  double avail_n = 0;
+  double avail_p = 0;
+  double avail_initial_p = 0;
+  double rain_n_conc = 0;
+  double down_n = 0;
+  double runoff_n = 0;
+  double down_p = 0;
+  double runoff_p = 0;
   if (soil.soil_id != kSoilWater) {
-    r.porosity_factor = kPorosityFactor / phi;
-    const double f = r.porosity_factor;
-    r.avail_n = r.soluble_n * f;
-    r.avail_p = r.soluble_p * f;
-    r.avail_initial_p = r.initial_p * f;
-    r.rain_n_conc = run.watershed.rainfall_n_conc / kPartsPerMillion;
-    r.down_n = soil.n_leach_extraction / tp;
-    r.runoff_n = soil.n_runoff_extraction / tp;
-    r.down_p = soil.p_leach_extraction / tp;
-    r.runoff_p = soil.p_runoff_extraction / tp;
+    f = kPorosityFactor / phi;
+    avail_n = soluble_n * f;
+    avail_p = soluble_p * f;
+    avail_initial_p = initial_p * f;
+    rain_n_conc = run.watershed.rainfall_n_conc / kPartsPerMillion;
+    down_n = soil.n_leach_extraction / tp;
+    runoff_n = soil.n_runoff_extraction / tp;
+    down_p = soil.p_leach_extraction / tp;
+    runoff_p = soil.p_runoff_extraction / tp;
     // What infiltration has not carried down, the runoff extracts. The
     // terms depend on the soil and the runoff depth only, which repeat.
     static thread_local ExpMemo exp;
-    n_out = (r.avail_n - r.rain_n_conc) *
-            (exp(-r.down_n * i) - exp(-r.down_n * i - r.runoff_n * q)) / f;
-    if (e > 0) n_out += r.rain_n * q / e;
-    p_out = (r.avail_p - r.avail_initial_p) *
-                (exp(-r.down_p * i) - exp(-r.down_p * i - r.runoff_p * q)) / f +
-            r.avail_initial_p * r.runoff_p * q / f;
+    n_out = (avail_n - rain_n_conc) * (exp(-down_n * i) - exp(-down_n * i - runoff_n * q)) / f;
+    if (e > 0) n_out += rain_n * q / e;
+    p_out = (avail_p - avail_initial_p) * (exp(-down_p * i) - exp(-down_p * i - runoff_p * q)) / f +
+            avail_initial_p * runoff_p * q / f;
     n_out /= kLbPerAcreToKgPerHa;
     p_out /= kLbPerAcreToKgPerHa;
   } else {
     // Open water passes the nitrogen of the rain only.
-    n_out = r.rain_n / kLbPerAcreToKgPerHa;
+    n_out = rain_n / kLbPerAcreToKgPerHa;
     p_out = 0;
   }
   if (e == 0) {
     n_out = 0;
     p_out = 0;
   }
-  r.n_runoff = n_out;
-  r.p_runoff = p_out;
+
+  const double n_base = rain_n + soil_n_before_fertilizer;
+  const SoilNutrResult r{
+      .n_runoff = n_out,
+      .p_runoff = p_out,
+      .rainfall_mm = p,
+      .runoff_mm = q,
+      .porosity = phi,
+      .n_fertilizer = n_fertilizer,
+      .p_fertilizer = p_fertilizer,
+      .rain_n = rain_n,
+      .soluble_n = soluble_n,
+      .soluble_p = soluble_p,
+      .initial_p = initial_p,
+      .total_porosity = tp,
+      .effective_rainfall = e,
+      .effective_infiltration = i,
+      .porosity_factor = f,
+      .avail_n = avail_n,
+      .avail_p = avail_p,
+      .avail_initial_p = avail_initial_p,
+      .rain_n_conc = rain_n_conc,
+      .down_n = down_n,
+      .down_p = down_p,
+      .runoff_n = runoff_n,
+      .runoff_p = runoff_p,
+      .n_rain_soil_share = share(n_base, n_base + n_fert_available),
+      .n_fertilizer_share = share(n_fert_available, n_base + n_fert_available),
+      .p_soil_share = share(initial_p, initial_p + p_fert_available),
+      .p_fertilizer_share = share(p_fert_available, initial_p + p_fert_available),
+  };
   // Both loads end in single-precision fields: they must fit there.
   checked_float(run, cell, "soluble nutrient runoff", "nitrogen in runoff (lb/acre)", n_out);
   checked_float(run, cell, "soluble nutrient runoff", "phosphorus in runoff (lb/acre)", p_out);
 
-  const double n_base = r.rain_n + soil_n_before_fertilizer;
-  r.n_rain_soil_share = share(n_base, n_base + n_fert_available);
-  r.n_fertilizer_share = share(n_fert_available, n_base + n_fert_available);
-  r.p_soil_share = share(r.initial_p, r.initial_p + p_fert_available);
-  r.p_fertilizer_share = share(p_fert_available, r.initial_p + p_fert_available);
   if (run.switches.source_accounting) {
     auto& rec = run.binary.cell_source;
     rec.put_real(src::kNRainSoil, static_cast<float>(n_out * r.n_rain_soil_share));
