@@ -184,12 +184,15 @@ int run_stormcalc(Run& run, const std::vector<std::string>& args) {
 
   if (run.switches.error_check == 1) open_error_log(run);
 
-  const ReceivingMap receiving(run);
-  run.trace.print("\n running loop to calc flow paths\n");
-  loop_1a(run, receiving);
+  {
+    // One receiving map serves both loops; it is not needed after them.
+    const ReceivingMap receiving(run);
+    run.trace.print("\n running loop to calc flow paths\n");
+    loop_1a(run, receiving);
 
-  run.trace.print("\n calculatiing erosion in cells \n");
-  loop_1b(run, receiving);
+    run.trace.print("\n calculatiing erosion in cells \n");
+    loop_1b(run, receiving);
+  }
 
   // The cell pesticide and cell hydrology files are complete after loop 1b.
   close_output(run, run.files.cell_pesticide, names.cell_pesticide);
