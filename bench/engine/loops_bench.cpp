@@ -73,13 +73,15 @@ bool time_run(const std::string& path, Timing& t, bool chain = false) {
     }
     // The receiving map is built once for both loops, as a run does; its
     // cost counts to loop 1a.
-    start = Clock::now();
-    const stormcalc::ReceivingMap map(run);
-    stormcalc::loop_1a(run, map);
-    t.loop_1a = seconds_since(start);
-    start = Clock::now();
-    stormcalc::loop_1b(run, map);
-    t.loop_1b = seconds_since(start);
+    {
+      start = Clock::now();
+      const stormcalc::ReceivingMap map(run);
+      stormcalc::loop_1a(run, map);
+      t.loop_1a = seconds_since(start);
+      start = Clock::now();
+      stormcalc::loop_1b(run, map);
+      t.loop_1b = seconds_since(start);
+    }
     start = Clock::now();
     run.outlet_cell = stormcalc::SRC_CELLS(run, run.num_cells);
     t.source_lists = seconds_since(start);
