@@ -274,6 +274,15 @@ bool TextBuffer::append(const char* format, va_list args) {
   return true;
 }
 
+void TextBuffer::put_int(int n) {
+  const unsigned magnitude = n < 0 ? 0U - static_cast<unsigned>(n) : static_cast<unsigned>(n);
+  char field[16];
+  char* const end = field + sizeof field;
+  char* start = digits_backwards(end, magnitude, 1);
+  if (n < 0) *--start = '-';
+  put({start, static_cast<std::size_t>(end - start)});
+}
+
 void TextBuffer::append_fallback(const char* format, va_list args) {
   va_list measure;
   va_copy(measure, args);

@@ -29,6 +29,18 @@ class TextBuffer {
 
   // What is buffered and not yet written.
   std::string_view pending() const { return {text_.data(), used_}; }
+  // The stream the text goes to; null for a buffer that never writes.
+  std::FILE* stream() const { return out_; }
+  // Drops what is buffered (of a buffer that never writes, say).
+  void clear() { used_ = 0; }
+
+  // Appends `text` as it is.
+  void put(std::string_view text) {
+    text.copy(room(text.size()), text.size());
+    used_ += text.size();
+  }
+  // Appends the decimal digits of `n`, with a '-' when it is negative.
+  void put_int(int n);
 
  private:
   // Appends the conversions of `format`; false (with nothing appended) when
