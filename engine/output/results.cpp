@@ -494,8 +494,17 @@ void write_cell_sections(Run& run, TextBuffer& out, std::FILE* gis, unsigned thr
       gis != console && out.stream() != console && (out.stream() != gis || gis == nullptr);
   const int workers =
       threads > 1 && distinct && chunks > 1 ? static_cast<int>(std::min(threads, kMostWorkers)) : 0;
-  const int stop_cell =
-      OrderedChunks(kSections * chunks, workers, format, std::move(writers)).run();
+  // A cell without class fractions stops the run in the SOIL_LOSS section:
+  // nothing after its chunk is formatted, so no cell's pesticide values
+  // change.
+  int units = kSections * chunks;
+  for (int i = 1; i <= cells; ++i) {
+    if (!valid_soil_type(run.cell(i).soil.soil_id)) {
+      units = (i - 1) / kChunkCells + 1;
+      break;
+    }
+  }
+  const int stop_cell = OrderedChunks(units, workers, format, std::move(writers)).run();
   // Stops with the message of the cell's soil type.
   if (stop_cell != 0) soil_loss_values(run, stop_cell);
 
