@@ -405,7 +405,7 @@ class OrderedChunks {
 
 // Cells per chunk: a few megabytes of text, and enough chunks on a large
 // watershed to keep every worker busy.
-constexpr int kChunkCells = 4096;
+constexpr int kChunkCells = 2048;
 // Formatting threads at most; the writers cannot take text faster than this.
 constexpr unsigned kMostWorkers = 8;
 
