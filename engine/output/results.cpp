@@ -99,43 +99,44 @@ void enter_nutrient_column(Run& run, int cell, const NutrientCell& v) {
 }
 
 void write_feedlot(Run& run, TextBuffer& out) {
-  out.print("FEEDLOT\n");
+  out.write<"FEEDLOT\n">();
   for (int i = 1; i <= run.num_cells; ++i) {
     const COLLUMN_INFO& c = run.cell(i);
     for (const FEEDLOT_INFO& f : c.feedlots) {
       run.trace.print_progress(i, " ... Feedlot Output Being Created          \r");
-      out.print("%d %.3d %.3f %.3f %.3f %.3f %.3f %.3f %d\n", c.col_number, c.cell_division,
-                f.out_n_conc, f.out_p_conc, f.out_cod_conc, f.n_mass, f.p_mass, f.cod_mass,
-                f.rating);
+      out.write<"%d %.3d %.3f %.3f %.3f %.3f %.3f %.3f %d\n">(
+          c.col_number, c.cell_division, f.out_n_conc, f.out_p_conc, f.out_cod_conc, f.n_mass,
+          f.p_mass, f.cod_mass, f.rating);
       if (c.feedlot_totals) {
         const FEEDLOT_TOTALS& t = *c.feedlot_totals;
-        out.print("TOTL %.2f %.2f %.2f\n", t.n_total, t.p_total, t.cod_total);
+        out.write<"TOTL %.2f %.2f %.2f\n">(t.n_total, t.p_total, t.cod_total);
       }
     }
   }
-  out.print("****\n");
+  out.write<"****\n">();
 }
 
 void write_initial(Run& run, const OutletValues& o, TextBuffer& out) {
-  out.print("INITIAL\n");
+  out.write<"INITIAL\n">();
   run.trace.print("     ... Initial Output Being Created                \r");
-  out.print("%s", run.watershed.watershed_id);
+  out.write<"%s">(run.watershed.watershed_id);
   const COLLUMN_INFO& c = run.cell(run.outlet_cell);
   const RUNOFF_INFO& r = c.runoff;
   const double a = o.drainage_area;
   const double cf = o.concentration_factor;
-  out.print("%.2f %.2f %.2f %.2f %d %.3d %.2f %.2f %.2f\n", a, run.watershed.base_cell_area,
-            run.watershed.storm_rainfall, run.watershed.storm_ei, c.col_number, c.cell_division,
-            o.runoff_depth, c.routing.peak_out, run.outlet_sediment[kClassTotal]);
-  out.print("%.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f\n", per_area(r.attached_n, a),
-            per_area(r.soluble_n, a), per_area(r.soluble_n, a) * cf, per_area(r.attached_p, a),
-            per_area(r.soluble_p, a), per_area(r.soluble_p, a) * cf, per_area(r.soluble_cod, a),
-            per_area(r.soluble_cod, a) * cf);
-  out.print("****\n");
+  out.write<"%.2f %.2f %.2f %.2f %d %.3d %.2f %.2f %.2f\n">(
+      a, run.watershed.base_cell_area, run.watershed.storm_rainfall, run.watershed.storm_ei,
+      c.col_number, c.cell_division, o.runoff_depth, c.routing.peak_out,
+      run.outlet_sediment[kClassTotal]);
+  out.write<"%.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f\n">(
+      per_area(r.attached_n, a), per_area(r.soluble_n, a), per_area(r.soluble_n, a) * cf,
+      per_area(r.attached_p, a), per_area(r.soluble_p, a), per_area(r.soluble_p, a) * cf,
+      per_area(r.soluble_cod, a), per_area(r.soluble_cod, a) * cf);
+  out.write<"****\n">();
 }
 
 void write_sediment(Run& run, const OutletValues& o, TextBuffer& out) {
-  out.print("SEDIMENT\n");
+  out.write<"SEDIMENT\n">();
   const double a = o.drainage_area;
   const double total_yield = run.outlet_sediment[kClassTotal];
   // The routing adds upland erosion class by class only; the total is their
@@ -154,10 +155,11 @@ void write_sediment(Run& run, const OutletValues& o, TextBuffer& out) {
     const double enrichment =
         upland != 0 && total_upland != 0 ? fraction / (upland / total_upland) : 0;
     const double concentration = per_area(o.concentration_factor * yield * kPoundsPerTon, a);
-    out.print("%7.2f %7.2f %3d %3d %7.2f %7.2f %7.2f\n", per_area(upland, a), per_area(gully, a),
-              rnd(delivery), rnd(enrichment), concentration, per_area(yield, a), yield);
+    out.write<"%7.2f %7.2f %3d %3d %7.2f %7.2f %7.2f\n">(per_area(upland, a), per_area(gully, a),
+                                                         rnd(delivery), rnd(enrichment),
+                                                         concentration, per_area(yield, a), yield);
   }
-  out.print("****\n");
+  out.write<"****\n">();
 }
 
 // The text of one chunk of consecutive cells of one per-cell section, for
@@ -210,19 +212,20 @@ void format_soil_loss(Run& run, int first, int last, bool with_gis, ChunkText& t
     const SoilLossCell v = soil_loss_values(run, i, yield);
     enter_sediment_column(run, i, v);
     const ROUTING_INFO& r = c.routing;
-    out.print("%2d %.3d %.2f %4.2f %4.2f %.2f %4.2f %.2f %5.1f\n", c.col_number, c.cell_division,
-              r.drainage_area, c.runoff.runoff, v.depth_in, r.peak_in, v.depth_out, r.peak_out,
-              v.upstream_share);
+    out.write<"%2d %.3d %.2f %4.2f %4.2f %.2f %4.2f %.2f %5.1f\n">(
+        c.col_number, c.cell_division, r.drainage_area, c.runoff.runoff, v.depth_in, r.peak_in,
+        v.depth_out, r.peak_out, v.upstream_share);
     for (int k = 1; k <= kClassTotal; ++k) {
-      out.print("      %4.2f %6.2f %5.2f %6.2f %4d\n", v.erosion_rate[k], v.sediment_in[k],
-                v.upland[k], v.yield[k], rnd(v.deposition[k]));
+      out.write<"      %4.2f %6.2f %5.2f %6.2f %4d\n">(
+          v.erosion_rate[k], v.sediment_in[k], v.upland[k], v.yield[k], rnd(v.deposition[k]));
     }
     if (!with_gis) continue;
     const int t = kClassTotal;
-    gis.print("%d %.3d %d %.2f %.2f %d %.2f %d %.1f %.2f %.2f %.2f %.2f %d\n", c.col_number,
-              c.cell_division, rnd(r.drainage_area), per_area(v.volume_generated, c.cell_area),
-              v.depth_in, rnd(r.peak_in), v.depth_out, rnd(r.peak_out), v.upstream_share,
-              v.erosion_rate[t], v.sediment_in[t], v.upland[t], v.yield[t], rnd(v.deposition[t]));
+    gis.write<"%d %.3d %d %.2f %.2f %d %.2f %d %.1f %.2f %.2f %.2f %.2f %d\n">(
+        c.col_number, c.cell_division, rnd(r.drainage_area),
+        per_area(v.volume_generated, c.cell_area), v.depth_in, rnd(r.peak_in), v.depth_out,
+        rnd(r.peak_out), v.upstream_share, v.erosion_rate[t], v.sediment_in[t], v.upland[t],
+        v.yield[t], rnd(v.deposition[t]));
   }
 }
 
@@ -235,18 +238,17 @@ void format_nutrient(Run& run, int first, int last, bool with_gis, ChunkText& te
     const RUNOFF_INFO& r = c.runoff;
     const NutrientCell v = nutrient_values(run, i);
     enter_nutrient_column(run, i, v);
-    out.print("%2d %.3d %.2f      %5.2f %5.2f    %5.2f %5.2f %6.2f\n", c.col_number,
-              c.cell_division, c.routing.drainage_area, v.n_generated, v.n_attached, r.N_runoff,
-              v.n_soluble, v.n_concentration);
-    out.print("        %5.2f %5.2f    %5.2f %5.2f %5.2f         %6.2f %6.2f %6.2f\n", v.p_generated,
-              v.p_attached, r.P_runoff, v.p_soluble, v.p_concentration, r.COD_runoff, v.cod_soluble,
-              v.cod_concentration);
+    out.write<"%2d %.3d %.2f      %5.2f %5.2f    %5.2f %5.2f %6.2f\n">(
+        c.col_number, c.cell_division, c.routing.drainage_area, v.n_generated, v.n_attached,
+        r.N_runoff, v.n_soluble, v.n_concentration);
+    out.write<"        %5.2f %5.2f    %5.2f %5.2f %5.2f         %6.2f %6.2f %6.2f\n">(
+        v.p_generated, v.p_attached, r.P_runoff, v.p_soluble, v.p_concentration, r.COD_runoff,
+        v.cod_soluble, v.cod_concentration);
     if (!with_gis) continue;
-    gis.print("%d %.3d %d %.2f %.2f %.2f %.2f %d %.2f %.2f %.2f %.2f %d %.2f %.2f %d\n",
-              c.col_number, c.cell_division, rnd(c.routing.drainage_area), v.n_generated,
-              v.n_attached, r.N_runoff, v.n_soluble, rnd(v.n_concentration), v.p_generated,
-              v.p_attached, r.P_runoff, v.p_soluble, rnd(v.p_concentration), r.COD_runoff,
-              v.cod_soluble, rnd(v.cod_concentration));
+    gis.write<"%d %.3d %d %.2f %.2f %.2f %.2f %d %.2f %.2f %.2f %.2f %d %.2f %.2f %d\n">(
+        c.col_number, c.cell_division, rnd(c.routing.drainage_area), v.n_generated, v.n_attached,
+        r.N_runoff, v.n_soluble, rnd(v.n_concentration), v.p_generated, v.p_attached, r.P_runoff,
+        v.p_soluble, rnd(v.p_concentration), r.COD_runoff, v.cod_soluble, rnd(v.cod_concentration));
   }
 }
 
@@ -288,16 +290,17 @@ void format_pesticide(Run& run, int first, int last, ChunkText& text) {
     if (text.first_listed == ChunkText::kNotListed) {
       text.first_listed = out.pending().size();
       TextBuffer head(nullptr);
-      head.print("%d         %s \n", c.pesticide_indicator,
-                 run.pesticide ? run.pesticide->name.c_str() : "");
+      head.write<"%d         %s \n">(c.pesticide_indicator,
+                                     run.pesticide ? run.pesticide->name.c_str() : "");
       text.listing_head = head.pending();
     }
-    out.print("      %d %.3d %5.2f %5.2f %5.2f %5.2f %5.2f %5.2f\n", c.col_number, c.cell_division,
-              drained, p.soluble_pesticide, p.runoff_concentration, p.soluble_share, p.soluble_pest,
-              soluble_conc);
-    out.print("        %5.2f %5.2f %5.2f %5.2f %5.2f", p.attached_pesticide,
-              p.enriched_concentration, p.attached_share, p.sediment_pest, sediment_conc);
-    out.print("        %5.2f %5.2f\n", p.leached_pesticide, p.leached_share);
+    out.write<"      %d %.3d %5.2f %5.2f %5.2f %5.2f %5.2f %5.2f\n">(
+        c.col_number, c.cell_division, drained, p.soluble_pesticide, p.runoff_concentration,
+        p.soluble_share, p.soluble_pest, soluble_conc);
+    out.write<"        %5.2f %5.2f %5.2f %5.2f %5.2f">(p.attached_pesticide,
+                                                       p.enriched_concentration, p.attached_share,
+                                                       p.sediment_pest, sediment_conc);
+    out.write<"        %5.2f %5.2f\n">(p.leached_pesticide, p.leached_share);
   }
 }
 
@@ -446,7 +449,7 @@ void write_cell_sections(Run& run, TextBuffer& out, std::FILE* gis, unsigned thr
   auto write_results_text = [&](int unit, const ChunkText& text) {
     const Section section = section_of(unit);
     if (opens(unit))
-      out.print("%s", section == kSoilLoss   ? "SOIL_LOSS\n"
+      out.write<"%s">(section == kSoilLoss   ? "SOIL_LOSS\n"
                       : section == kNutrient ? "NUTRIENT\n"
                                              : "PESTICIDE\n");
     std::string_view lines = text.results.pending();
@@ -459,8 +462,8 @@ void write_cell_sections(Run& run, TextBuffer& out, std::FILE* gis, unsigned thr
     out.flush();
     write_to(out.stream(), lines);
     if (text.stop_cell != 0 || !closes(unit)) return;
-    if (section == kPesticide && !listed) out.print("0\n");
-    out.print("****\n");
+    if (section == kPesticide && !listed) out.write<"0\n">();
+    out.write<"****\n">();
   };
   auto write_gis_text = [&](int unit, const ChunkText& text) {
     const Section section = section_of(unit);
@@ -478,7 +481,7 @@ void write_cell_sections(Run& run, TextBuffer& out, std::FILE* gis, unsigned thr
 
   if (chunks == 0) {
     // No cells: the sections are empty.
-    out.print("SOIL_LOSS\n****\nNUTRIENT\n****\nPESTICIDE\n0\n****\n");
+    out.write<"SOIL_LOSS\n****\nNUTRIENT\n****\nPESTICIDE\n0\n****\n">();
     if (with_gis) {
       write_to(gis, "******* GIS SOIL LOSS OUTPUT *******\n******* GIS NUTRIENT OUTPUT *******\n");
     }
