@@ -72,8 +72,8 @@ consteval auto fields() {
       f.precision = count();
     }
     f.conversion = p < kEnd ? F.chars[p++] : 0;
-    const bool known = f.conversion == 'd' || f.conversion == 'f' ||
-                       (f.conversion == 's' && f.precision < 0);
+    const bool known =
+        f.conversion == 'd' || f.conversion == 'f' || (f.conversion == 's' && f.precision < 0);
     if (!known || f.width > 64 || f.precision > 64) unsupported_conversion();
   }
   return out;
@@ -168,7 +168,8 @@ void TextBuffer::write(const Values&... values) {
   static_assert(kFields.size() == sizeof...(Values) + 1, "one value for each conversion");
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     (write_field<F, kFields[I]>(values), ...);
-  }(std::make_index_sequence<sizeof...(Values)>{});
+  }
+  (std::make_index_sequence<sizeof...(Values)>{});
   constexpr text_format::Field kClosing = kFields[sizeof...(Values)];
   put({F.chars + kClosing.text_start, kClosing.text_length});
   flush_when_full();
