@@ -448,10 +448,11 @@ void write_cell_sections(Run& run, TextBuffer& out, std::FILE* gis, unsigned thr
   bool listed = false;  // a pesticide line was written
   auto write_results_text = [&](int unit, const ChunkText& text) {
     const Section section = section_of(unit);
-    if (opens(unit))
-      out.write<"%s">(section == kSoilLoss   ? "SOIL_LOSS\n"
-                      : section == kNutrient ? "NUTRIENT\n"
-                                             : "PESTICIDE\n");
+    if (opens(unit)) {
+      out.put(section == kSoilLoss   ? "SOIL_LOSS\n"
+              : section == kNutrient ? "NUTRIENT\n"
+                                     : "PESTICIDE\n");
+    }
     std::string_view lines = text.results.pending();
     if (!listed && text.first_listed != ChunkText::kNotListed) {
       out.put(lines.substr(0, text.first_listed));
