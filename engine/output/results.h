@@ -81,7 +81,8 @@ NutrientCell nutrient_values(const Run& run, int cell);
 // last cell's values.
 void write_results(Run& run, std::FILE* results, std::FILE* gis);
 // The same with the per-cell sections formatted on `threads` threads (0 or 1:
-// on the calling thread alone); the bytes do not depend on the count.
+// on the calling thread alone; the form above takes the machine's count).
+// The bytes and what is left in the run do not depend on the count.
 void write_results(Run& run, std::FILE* results, std::FILE* gis, unsigned threads);
 
 }  // namespace stormcalc

@@ -15,7 +15,7 @@ constexpr std::size_t kFlushBytes = std::size_t{1} << 16;
 constexpr int kDefaultPrecision = 6;  // %f without a precision
 // Widths and precisions above this go to vsnprintf (none of the results'
 // formats comes near).
-constexpr int kMaxField = 64;
+using text_format::kMaxField;
 // Room for one converted field and its padding: the integer part of any
 // double and its decimals, and a width of up to kMaxField.
 constexpr std::size_t kFieldRoom = 2 * kMaxField + 416;

@@ -22,6 +22,9 @@ namespace stormcalc {
 // precision, %s with a width, and text between them ("%%" is not taken).
 namespace text_format {
 
+// Widths and precisions beyond this are left to printf.
+inline constexpr int kMaxField = 64;
+
 template <std::size_t N>
 struct Text {
   char chars[N] = {};
@@ -74,7 +77,7 @@ consteval auto fields() {
     f.conversion = p < kEnd ? F.chars[p++] : 0;
     const bool known =
         f.conversion == 'd' || f.conversion == 'f' || (f.conversion == 's' && f.precision < 0);
-    if (!known || f.width > 64 || f.precision > 64) unsupported_conversion();
+    if (!known || f.width > kMaxField || f.precision > kMaxField) unsupported_conversion();
   }
   return out;
 }
