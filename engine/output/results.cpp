@@ -3,7 +3,14 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <optional>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "output/text_buffer.h"
 #include "run/constants.h"
@@ -92,43 +99,44 @@ void enter_nutrient_column(Run& run, int cell, const NutrientCell& v) {
 }
 
 void write_feedlot(Run& run, TextBuffer& out) {
-  out.print("FEEDLOT\n");
+  out.write<"FEEDLOT\n">();
   for (int i = 1; i <= run.num_cells; ++i) {
     const COLLUMN_INFO& c = run.cell(i);
     for (const FEEDLOT_INFO& f : c.feedlots) {
       run.trace.print_progress(i, " ... Feedlot Output Being Created          \r");
-      out.print("%d %.3d %.3f %.3f %.3f %.3f %.3f %.3f %d\n", c.col_number, c.cell_division,
-                f.out_n_conc, f.out_p_conc, f.out_cod_conc, f.n_mass, f.p_mass, f.cod_mass,
-                f.rating);
+      out.write<"%d %.3d %.3f %.3f %.3f %.3f %.3f %.3f %d\n">(
+          c.col_number, c.cell_division, f.out_n_conc, f.out_p_conc, f.out_cod_conc, f.n_mass,
+          f.p_mass, f.cod_mass, f.rating);
       if (c.feedlot_totals) {
         const FEEDLOT_TOTALS& t = *c.feedlot_totals;
-        out.print("TOTL %.2f %.2f %.2f\n", t.n_total, t.p_total, t.cod_total);
+        out.write<"TOTL %.2f %.2f %.2f\n">(t.n_total, t.p_total, t.cod_total);
       }
     }
   }
-  out.print("****\n");
+  out.write<"****\n">();
 }
 
 void write_initial(Run& run, const OutletValues& o, TextBuffer& out) {
-  out.print("INITIAL\n");
+  out.write<"INITIAL\n">();
   run.trace.print("     ... Initial Output Being Created                \r");
-  out.print("%s", run.watershed.watershed_id);
+  out.write<"%s">(run.watershed.watershed_id);
   const COLLUMN_INFO& c = run.cell(run.outlet_cell);
   const RUNOFF_INFO& r = c.runoff;
   const double a = o.drainage_area;
   const double cf = o.concentration_factor;
-  out.print("%.2f %.2f %.2f %.2f %d %.3d %.2f %.2f %.2f\n", a, run.watershed.base_cell_area,
-            run.watershed.storm_rainfall, run.watershed.storm_ei, c.col_number, c.cell_division,
-            o.runoff_depth, c.routing.peak_out, run.outlet_sediment[kClassTotal]);
-  out.print("%.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f\n", per_area(r.attached_n, a),
-            per_area(r.soluble_n, a), per_area(r.soluble_n, a) * cf, per_area(r.attached_p, a),
-            per_area(r.soluble_p, a), per_area(r.soluble_p, a) * cf, per_area(r.soluble_cod, a),
-            per_area(r.soluble_cod, a) * cf);
-  out.print("****\n");
+  out.write<"%.2f %.2f %.2f %.2f %d %.3d %.2f %.2f %.2f\n">(
+      a, run.watershed.base_cell_area, run.watershed.storm_rainfall, run.watershed.storm_ei,
+      c.col_number, c.cell_division, o.runoff_depth, c.routing.peak_out,
+      run.outlet_sediment[kClassTotal]);
+  out.write<"%.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f\n">(
+      per_area(r.attached_n, a), per_area(r.soluble_n, a), per_area(r.soluble_n, a) * cf,
+      per_area(r.attached_p, a), per_area(r.soluble_p, a), per_area(r.soluble_p, a) * cf,
+      per_area(r.soluble_cod, a), per_area(r.soluble_cod, a) * cf);
+  out.write<"****\n">();
 }
 
 void write_sediment(Run& run, const OutletValues& o, TextBuffer& out) {
-  out.print("SEDIMENT\n");
+  out.write<"SEDIMENT\n">();
   const double a = o.drainage_area;
   const double total_yield = run.outlet_sediment[kClassTotal];
   // The routing adds upland erosion class by class only; the total is their
@@ -147,75 +155,114 @@ void write_sediment(Run& run, const OutletValues& o, TextBuffer& out) {
     const double enrichment =
         upland != 0 && total_upland != 0 ? fraction / (upland / total_upland) : 0;
     const double concentration = per_area(o.concentration_factor * yield * kPoundsPerTon, a);
-    out.print("%7.2f %7.2f %3d %3d %7.2f %7.2f %7.2f\n", per_area(upland, a), per_area(gully, a),
-              rnd(delivery), rnd(enrichment), concentration, per_area(yield, a), yield);
+    out.write<"%7.2f %7.2f %3d %3d %7.2f %7.2f %7.2f\n">(per_area(upland, a), per_area(gully, a),
+                                                         rnd(delivery), rnd(enrichment),
+                                                         concentration, per_area(yield, a), yield);
   }
-  out.print("****\n");
+  out.write<"****\n">();
 }
 
-void write_soil_loss(Run& run, TextBuffer& out, TextBuffer* gis) {
-  out.print("SOIL_LOSS\n");
-  if (gis != nullptr) gis->print("******* GIS SOIL LOSS OUTPUT *******\n");
-  for (int i = 1; i <= run.num_cells; ++i) {
-    run.trace.print_progress(i, " ... Soil Loss Output Being Created         \r");
-    const SoilLossCell v = soil_loss_values(run, i);
-    enter_sediment_column(run, i, v);
+// The text of one chunk of consecutive cells of one per-cell section, for
+// each stream. A chunk is formatted on its own, in any order and on any
+// thread, and written in cell order.
+struct ChunkText {
+  TextBuffer results{nullptr};
+  TextBuffer gis{nullptr};
+  TextBuffer console{nullptr};
+  // Pesticide: where the chunk's first listed cell starts in `results`, and
+  // the line that heads the listing if no earlier cell was listed.
+  std::size_t first_listed = kNotListed;
+  std::string listing_head;
+  // A cell the run stops at, after the text of the cells before it and the
+  // cell's own progress line; 0 for none.
+  int stop_cell = 0;
+
+  static constexpr std::size_t kNotListed = static_cast<std::size_t>(-1);
+
+  void clear() {
+    results.clear();
+    gis.clear();
+    console.clear();
+    first_listed = kNotListed;
+    listing_head.clear();
+    stop_cell = 0;
+  }
+};
+
+// A progress line: `head`, the cell number and `tail`.
+void progress(TextBuffer& console, std::string_view head, int cell, std::string_view tail) {
+  console.put(head);
+  console.put_int(cell);
+  console.put(tail);
+}
+
+void format_soil_loss(Run& run, int first, int last, bool with_gis, ChunkText& text) {
+  TextBuffer& out = text.results;
+  TextBuffer& gis = text.gis;
+  float yield[kClassTotal + 1];
+  for (int i = first; i <= last; ++i) {
+    progress(text.console, "  ", i, " ... Soil Loss Output Being Created         \r");
     const COLLUMN_INFO& c = run.cell(i);
-    const ROUTING_INFO& r = c.routing;
-    out.print("%2d %.3d %.2f %4.2f %4.2f %.2f %4.2f %.2f %5.1f\n", c.col_number, c.cell_division,
-              r.drainage_area, c.runoff.runoff, v.depth_in, r.peak_in, v.depth_out, r.peak_out,
-              v.upstream_share);
-    for (int k = 1; k <= kClassTotal; ++k) {
-      out.print("      %4.2f %6.2f %5.2f %6.2f %4d\n", v.erosion_rate[k], v.sediment_in[k],
-                v.upland[k], v.yield[k], rnd(v.deposition[k]));
+    // The stop and its message are left to the calling thread, once the
+    // text before them is out.
+    if (!valid_soil_type(c.soil.soil_id)) {
+      text.stop_cell = i;
+      return;
     }
-    if (gis == nullptr) continue;
+    const SoilLossCell v = soil_loss_values(run, i, yield);
+    enter_sediment_column(run, i, v);
+    const ROUTING_INFO& r = c.routing;
+    out.write<"%2d %.3d %.2f %4.2f %4.2f %.2f %4.2f %.2f %5.1f\n">(
+        c.col_number, c.cell_division, r.drainage_area, c.runoff.runoff, v.depth_in, r.peak_in,
+        v.depth_out, r.peak_out, v.upstream_share);
+    for (int k = 1; k <= kClassTotal; ++k) {
+      out.write<"      %4.2f %6.2f %5.2f %6.2f %4d\n">(
+          v.erosion_rate[k], v.sediment_in[k], v.upland[k], v.yield[k], rnd(v.deposition[k]));
+    }
+    if (!with_gis) continue;
     const int t = kClassTotal;
-    gis->print("%d %.3d %d %.2f %.2f %d %.2f %d %.1f %.2f %.2f %.2f %.2f %d\n", c.col_number,
-               c.cell_division, rnd(r.drainage_area), per_area(v.volume_generated, c.cell_area),
-               v.depth_in, rnd(r.peak_in), v.depth_out, rnd(r.peak_out), v.upstream_share,
-               v.erosion_rate[t], v.sediment_in[t], v.upland[t], v.yield[t], rnd(v.deposition[t]));
+    gis.write<"%d %.3d %d %.2f %.2f %d %.2f %d %.1f %.2f %.2f %.2f %.2f %d\n">(
+        c.col_number, c.cell_division, rnd(r.drainage_area),
+        per_area(v.volume_generated, c.cell_area), v.depth_in, rnd(r.peak_in), v.depth_out,
+        rnd(r.peak_out), v.upstream_share, v.erosion_rate[t], v.sediment_in[t], v.upland[t],
+        v.yield[t], rnd(v.deposition[t]));
   }
-  out.print("****\n");
 }
 
-void write_nutrient(Run& run, TextBuffer& out, TextBuffer* gis) {
-  out.print("NUTRIENT\n");
-  if (gis != nullptr) gis->print("******* GIS NUTRIENT OUTPUT *******\n");
-  for (int i = 1; i <= run.num_cells; ++i) {
-    run.trace.print_progress(i, " ... Nutrient Output Being Created           \r");
+void format_nutrient(Run& run, int first, int last, bool with_gis, ChunkText& text) {
+  TextBuffer& out = text.results;
+  TextBuffer& gis = text.gis;
+  for (int i = first; i <= last; ++i) {
+    progress(text.console, "  ", i, " ... Nutrient Output Being Created           \r");
     const COLLUMN_INFO& c = run.cell(i);
     const RUNOFF_INFO& r = c.runoff;
     const NutrientCell v = nutrient_values(run, i);
-    run.outlet_sediment[kClassTotal] = static_cast<float>(v.sediment_total);
     enter_nutrient_column(run, i, v);
-    out.print("%2d %.3d %.2f      %5.2f %5.2f    %5.2f %5.2f %6.2f\n", c.col_number,
-              c.cell_division, c.routing.drainage_area, v.n_generated, v.n_attached, r.N_runoff,
-              v.n_soluble, v.n_concentration);
-    out.print("        %5.2f %5.2f    %5.2f %5.2f %5.2f         %6.2f %6.2f %6.2f\n", v.p_generated,
-              v.p_attached, r.P_runoff, v.p_soluble, v.p_concentration, r.COD_runoff, v.cod_soluble,
-              v.cod_concentration);
-    if (gis == nullptr) continue;
-    gis->print("%d %.3d %d %.2f %.2f %.2f %.2f %d %.2f %.2f %.2f %.2f %d %.2f %.2f %d\n",
-               c.col_number, c.cell_division, rnd(c.routing.drainage_area), v.n_generated,
-               v.n_attached, r.N_runoff, v.n_soluble, rnd(v.n_concentration), v.p_generated,
-               v.p_attached, r.P_runoff, v.p_soluble, rnd(v.p_concentration), r.COD_runoff,
-               v.cod_soluble, rnd(v.cod_concentration));
+    out.write<"%2d %.3d %.2f      %5.2f %5.2f    %5.2f %5.2f %6.2f\n">(
+        c.col_number, c.cell_division, c.routing.drainage_area, v.n_generated, v.n_attached,
+        r.N_runoff, v.n_soluble, v.n_concentration);
+    out.write<"        %5.2f %5.2f    %5.2f %5.2f %5.2f         %6.2f %6.2f %6.2f\n">(
+        v.p_generated, v.p_attached, r.P_runoff, v.p_soluble, v.p_concentration, r.COD_runoff,
+        v.cod_soluble, v.cod_concentration);
+    if (!with_gis) continue;
+    gis.write<"%d %.3d %d %.2f %.2f %.2f %.2f %d %.2f %.2f %.2f %.2f %d %.2f %.2f %d\n">(
+        c.col_number, c.cell_division, rnd(c.routing.drainage_area), v.n_generated, v.n_attached,
+        r.N_runoff, v.n_soluble, rnd(v.n_concentration), v.p_generated, v.p_attached, r.P_runoff,
+        v.p_soluble, rnd(v.p_concentration), r.COD_runoff, v.cod_soluble, rnd(v.cod_concentration));
   }
-  out.print("****\n");
 }
 
 // Each cell's concentrations use that cell's own runoff and sediment, not
-// those of the last cell of the NUTRIENT section.
-void write_pesticide(Run& run, TextBuffer& out) {
-  out.print("PESTICIDE\n");
-  int count = 0;
-  for (int i = 1; i <= run.num_cells; ++i) {
+// those of the last cell of the NUTRIENT section. The cell's pesticide
+// results become per acre here.
+void format_pesticide(Run& run, int first, int last, ChunkText& text) {
+  TextBuffer& out = text.results;
+  for (int i = first; i <= last; ++i) {
     COLLUMN_INFO& c = run.cell(i);
     PESTICIDE_INFO& p = c.pesticide;
     const double drained = c.routing.drainage_area;
     if (p.soluble_pest > 0) {
-      run.trace.print_progress(" ", i, "...Pesticide Output Being Created              \r");
+      progress(text.console, " ", i, "...Pesticide Output Being Created              \r");
     }
     const NutrientCell own = nutrient_values(run, i);
     const double soluble_conc = per_area(p.soluble_pest * own.concentration_factor, drained);
@@ -240,19 +287,235 @@ void write_pesticide(Run& run, TextBuffer& out) {
       p.sediment_pest = static_cast<float>(p.sediment_pest / drained);
     }
     if (p.soluble_pest == 0 && p.sediment_pest == 0) continue;
-    if (++count == 1) {
-      out.print("%d         %s \n", c.pesticide_indicator,
-                run.pesticide ? run.pesticide->name.c_str() : "");
+    if (text.first_listed == ChunkText::kNotListed) {
+      text.first_listed = out.pending().size();
+      TextBuffer head(nullptr);
+      head.write<"%d         %s \n">(c.pesticide_indicator,
+                                     run.pesticide ? run.pesticide->name.c_str() : "");
+      text.listing_head = head.pending();
     }
-    out.print("      %d %.3d %5.2f %5.2f %5.2f %5.2f %5.2f %5.2f\n", c.col_number, c.cell_division,
-              drained, p.soluble_pesticide, p.runoff_concentration, p.soluble_share, p.soluble_pest,
-              soluble_conc);
-    out.print("        %5.2f %5.2f %5.2f %5.2f %5.2f", p.attached_pesticide,
-              p.enriched_concentration, p.attached_share, p.sediment_pest, sediment_conc);
-    out.print("        %5.2f %5.2f\n", p.leached_pesticide, p.leached_share);
+    out.write<"      %d %.3d %5.2f %5.2f %5.2f %5.2f %5.2f %5.2f\n">(
+        c.col_number, c.cell_division, drained, p.soluble_pesticide, p.runoff_concentration,
+        p.soluble_share, p.soluble_pest, soluble_conc);
+    out.write<"        %5.2f %5.2f %5.2f %5.2f %5.2f">(p.attached_pesticide,
+                                                       p.enriched_concentration, p.attached_share,
+                                                       p.sediment_pest, sediment_conc);
+    out.write<"        %5.2f %5.2f\n">(p.leached_pesticide, p.leached_share);
   }
-  if (count == 0) out.print("0\n");
-  out.print("****\n");
+}
+
+// Runs `units` pieces of work through a ring of `slots` chunk texts: `format`
+// fills the text of a unit, and each of `writers` takes the units in order.
+// With `workers` threads the units are formatted in parallel and each writer
+// after the first has a thread of its own, so that the streams are written
+// side by side; no more than `slots` units are held at once. Without workers
+// the calling thread does it all, unit by unit. Nothing after a unit whose
+// text has a stop cell is written.
+class OrderedChunks {
+ public:
+  using Format = std::function<void(int unit, ChunkText& text)>;
+  using Writer = std::function<void(int unit, const ChunkText& text)>;
+
+  OrderedChunks(int units, int workers, Format format, std::vector<Writer> writers)
+      : units_(units),
+        workers_(workers),
+        slots_(workers > 0 ? 2 * workers : 1),
+        format_(std::move(format)),
+        writers_(std::move(writers)),
+        texts_(static_cast<std::size_t>(slots_)),
+        slot_unit_(static_cast<std::size_t>(slots_), -1),
+        written_(writers_.size(), 0) {}
+
+  // Returns the stop cell of the run, 0 for none.
+  int run() {
+    if (workers_ == 0) {
+      ChunkText& text = texts_[0];
+      for (int u = 0; u < units_; ++u) {
+        text.clear();
+        format_(u, text);
+        for (const Writer& w : writers_) w(u, text);
+        if (text.stop_cell != 0) return text.stop_cell;
+      }
+      return 0;
+    }
+    std::vector<std::thread> threads;
+    for (int k = 0; k < workers_; ++k) threads.emplace_back([this] { work(); });
+    for (std::size_t w = 1; w < writers_.size(); ++w) {
+      threads.emplace_back([this, w] { write(w); });
+    }
+    write(0);
+    for (std::thread& t : threads) t.join();
+    return stop_cell_;
+  }
+
+ private:
+  int slot(int unit) const { return unit % slots_; }
+
+  int least_written() const { return *std::min_element(written_.begin(), written_.end()); }
+
+  void work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (next_ < units_ && !stopping_) {
+      const int u = next_++;
+      // The slot is free once every writer has taken the unit before it.
+      changed_.wait(lock, [&] { return stopping_ || least_written() > u - slots_; });
+      if (stopping_) return;
+      lock.unlock();
+      ChunkText& text = texts_[static_cast<std::size_t>(slot(u))];
+      text.clear();
+      format_(u, text);
+      lock.lock();
+      slot_unit_[static_cast<std::size_t>(slot(u))] = u;
+      changed_.notify_all();
+    }
+  }
+
+  // Every writer ends with the unit that stops the run.
+  void write(std::size_t w) {
+    for (int u = 0; u < units_; ++u) {
+      const std::size_t s = static_cast<std::size_t>(slot(u));
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return slot_unit_[s] == u; });
+      }
+      writers_[w](u, texts_[s]);
+      const bool stops = texts_[s].stop_cell != 0;
+      std::lock_guard<std::mutex> lock(mutex_);
+      written_[w] = u + 1;
+      if (stops) {
+        stopping_ = true;
+        stop_cell_ = texts_[s].stop_cell;
+      }
+      changed_.notify_all();
+      if (stops) return;
+    }
+  }
+
+  const int units_;
+  const int workers_;
+  const int slots_;
+  const Format format_;
+  const std::vector<Writer> writers_;
+  std::vector<ChunkText> texts_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<int> slot_unit_;  // the unit whose text a slot holds, -1 none yet
+  std::vector<int> written_;    // units taken by each writer
+  int next_ = 0;                // the next unit to format
+  bool stopping_ = false;       // a writer has reached the stop
+  int stop_cell_ = 0;
+};
+
+// Cells per chunk: a few megabytes of text, and enough chunks on a large
+// watershed to keep every worker busy.
+constexpr int kChunkCells = 2048;
+// Formatting threads at most; the writers cannot take text faster than this.
+constexpr unsigned kMostWorkers = 8;
+
+void write_to(std::FILE* stream, std::string_view text) {
+  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+// The SOIL_LOSS, NUTRIENT and PESTICIDE sections and the two GIS blocks,
+// one chunk of cells after the other, on `threads` threads.
+void write_cell_sections(Run& run, TextBuffer& out, std::FILE* gis, unsigned threads) {
+  enum Section { kSoilLoss, kNutrient, kPesticide, kSections };
+  const int cells = run.num_cells;
+  const int chunks = (cells + kChunkCells - 1) / kChunkCells;
+  const bool with_gis = gis != nullptr;
+  auto section_of = [chunks](int unit) { return static_cast<Section>(unit / chunks); };
+  auto first_cell = [chunks](int unit) { return unit % chunks * kChunkCells + 1; };
+  auto last_cell = [&](int unit) { return std::min(cells, first_cell(unit) + kChunkCells - 1); };
+  auto opens = [chunks](int unit) { return unit % chunks == 0; };
+  auto closes = [chunks](int unit) { return unit % chunks == chunks - 1; };
+
+  auto format = [&](int unit, ChunkText& text) {
+    const int first = first_cell(unit);
+    const int last = last_cell(unit);
+    switch (section_of(unit)) {
+      case kSoilLoss:
+        format_soil_loss(run, first, last, with_gis, text);
+        break;
+      case kNutrient:
+        format_nutrient(run, first, last, with_gis, text);
+        break;
+      default:
+        format_pesticide(run, first, last, text);
+        break;
+    }
+  };
+
+  bool listed = false;  // a pesticide line was written
+  auto write_results_text = [&](int unit, const ChunkText& text) {
+    const Section section = section_of(unit);
+    if (opens(unit)) {
+      out.put(section == kSoilLoss   ? "SOIL_LOSS\n"
+              : section == kNutrient ? "NUTRIENT\n"
+                                     : "PESTICIDE\n");
+    }
+    std::string_view lines = text.results.pending();
+    if (!listed && text.first_listed != ChunkText::kNotListed) {
+      out.put(lines.substr(0, text.first_listed));
+      out.put(text.listing_head);
+      lines.remove_prefix(text.first_listed);
+      listed = true;
+    }
+    out.flush();
+    write_to(out.stream(), lines);
+    if (text.stop_cell != 0 || !closes(unit)) return;
+    if (section == kPesticide && !listed) out.write<"0\n">();
+    out.write<"****\n">();
+  };
+  auto write_gis_text = [&](int unit, const ChunkText& text) {
+    const Section section = section_of(unit);
+    if (section == kPesticide) return;
+    if (opens(unit)) {
+      write_to(gis, section == kSoilLoss ? "******* GIS SOIL LOSS OUTPUT *******\n"
+                                         : "******* GIS NUTRIENT OUTPUT *******\n");
+    }
+    write_to(gis, text.gis.pending());
+  };
+  std::FILE* console = run.trace.out;
+  auto write_console_text = [console](int, const ChunkText& text) {
+    write_to(console, text.console.pending());
+  };
+
+  if (chunks == 0) {
+    // No cells: the sections are empty.
+    out.write<"SOIL_LOSS\n****\nNUTRIENT\n****\nPESTICIDE\n0\n****\n">();
+    if (with_gis) {
+      write_to(gis, "******* GIS SOIL LOSS OUTPUT *******\n******* GIS NUTRIENT OUTPUT *******\n");
+    }
+    return;
+  }
+  std::vector<OrderedChunks::Writer> writers;
+  if (out.stream() != nullptr) writers.emplace_back(write_results_text);
+  if (with_gis) writers.emplace_back(write_gis_text);
+  writers.emplace_back(write_console_text);
+  // Streams written side by side must be distinct; a single chunk gains
+  // nothing from threads.
+  const bool distinct =
+      gis != console && out.stream() != console && (out.stream() != gis || gis == nullptr);
+  const int workers =
+      threads > 1 && distinct && chunks > 1 ? static_cast<int>(std::min(threads, kMostWorkers)) : 0;
+  // A cell without class fractions stops the run in the SOIL_LOSS section:
+  // nothing after its chunk is formatted, so no cell's pesticide values
+  // change.
+  int units = kSections * chunks;
+  for (int i = 1; i <= cells; ++i) {
+    if (!valid_soil_type(run.cell(i).soil.soil_id)) {
+      units = (i - 1) / kChunkCells + 1;
+      break;
+    }
+  }
+  const int stop_cell = OrderedChunks(units, workers, format, std::move(writers)).run();
+  // Stops with the message of the cell's soil type.
+  if (stop_cell != 0) soil_loss_values(run, stop_cell);
+
+  // What the sections leave behind as the sequential pass did: the last
+  // cell's yield by class, and as total the sediment leaving it.
+  soil_loss_values(run, cells);
+  run.outlet_sediment[kClassTotal] = static_cast<float>(nutrient_values(run, cells).sediment_total);
 }
 
 }  // namespace
@@ -278,6 +541,10 @@ OutletValues outlet_values(Run& run) {
 }
 
 SoilLossCell soil_loss_values(Run& run, int cell) {
+  return soil_loss_values(run, cell, run.outlet_sediment);
+}
+
+SoilLossCell soil_loss_values(Run& run, int cell, float* yield) {
   const COLLUMN_INFO& c = run.cell(cell);
   const ROUTING_INFO& r = c.routing;
   const RUNOFF_INFO& ro = c.runoff;
@@ -295,8 +562,6 @@ SoilLossCell soil_loss_values(Run& run, int cell) {
     v.upstream_share = volume_out > 0 ? volume_in * kPercent / volume_out : 0;
   }
 
-  // The outlet-sediment array holds the cell's yield from here on.
-  float* yield = run.outlet_sediment;
   double impounded_total = 0;
   for (int k = 1; k <= kParticleClasses; ++k) {
     v.sediment_in[k] = ro.sediment_in[k] / kPoundsPerTon;
@@ -361,17 +626,16 @@ NutrientCell nutrient_values(const Run& run, int cell) {
 }
 
 void write_results(Run& run, std::FILE* results, std::FILE* gis) {
+  write_results(run, results, gis, std::thread::hardware_concurrency());
+}
+
+void write_results(Run& run, std::FILE* results, std::FILE* gis, unsigned threads) {
   const OutletValues outlet = outlet_values(run);
   TextBuffer out(results);
-  std::optional<TextBuffer> gis_out;
-  if (gis != nullptr) gis_out.emplace(gis);
-  TextBuffer* gis_text = gis_out ? &*gis_out : nullptr;
   write_feedlot(run, out);
   write_initial(run, outlet, out);
   write_sediment(run, outlet, out);
-  write_soil_loss(run, out, gis_text);
-  write_nutrient(run, out, gis_text);
-  write_pesticide(run, out);
+  write_cell_sections(run, out, gis, threads);
 }
 
 }  // namespace stormcalc

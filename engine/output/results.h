@@ -51,6 +51,9 @@ struct SoilLossCell {
 // set to the cell's yield (with the 0.013 rule applied), as the sections
 // after it expect.
 SoilLossCell soil_loss_values(Run& run, int cell);
+// The same with the cell's yield by class (the rule applied) and its total
+// set in `yield` (entries 1..kClassTotal) in place of the run's array.
+SoilLossCell soil_loss_values(Run& run, int cell, float* yield);
 
 // One cell of the NUTRIENT section (and of the GIS nutrient block); pounds
 // per acre unless said.
@@ -77,5 +80,9 @@ NutrientCell nutrient_values(const Run& run, int cell);
 // drainage area for what leaves it) and the outlet-sediment array holds the
 // last cell's values.
 void write_results(Run& run, std::FILE* results, std::FILE* gis);
+// The same with the per-cell sections formatted on `threads` threads (0 or 1:
+// on the calling thread alone; the form above takes the machine's count).
+// The bytes and what is left in the run do not depend on the count.
+void write_results(Run& run, std::FILE* results, std::FILE* gis, unsigned threads);
 
 }  // namespace stormcalc

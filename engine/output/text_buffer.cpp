@@ -15,7 +15,7 @@ constexpr std::size_t kFlushBytes = std::size_t{1} << 16;
 constexpr int kDefaultPrecision = 6;  // %f without a precision
 // Widths and precisions above this go to vsnprintf (none of the results'
 // formats comes near).
-constexpr int kMaxField = 64;
+using text_format::kMaxField;
 // Room for one converted field and its padding: the integer part of any
 // double and its decimals, and a width of up to kMaxField.
 constexpr std::size_t kFieldRoom = 2 * kMaxField + 416;
@@ -176,6 +176,10 @@ void TextBuffer::print(const char* format, ...) {
   }
   va_end(again);
   va_end(args);
+  flush_when_full();
+}
+
+void TextBuffer::flush_when_full() {
   if (used_ >= kFlushBytes) flush();
 }
 
@@ -187,6 +191,60 @@ void TextBuffer::flush() {
 
 void TextBuffer::grow(std::size_t count) {
   text_.resize(std::max(2 * text_.size(), used_ + count));
+}
+
+void TextBuffer::append_int(int value, int width, int precision) {
+  // A field is built backwards to end at `end` and then placed; the bytes
+  // after it let place() copy in fixed runs.
+  char field[kRun + 16 + kMaxField];
+  char* const end = field + sizeof field - kRun;
+  const unsigned magnitude =
+      value < 0 ? 0U - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+  // %.0d of 0 has no digits at all.
+  char* q = precision == 0 && magnitude == 0
+                ? end
+                : digits_backwards(end, magnitude, precision > 0 ? precision : 1);
+  if (value < 0) *--q = '-';
+  // Room for the widest field, its padding and the runs past them.
+  char* out = room(kFieldRoom + kRun);
+  used_ = static_cast<std::size_t>(place(out, q, static_cast<std::size_t>(end - q), width, true) -
+                                   text_.data());
+}
+
+bool TextBuffer::append_fixed(double value, int width, int places) {
+  char field[kFieldRoom - kMaxField];
+  char* const end = field + sizeof field - kRun;
+  const char* start = end;
+  unsigned long long units = 0;
+  if (fixed_units(value, places, units)) {
+    char* q = fixed_backwards(end, units, places);
+    if (std::signbit(value)) *--q = '-';  // printf keeps the sign of -0.001 as "-0.00"
+    start = q;
+  } else {
+    const auto result = std::to_chars(field, end, value, std::chars_format::fixed, places);
+    if (result.ec != std::errc()) return false;
+    // Moved to the end of the array like the other fields.
+    const auto length = static_cast<std::size_t>(result.ptr - field);
+    std::memmove(end - length, field, length);
+    start = end - length;
+  }
+  char* out = room(kFieldRoom + kRun);
+  used_ = static_cast<std::size_t>(
+      place(out, start, static_cast<std::size_t>(end - start), width, true) - text_.data());
+  return true;
+}
+
+void TextBuffer::append_text(const char* value, int width) {
+  if (value == nullptr) value = "(null)";
+  const std::size_t length = std::strlen(value);
+  char* out = room(length + static_cast<std::size_t>(width > 0 ? width : 0));
+  used_ = static_cast<std::size_t>(place(out, value, length, width, false) - text_.data());
+}
+
+void TextBuffer::append_fixed_by_printf(double value, int width, int places) {
+  char field[kFieldRoom + 320];
+  const int length = std::snprintf(field, sizeof field, "%*.*f", width, places, value);
+  if (length > 0) put({field, std::min(static_cast<std::size_t>(length), sizeof field - 1)});
 }
 
 bool TextBuffer::append(const char* format, va_list args) {
@@ -216,62 +274,35 @@ bool TextBuffer::append(const char* format, va_list args) {
       if (precision < 0) precision = 0;
     }
     if (width > kMaxField || precision > kMaxField) return false;
-    // A field is built backwards to end at `end` and then placed; the bytes
-    // after it let place() copy in fixed runs.
-    char field[kFieldRoom - kMaxField];
-    char* const end = field + sizeof field - kRun;
-    const char* start = end;
     switch (*p) {
-      case 'd': {
-        const int value = va_arg(args, int);
-        const unsigned magnitude =
-            value < 0 ? 0U - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-        // %.0d of 0 has no digits at all.
-        char* q = precision == 0 && magnitude == 0
-                      ? end
-                      : digits_backwards(end, magnitude, precision > 0 ? precision : 1);
-        if (value < 0) *--q = '-';
-        start = q;
+      case 'd':
+        append_int(va_arg(args, int), width, precision);
         break;
-      }
-      case 'f': {
-        const double value = va_arg(args, double);
-        const int places = precision < 0 ? kDefaultPrecision : precision;
-        unsigned long long units = 0;
-        if (fixed_units(value, places, units)) {
-          char* q = fixed_backwards(end, units, places);
-          if (std::signbit(value)) *--q = '-';  // printf keeps the sign of -0.001 as "-0.00"
-          start = q;
-          break;
+      case 'f':
+        if (!append_fixed(va_arg(args, double), width,
+                          precision < 0 ? kDefaultPrecision : precision)) {
+          return false;
         }
-        const auto result = std::to_chars(field, end, value, std::chars_format::fixed, places);
-        if (result.ec != std::errc()) return false;
-        // Moved to the end of the array like the other fields.
-        const auto length = static_cast<std::size_t>(result.ptr - field);
-        std::memmove(end - length, field, length);
-        start = end - length;
         break;
-      }
-      case 's': {
+      case 's':
         if (precision >= 0) return false;
-        const char* value = va_arg(args, const char*);
-        if (value == nullptr) value = "(null)";
-        const std::size_t length = std::strlen(value);
-        char* out = room(length + static_cast<std::size_t>(width > 0 ? width : 0));
-        used_ = static_cast<std::size_t>(place(out, value, length, width, false) - text_.data());
-        ++p;
-        continue;
-      }
+        append_text(va_arg(args, const char*), width);
+        break;
       default:
         return false;  // flags, '*', length modifiers and other conversions
     }
-    // Room for the widest field, its padding and the runs past them.
-    char* out = room(kFieldRoom + kRun);
-    used_ = static_cast<std::size_t>(
-        place(out, start, static_cast<std::size_t>(end - start), width, true) - text_.data());
     ++p;
   }
   return true;
+}
+
+void TextBuffer::put_int(int n) {
+  const unsigned magnitude = n < 0 ? 0U - static_cast<unsigned>(n) : static_cast<unsigned>(n);
+  char field[16];
+  char* const end = field + sizeof field;
+  char* start = digits_backwards(end, magnitude, 1);
+  if (n < 0) *--start = '-';
+  put({start, static_cast<std::size_t>(end - start)});
 }
 
 void TextBuffer::append_fallback(const char* format, va_list args) {

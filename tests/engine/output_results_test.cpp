@@ -7,11 +7,20 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine_test_support.h"
+#include "erosion/loops.h"
 #include "output/results.h"
+#include "routing/routing.h"
+#include "routing/source_cells.h"
+#include "run/input_reader.h"
 #include "run/run.h"
+#include "run/stop.h"
 #include "run/storage.h"
 
 namespace stormcalc {
@@ -42,14 +51,22 @@ struct Written {
   std::string results;
   std::string gis;
   std::string console;
+  bool stopped = false;  // the run stopped (status 1) inside the writer
 };
 
-Written write(Run& run, bool with_gis = true) {
+Written write(Run& run, bool with_gis = true,
+              unsigned threads = std::thread::hardware_concurrency()) {
   testing::Console console(run);
   std::FILE* results = std::tmpfile();
   std::FILE* gis = with_gis ? std::tmpfile() : nullptr;
-  write_results(run, results, gis);
-  Written out{read_back(results), gis != nullptr ? read_back(gis) : "", console.text()};
+  bool stopped = false;
+  try {
+    write_results(run, results, gis, threads);
+  } catch (const Stop& stop) {
+    EXPECT_EQ(stop.status(), 1);
+    stopped = true;
+  }
+  Written out{read_back(results), gis != nullptr ? read_back(gis) : "", console.text(), stopped};
   std::fclose(results);
   if (gis != nullptr) std::fclose(gis);
   return out;
@@ -497,6 +514,145 @@ TEST(Results, PesticideConcentrationsPerCell) {
   EXPECT_NE(out.console.find(" 1...Pesticide Output Being Created              \r"),
             std::string::npos);
   EXPECT_EQ(out.console.find(" 3...Pesticide"), std::string::npos);
+}
+
+// What a write leaves: the files, the console, the outlet-sediment array and
+// every cell's pesticide values (made per acre).
+struct Outcome {
+  Written written;
+  std::vector<float> outlet;
+  std::vector<float> pesticide;
+};
+
+Outcome write_with(Run& run, bool with_gis, unsigned threads) {
+  Outcome o;
+  o.written = write(run, with_gis, threads);
+  o.outlet.assign(std::begin(run.outlet_sediment), std::end(run.outlet_sediment));
+  for (int i = 1; i <= run.num_cells; ++i) {
+    const PESTICIDE_INFO& p = run.cell(i).pesticide;
+    o.pesticide.insert(o.pesticide.end(), {p.soluble_pesticide, p.attached_pesticide,
+                                           p.soluble_pest, p.sediment_pest});
+  }
+  return o;
+}
+
+// A generated watershed of `cells` cells through loops and routing, then
+// `change`.
+bool generated_run(Run& run, int cells, const std::function<void(Run&)>& change) {
+#ifndef RILL_WSGEN
+  (void)run, (void)cells, (void)change;
+  return false;
+#else
+  const std::string file = "ws" + std::to_string(cells) + ".dat";
+  const std::string command = std::string(RILL_WSGEN) + " " + std::to_string(cells) + " " + file;
+  if (!std::filesystem::exists(file) && std::system(command.c_str()) != 0) return false;
+  testing::Console console(run);
+  std::FILE* data = std::fopen(file.c_str(), "rb");
+  if (data == nullptr) return false;
+  run.names.data = file;
+  read_watershed(run, data);
+  std::fclose(data);
+  loop_1a(run);
+  loop_1b(run);
+  run.outlet_cell = SRC_CELLS(run, run.num_cells);
+  ROUTING(run, run.outlet_cell);
+  change(run);
+  return true;
+#endif
+}
+
+// Soil type 9 has no class fractions: the run stops at the cell.
+constexpr int kStopCell = 4096 + 1234;
+void bad_soil_type(Run& run) {
+  run.cell(kStopCell).soil.soil_id = 9;
+}
+void no_change(Run&) {}
+// Only cells from 9000 on have pesticide leaving them: the listing's first
+// line comes in a later chunk of cells.
+void late_pesticide(Run& run) {
+  for (int i = 1; i < 9000 && i <= run.num_cells; ++i) {
+    run.cell(i).pesticide.soluble_pest = 0;
+    run.cell(i).pesticide.sediment_pest = 0;
+  }
+}
+
+// The cells are formatted in chunks on several threads; the bytes and what
+// the writer leaves behind are those of a single thread.
+TEST(ResultsThreads, SameOutputForEveryThreadCount) {
+  const struct {
+    const char* name;
+    int cells;
+    bool gis;
+    void (*change)(stormcalc::Run&);
+  } cases[] = {
+      {"one chunk", 3000, true, no_change},
+      {"chunks, the last one short", 3 * 4096 + 17, true, no_change},
+      {"chunks without a GIS file", 3 * 4096 + 17, false, no_change},
+      {"pesticide listed from a later chunk", 3 * 4096 + 17, true, late_pesticide},
+      {"stop at a bad soil type inside a chunk", 3 * 4096 + 17, true, bad_soil_type},
+  };
+  testing::ScratchDir scratch;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    stormcalc::Run single;
+    if (!generated_run(single, c.cells, c.change)) GTEST_SKIP() << "no watershed generator";
+    const Outcome expected = write_with(single, c.gis, 1);
+    EXPECT_EQ(expected.written.stopped, c.change == bad_soil_type);
+    if (c.change == late_pesticide) {
+      // The listing's first line heads the first cell listed, from cell 9000 on.
+      const std::vector<std::string> lines =
+          testing::lines_of(section(expected.written.results, "PESTICIDE"));
+      ASSERT_GT(lines.size(), 3U);
+      EXPECT_EQ(lines[1].substr(lines[1].find_first_not_of("0123456789")),
+                "         " + single.pesticide->name + " ");
+      EXPECT_GE(std::stoi(lines[2]), 9000);
+    }
+    if (!expected.written.stopped) {
+      // The array is left with the last cell's yield and the sediment
+      // leaving it, as one pass over the cells leaves it.
+      float yield[kClassTotal + 1] = {};
+      soil_loss_values(single, c.cells, yield);
+      for (int k = 1; k < kClassTotal; ++k) EXPECT_EQ(expected.outlet[k], yield[k]) << k;
+      EXPECT_EQ(expected.outlet[kClassTotal],
+                static_cast<float>(nutrient_values(single, c.cells).sediment_total));
+    }
+    for (unsigned threads : {2U, 3U, 8U}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads");
+      stormcalc::Run run;
+      ASSERT_TRUE(generated_run(run, c.cells, c.change));
+      const Outcome got = write_with(run, c.gis, threads);
+      EXPECT_EQ(got.written.stopped, expected.written.stopped);
+      EXPECT_TRUE(got.written.results == expected.written.results);
+      EXPECT_TRUE(got.written.gis == expected.written.gis);
+      EXPECT_TRUE(got.written.console == expected.written.console);
+      EXPECT_EQ(got.outlet, expected.outlet);
+      EXPECT_TRUE(got.pesticide == expected.pesticide);
+    }
+  }
+}
+
+// A stop inside the cells leaves the text of the cells before it, the
+// stopping cell's progress line and then the message, with no section closed.
+TEST(ResultsThreads, StopKeepsTheTextBeforeTheCell) {
+  testing::ScratchDir scratch;
+  stormcalc::Run run;
+  if (!generated_run(run, 3 * 4096 + 17, bad_soil_type)) GTEST_SKIP() << "no watershed generator";
+  const Outcome o = write_with(run, true, 4);
+  ASSERT_TRUE(o.written.stopped);
+  const std::string last_progress =
+      "  " + std::to_string(kStopCell) + " ... Soil Loss Output Being Created         \r";
+  const std::size_t at = o.written.console.rfind(last_progress);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(o.written.console.substr(at + last_progress.size(), 7), "\nError:");
+  EXPECT_NE(o.written.console.find("cell " + std::to_string(kStopCell) + " "), std::string::npos);
+  const std::string& results = o.written.results;
+  const std::size_t soil = results.find("SOIL_LOSS\n");
+  ASSERT_NE(soil, std::string::npos);
+  EXPECT_EQ(results.find("****\n", soil), std::string::npos);
+  // Seven lines per cell before the stop.
+  const auto lines = std::count(results.begin() + static_cast<long>(soil), results.end(), '\n');
+  EXPECT_EQ(lines, 1 + 7 * (kStopCell - 1));
+  EXPECT_EQ(std::count(o.written.gis.begin(), o.written.gis.end(), '\n'), kStopCell);
 }
 
 }  // namespace

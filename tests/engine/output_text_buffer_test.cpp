@@ -26,9 +26,32 @@ std::string by_printf(const char* format, int value) {
   return buffer;
 }
 
+// A value through a format fixed at build time.
+template <text_format::Text F, typename Value>
+std::string built(Value value) {
+  TextBuffer text(nullptr);
+  text.write<F>(value);
+  return std::string(text.pending());
+}
+
+// Each format as printf reads it and the same built in.
+struct RealFormat {
+  const char* format;
+  std::string (*fixed)(double);
+};
+struct WholeFormat {
+  const char* format;
+  std::string (*fixed)(int);
+};
+
 TEST(TextBuffer, RealsAsPrintfWritesThem) {
-  const char* const formats[] = {"%.2f",  "%4.2f", "%5.2f", "%6.2f", "%7.2f",
-                                 "%5.1f", "%.1f",  "%.3f",  "%f",    "%12.0f"};
+  const RealFormat formats[] = {
+      {"%.2f", built<"%.2f", double>},   {"%4.2f", built<"%4.2f", double>},
+      {"%5.2f", built<"%5.2f", double>}, {"%6.2f", built<"%6.2f", double>},
+      {"%7.2f", built<"%7.2f", double>}, {"%5.1f", built<"%5.1f", double>},
+      {"%.1f", built<"%.1f", double>},   {"%.3f", built<"%.3f", double>},
+      {"%f", built<"%f", double>},       {"%12.0f", built<"%12.0f", double>},
+      {"%.40f", built<"%.40f", double>}};
   const double values[] = {0.0,
                            -0.0,
                            0.005,
@@ -49,11 +72,13 @@ TEST(TextBuffer, RealsAsPrintfWritesThem) {
                            std::numeric_limits<double>::infinity(),
                            -std::numeric_limits<double>::infinity(),
                            std::nan("")};
-  for (const char* format : formats) {
+  for (const RealFormat& f : formats) {
     for (double value : values) {
       TextBuffer text(nullptr);
-      text.print(format, value);
-      EXPECT_EQ(text.pending(), by_printf(format, value)) << format << " of " << value;
+      text.print(f.format, value);
+      EXPECT_EQ(text.pending(), by_printf(f.format, value)) << f.format << " of " << value;
+      EXPECT_EQ(f.fixed(value), by_printf(f.format, value))
+          << "built " << f.format << " of " << value;
     }
   }
 }
@@ -62,7 +87,9 @@ TEST(TextBuffer, RealsAsPrintfWritesThem) {
 // halves and their neighbours, where rounding the scaled value could differ
 // from rounding the exact one.
 TEST(TextBuffer, RandomRealsAndNearHalvesAsPrintfWritesThem) {
-  const char* const formats[] = {"%.0f", "%.1f", "%.2f", "%5.2f", "%.3f", "%f"};
+  const RealFormat formats[] = {{"%.0f", built<"%.0f", double>}, {"%.1f", built<"%.1f", double>},
+                                {"%.2f", built<"%.2f", double>}, {"%5.2f", built<"%5.2f", double>},
+                                {"%.3f", built<"%.3f", double>}, {"%f", built<"%f", double>}};
   std::mt19937_64 random(20261218);
   std::uniform_real_distribution<double> exponent(-8.0, 16.0);
   int mismatches = 0;
@@ -76,26 +103,32 @@ TEST(TextBuffer, RandomRealsAndNearHalvesAsPrintfWritesThem) {
       value = step == 0 ? half : std::nextafter(half, step * HUGE_VAL);
     }
     if (i % 2 == 1) value = -value;
-    for (const char* format : formats) {
+    for (const RealFormat& f : formats) {
       TextBuffer text(nullptr);
-      text.print(format, value);
-      if (text.pending() != by_printf(format, value)) {
+      text.print(f.format, value);
+      const std::string expected = by_printf(f.format, value);
+      if (text.pending() != expected || f.fixed(value) != expected) {
         ++mismatches;
-        ADD_FAILURE() << format << " of " << std::hexfloat << value << ": " << text.pending()
-                      << " against printf's " << by_printf(format, value);
+        ADD_FAILURE() << f.format << " of " << std::hexfloat << value << ": " << text.pending()
+                      << ", built " << f.fixed(value) << " against printf's " << expected;
       }
     }
   }
 }
 
 TEST(TextBuffer, WholeNumbersAsPrintfWritesThem) {
-  const char* const formats[] = {"%d", "%2d", "%3d", "%4d", "%.3d", "%5.3d", "%.0d"};
+  const WholeFormat formats[] = {{"%d", built<"%d", int>},     {"%2d", built<"%2d", int>},
+                                 {"%3d", built<"%3d", int>},   {"%4d", built<"%4d", int>},
+                                 {"%.3d", built<"%.3d", int>}, {"%5.3d", built<"%5.3d", int>},
+                                 {"%.0d", built<"%.0d", int>}, {"%40.30d", built<"%40.30d", int>}};
   const int values[] = {0, 7, -7, 12, 999, 1000, -1000, 123456, INT_MAX, INT_MIN};
-  for (const char* format : formats) {
+  for (const WholeFormat& f : formats) {
     for (int value : values) {
       TextBuffer text(nullptr);
-      text.print(format, value);
-      EXPECT_EQ(text.pending(), by_printf(format, value)) << format << " of " << value;
+      text.print(f.format, value);
+      EXPECT_EQ(text.pending(), by_printf(f.format, value)) << f.format << " of " << value;
+      EXPECT_EQ(f.fixed(value), by_printf(f.format, value))
+          << "built " << f.format << " of " << value;
     }
   }
 }
@@ -105,10 +138,18 @@ TEST(TextBuffer, WholeLinesAndOtherConversions) {
   text.print("%d %.3d %.2f      %5.2f %s|%8s|\n", 3, 40, 1.5, -0.25, "word", "right");
   text.print("100%% %x %-5d|%+.1f %05.1f\n", 255, 3, 2.25, 1.5);  // printf's own path
   text.print("no conversions\n");
+  // Built in: a float is converted as printf converts its promoted double.
+  const char name[] = "field";
+  text.write<"%d %.3d %.2f      %5.2f %s|%8s|%4.1f\n">(3, 40, 1.5, -0.25, name, "right", 0.35f);
+  text.write<"no conversions\n">();
   EXPECT_EQ(text.pending(),
             "3 040 1.50      -0.25 word|   right|\n"
             "100% ff 3    |+2.2 001.5\n"
-            "no conversions\n");
+            "no conversions\n"
+            "3 040 1.50      -0.25 field|   right| " +
+                by_printf("%.1f", static_cast<double>(0.35f)) +
+                "\n"
+                "no conversions\n");
 }
 
 TEST(TextBuffer, WritesWhenFlushedAndAtTheEnd) {
