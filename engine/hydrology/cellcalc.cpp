@@ -177,6 +177,7 @@ void cellcalc(Run& run, int cell, bool from_outlet, CellHydrograph& work) {
 
   const bool hydraulics_trace = run.trace.b(3);
   const ChannelSection section(run, cell);
+  ChannelTransport transport(run, cell);
   for (int i = 1; i <= h.max_inc; ++i) {
     const float top = h.top[static_cast<std::size_t>(i)];
     const float bottom = h.bottom[static_cast<std::size_t>(i)];
@@ -195,7 +196,7 @@ void cellcalc(Run& run, int cell, bool from_outlet, CellHydrograph& work) {
     inc.depth = hy.depth_out;
     inc.own_increments = h.own_increments;
     inc.duration = h.duration;
-    transport_step(run, cell, inc);
+    transport.step(inc);
   }
 
   if (run.switches.source_accounting) record_deposition(run, cell);
