@@ -84,15 +84,12 @@ struct EfficiencyTable {
   }
 };
 
-const EfficiencyTable& efficiency_table() {
-  static const EfficiencyTable table;
-  return table;
-}
+const EfficiencyTable kEfficiency;
 
 // Capacity of class k with `shear_power` = tau^-1.6262 (0 for no shear) and
 // `flow_work` = tau V^2, which all classes share.
 double capacity_of(SedimentState& s, int k, double shear, double flow_work, double shear_power) {
-  const EfficiencyTable& e = efficiency_table();
+  const EfficiencyTable& e = kEfficiency;
   const ParticleProperties& p = kClassProperties[static_cast<std::size_t>(k)];
   const double theta = shear / e.shear_scale[k];
   const double eta = theta > 0 ? std::min(e.factor[k] * shear_power, 1.0) : 0.0;
@@ -139,27 +136,34 @@ void ChannelTransport::step(const TransportIncrement& inc) {
     return;
   }
   if (trace_ && inc.increment <= inc.supply_increments) print_increment_header(t);
-  const double w = inc.width;
-  const double shear_power = shear_power_of(inc.shear);
-  const double flow_work = inc.shear * inc.velocity * inc.velocity;
-  const bool own = inc.increment <= inc.own_increments && w > 0;
+  // The increment's values as locals: the stores into run.sediment below
+  // could otherwise, as far as the compiler knows, change them.
+  const double w = inc.width, shear = inc.shear, flow = inc.flow, dt = inc.dt;
+  const double segment_length = inc.segment_length;
+  const int increment = inc.increment;
+  const bool water = water_, ponds = ponds_;
+  const double shear_power = shear_power_of(shear);
+  const double flow_work = shear * inc.velocity * inc.velocity;
+  const bool own = increment <= inc.own_increments && w > 0;
   if (own && !(w == own_width_)) {
     for (int k = 1; k <= kParticleClasses; ++k) own_per_width_[k] = s.inflow_rate[k] / w;
     own_width_ = w;
   }
-  const double unit_discharge = inc.flow / w;
+  double own_supply[kClassSlots];
+  for (int k = 1; k <= kParticleClasses; ++k) own_supply[k] = own ? own_per_width_[k] : 0.0;
+  const double unit_discharge = flow / w;
   // The shear velocity u* and the settling term's von Karman u*, worked at
   // the first class that deposits.
   double shear_velocity = -1, karman_velocity = 0;
+#pragma GCC unroll 5
   for (int k = 1; k <= kParticleClasses; ++k) {
     const ParticleProperties& p = kClassProperties[static_cast<std::size_t>(k)];
-    const double tc = capacity_of(s, k, inc.shear, flow_work, shear_power);
-    double q_in = 0;
-    if (own) q_in = own_per_width_[k];
-    if (w > 0) q_in += ponds_ ? pond_release_per_width(c_, k, inc.increment, inc.dt, w) : 0.0;
+    const double tc = capacity_of(s, k, shear, flow_work, shear_power);
+    double q_in = own_supply[k];
+    if (w > 0) q_in += ponds ? pond_release_per_width(c_, k, increment, dt, w) : 0.0;
 
     double phi = 0, class_shear_velocity = 0, nd = 0, q_out = 0;
-    if (water_) {
+    if (water) {
       q_out = std::min(tc, q_in);
     } else if (q_in <= tc) {
       q_out = c_.channel.class_switches[k - 1] == 1 ? tc : q_in;
@@ -179,7 +183,7 @@ void ChannelTransport::step(const TransportIncrement& inc) {
         // Still water: everything above capacity settles.
         q_out = tc;
       } else {
-        nd = phi * p.fall_velocity * inc.segment_length / unit_discharge;
+        nd = phi * p.fall_velocity * segment_length / unit_discharge;
         q_out = tc + (q_in - tc) * std::exp(-nd);
       }
     }
@@ -189,27 +193,28 @@ void ChannelTransport::step(const TransportIncrement& inc) {
       // deposited (it has no meaning in the others).
       if (phi > 0) rows.proportionality = static_cast<float>(phi);
       rows.fall_velocity = static_cast<float>(p.fall_velocity);
-      rows.segment_length = static_cast<float>(inc.segment_length);
+      rows.segment_length = static_cast<float>(segment_length);
       rows.capacity_factor = static_cast<float>(p.transport_coefficient);
-      TransportPartition& part = rows.partition(inc.increment);
+      TransportPartition& part = rows.partition(increment);
       part.unit_discharge = w > 0 ? static_cast<float>(unit_discharge) : 0.0f;
       part.unit_capacity = static_cast<float>(tc);
       part.upstream_unit_discharge = static_cast<float>(q_in);
       part.downstream_unit_discharge = static_cast<float>(q_out);
       part.deposition_number = static_cast<float>(nd);
     }
+    const double yield_now = q_out * w * dt;
     s.capacity[k] = tc;
     s.inflow_per_width[k] = q_in;
     s.outflow_per_width[k] = q_out;
     s.proportionality[k] = phi;
     s.shear_velocity[k] = class_shear_velocity;
     s.deposition_number[k] = nd;
-    s.increment_yield[k] = q_out * w * inc.dt;
-    s.yield[k] = inc.increment == 1 ? s.increment_yield[k] : s.yield[k] + s.increment_yield[k];
+    s.increment_yield[k] = yield_now;
+    s.yield[k] = increment == 1 ? yield_now : s.yield[k] + yield_now;
     if (trace_) {
       t.print("Constant Prop.= %f  Shear Velocity= %f \n", phi, class_shear_velocity);
       t.print("Transport Capacity= %f sed. flow in= %f sed flow out= %f\n", tc, q_in, q_out);
-      t.print("flow length %f flow rate %f channel width %f \n", inc.segment_length, inc.flow, w);
+      t.print("flow length %f flow rate %f channel width %f \n", segment_length, flow, w);
       t.print("Nd = %f \n", nd);
       t.print("sed. flow out %f\n", s.increment_yield[k]);
       t.print("SED YIELD BY TOTAL %f\n", s.yield[k]);
