@@ -5,9 +5,13 @@
 // turns the summed yields into the cell's sediment out and the run totals.
 #pragma once
 
+#include "run/particle_classes.h"
+
 namespace stormcalc {
 
 struct Run;
+struct COLLUMN_INFO;
+struct SedimentTableColumn;
 
 // Hydraulics and timing of one increment.
 struct TransportIncrement {
@@ -32,6 +36,30 @@ double transport_capacity(Run& run, int k, double shear, double velocity);
 // working values of run.sediment and adds the increment's yield to the
 // cell's yield. A cell without a receiving cell passes nothing.
 void transport_step(Run& run, int cell, const TransportIncrement& inc);
+
+// The transport steps of one cell, increment after increment, with what
+// depends on the cell alone taken once. The cell's supply
+// (run.sediment.inflow_rate) must be set before the first step and stay as
+// it is; each step gives what transport_step gives.
+class ChannelTransport {
+ public:
+  ChannelTransport(Run& run, int cell);
+  void step(const TransportIncrement& inc);
+
+ private:
+  Run& run_;
+  const COLLUMN_INFO& c_;
+  bool passes_;                  // the cell has a receiving cell
+  bool water_;                   // open water: what exceeds capacity settles at once
+  bool trace_;                   // the sediment trace
+  bool ponds_;                   // the cell has impoundments
+  double slope_;                 // ft/ft
+  SedimentTableColumn* column_;  // the sediment table's column, or none
+  // The own supply per foot of width, by class, for width own_width_ (the
+  // width changes only where an increment has no flow).
+  double own_width_;
+  double own_per_width_[kClassSlots] = {};
+};
 
 // After the last increment: the cell's sediment_yield (tons) and, during the
 // routing from the outlet (`from_outlet`), the run's channel and area

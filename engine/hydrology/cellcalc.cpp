@@ -177,25 +177,27 @@ void cellcalc(Run& run, int cell, bool from_outlet, CellHydrograph& work) {
 
   const bool hydraulics_trace = run.trace.b(3);
   const ChannelSection section(run, cell);
+  ChannelTransport transport(run, cell);
+  // What stays the same from increment to increment.
+  TransportIncrement inc;
+  inc.segment_length = c.channel.segment_length;
+  inc.dt = h.dt;
+  inc.supply_increments = supply;
+  inc.own_increments = h.own_increments;
+  inc.duration = h.duration;
   for (int i = 1; i <= h.max_inc; ++i) {
     const float top = h.top[static_cast<std::size_t>(i)];
     const float bottom = h.bottom[static_cast<std::size_t>(i)];
     ChannelHydraulics hy;
     if (h.passes && bottom > 0) hy = section.at(top, bottom, hydraulics_trace);
     if (hydraulics_trace) trace_hydraulics(run.trace, cell, i, hy);
-    TransportIncrement inc;
     inc.velocity = hy.velocity_out;
     inc.width = hy.width_out;
     inc.shear = hy.shear_out;
     inc.flow = bottom;
-    inc.segment_length = c.channel.segment_length;
     inc.increment = i;
-    inc.dt = h.dt;
-    inc.supply_increments = supply;
     inc.depth = hy.depth_out;
-    inc.own_increments = h.own_increments;
-    inc.duration = h.duration;
-    transport_step(run, cell, inc);
+    transport.step(inc);
   }
 
   if (run.switches.source_accounting) record_deposition(run, cell);

@@ -422,49 +422,6 @@ ChannelSection::ChannelSection(const Run& run, int cell) {
   }
 }
 
-ChannelHydraulics ChannelSection::at(double q_in, double q_out, bool inflow) const {
-  if (!inflow) q_in = 0;
-  ChannelHydraulics h;
-  double depth_in = 0;
-  if (!triangular_) {
-    auto depth = [&](double q) { return q > 0 ? depth_factor_ * std::pow(q, 0.6) : 0.0; };
-    depth_in = depth(q_in);
-    h.depth_out = depth(q_out);
-    h.width_in = h.width_out = width_;
-  } else {
-    const double in_375 = std::pow(q_in, 0.375), out_375 = std::pow(q_out, 0.375);
-    h.width_in = width_factor_ * in_375;
-    h.width_out = width_factor_ * out_375;
-    depth_in = side_ * h.width_in * 0.5;
-    h.depth_out = side_ * h.width_out * 0.5;
-    h.shear_in = shear_factor_ * in_375;
-    h.shear_out = shear_factor_ * out_375;
-  }
-  if (water_) {
-    depth_in = flow_depth_;
-    if (flow_depth_ != 0) h.depth_out = flow_depth_;
-    h.width_in = h.width_out = width_;
-  }
-  if (!triangular_) {
-    h.shear_in = slope_ * depth_in * kWaterLbPerCuFt;
-    h.shear_out = slope_ * h.depth_out * kWaterLbPerCuFt;
-  }
-  if (still_) return h;
-  auto section_velocity = [](double q, double width, double depth) {
-    return q > 0 && width * depth > 0 ? q / (width * depth) : 0.0;
-  };
-  if (!triangular_) {
-    h.velocity_in = section_velocity(q_in, h.width_in, depth_in);
-    h.velocity_out = section_velocity(q_out, h.width_out, h.depth_out);
-  } else if (water_) {
-    h.velocity_out = section_velocity(q_out, h.width_out, h.depth_out);
-  } else {
-    h.velocity_in = velocity_factor_ * std::sqrt(std::sqrt(q_in));
-    h.velocity_out = velocity_factor_ * std::sqrt(std::sqrt(q_out));
-  }
-  return h;
-}
-
 ChannelHydraulics channel_hydraulics(const Run& run, int cell, double q_in, double q_out) {
   return ChannelSection(run, cell).at(q_in, q_out);
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,8 @@ constexpr double kHeadwaterLengthPerSide = 0.625;
 constexpr double kPartsPerMillion = 1.0e6;
 // Cells named in one console warning before the rest are counted.
 constexpr std::size_t kNamedCells = 20;
+// What follows the cell number on the progress line of each routed cell.
+constexpr std::string_view kRoutingProgress = "  ... Executing Routing Loop            \r";
 
 double side_of(double acres) {
   return std::sqrt(acres * kSqFtPerAcre);
@@ -198,10 +201,10 @@ void route_cell(Run& run, int cell, bool from_outlet, CellHydrograph& work) {
       t.print("   Routing Cell # %d %d\n", c.col_number, c.cell_division);
       t.print("*****************************************************\n");
     }
-    t.print("  %d  ... Executing Routing Loop            \r", cell);
+    t.print_progress(cell, kRoutingProgress);
   } else {
     // The dot and the progress line in one write when no trace comes between.
-    t.print(".  %d  ... Executing Routing Loop            \r", cell);
+    t.print_progress(".  ", cell, kRoutingProgress);
   }
   PREP_ROUTE(run, cell);
   cellcalc(run, cell, from_outlet, work);

@@ -460,6 +460,72 @@ TEST(Transport, AfterTheOwnIncrementsOnlyPondsFeedTheChannel) {
   }
 }
 
+// The steps of one cell worked by one ChannelTransport leave what separate
+// transport steps leave, bit for bit, increment after increment: through a
+// change of width, an increment without flow, deposition and the increments
+// after the cell's own hydrograph.
+TEST(Transport, StepsOfOneCellMatchSeparateSteps) {
+  auto prepare = [](stormcalc::Run& run) {
+    make_run(run, 1);
+    COLLUMN_INFO& c = run.cell(1);
+    c.rec_cell_position = 2;
+    c.channel.channel_indicator = 2;
+    c.channel.chan_slope = 1.5f;
+    c.soil.soil_id = 2;
+    IMPOUNDMENT_INFO pond;
+    pond.pond_duration = 2500;
+    pond.sediment_out[kSilt] = 0.2f;
+    c.impoundments.push_back(pond);
+    const double rates[kClassSlots] = {0, 40, 0.002, 6, 25, 0.4};  // lb/s
+    for (int k = 1; k <= kParticleClasses; ++k) run.sediment.inflow_rate[k] = rates[k];
+  };
+  struct Row {
+    const char* name;
+    double width, shear, velocity, flow, depth;
+  };
+  const Row rows[] = {
+      {"first", 4, 0.5, 2, 10, 0.8},
+      {"same width", 4, 0.3, 1.5, 6, 0.5},
+      {"no flow", 0, 0, 0, 0, 0},
+      {"narrower", 3, 0.2, 1.1, 3, 0.4},
+      {"back to the first width", 4, 0.05, 0.6, 1, 0.2},
+      {"after the own increments", 3, 0.1, 0.9, 2, 0.3},
+  };
+  stormcalc::Run together, apart;
+  prepare(together);
+  prepare(apart);
+  ChannelTransport transport(together, 1);
+  TransportIncrement inc;
+  inc.segment_length = 350;
+  inc.dt = 900;
+  inc.own_increments = 5;
+  int i = 0;
+  bool settled = false;
+  for (const Row& row : rows) {
+    inc.increment = ++i;
+    inc.width = row.width;
+    inc.shear = row.shear;
+    inc.velocity = row.velocity;
+    inc.flow = row.flow;
+    inc.depth = row.depth;
+    transport.step(inc);
+    transport_step(apart, 1, inc);
+    const SedimentState& a = together.sediment;
+    const SedimentState& b = apart.sediment;
+    for (int k = 1; k <= kParticleClasses; ++k) {
+      for (auto field : {&SedimentState::shear_ratio, &SedimentState::efficiency,
+                         &SedimentState::capacity, &SedimentState::inflow_per_width,
+                         &SedimentState::outflow_per_width, &SedimentState::proportionality,
+                         &SedimentState::shear_velocity, &SedimentState::deposition_number,
+                         &SedimentState::increment_yield, &SedimentState::yield}) {
+        EXPECT_EQ((a.*field)[k], (b.*field)[k]) << row.name << " class " << k;
+      }
+      settled = settled || b.deposition_number[k] > 0;
+    }
+  }
+  EXPECT_TRUE(settled) << "some class settles";
+}
+
 // Cells 1..10 with cells 3, 5 and 9 draining into cell 10 and cell 2 into
 // cell 3; the others are sinkholes. No runoff: only the order is at stake.
 TEST(Route, PostOrderFromTheOutlet) {
