@@ -1,49 +1,113 @@
 #include "run/input_reader.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "run/line_pieces.h"
 #include "run/line_scan.h"
 #include "run/line_source.h"
 #include "run/output_names.h"
 #include "run/run.h"
 #include "run/stop.h"
 #include "run/storage.h"
+#include "run/worker_group.h"
 
 namespace stormcalc {
 
 namespace {
 
-// A file this large is read on a thread while it is parsed.
-constexpr std::size_t kReadAheadChunk = std::size_t{256} << 10;
-constexpr long long kReadAheadFrom = 2 * static_cast<long long>(kReadAheadChunk);
+// The data file is read this many bytes at a time; the cell blocks of one
+// stretch are parsed, by several threads, before the next is read.
+constexpr std::size_t kChunkBytes = std::size_t{8} << 20;
+constexpr std::size_t kMinChunkBytes = 4096;  // the header fits whole
+// Threads at most, and the file bytes that justify each one.
+constexpr int kMaxThreads = 8;
+constexpr long long kBytesPerThread = 256 << 10;
+// A thread's share of a stretch is at least this many cells.
+constexpr int kMinCellsPerWorker = 64;
+
+constexpr std::string_view kReadingProgress =
+    " ... Reading in Cell Information                     <TORVA 5.00>\r";
 
 // Reads one line of the data file, noting whether the file had one to give.
 class DataLines {
  public:
-  explicit DataLines(std::FILE* data, bool read_ahead = false)
-      : source_(data, read_ahead, kReadAheadChunk) {}
+  explicit DataLines(std::FILE* data) : source_(data) {}
 
   std::string_view next(std::size_t max_chars = kDataLineChars) {
     ended_ = !source_.next(max_chars) || ended_;
     return ended_ ? std::string_view() : source_.line();
   }
-  // The file ran out before a line could be read.
-  bool ended() const { return ended_; }
-  bool had_line_end() const { return source_.had_line_end(); }
-  // First character of the last line ('\0' for an empty one), as a buffer
-  // cleared to zero shows it.
-  char first_char() const { return source_.line().empty() ? '\0' : source_.line()[0]; }
 
  private:
   LineSource source_;
   bool ended_ = false;
 };
 
-void free_text(DataLines& lines, char (&field)[100]) {
+// The data file's text, a stretch at a time.
+class InputText {
+ public:
+  explicit InputText(std::FILE* file) : file_(file) {}
+
+  // Drops the text before `keep` and reads up to `more` bytes after the rest.
+  void read_more(std::size_t keep, std::size_t more) {
+    const std::size_t kept = size_ - keep;
+    if (kept + more > capacity_) {
+      auto bigger = std::make_unique_for_overwrite<char[]>(kept + more);
+      if (kept > 0) std::memcpy(bigger.get(), buffer_.get() + keep, kept);
+      buffer_ = std::move(bigger);
+      capacity_ = kept + more;
+    } else if (kept > 0 && keep > 0) {
+      std::memmove(buffer_.get(), buffer_.get() + keep, kept);
+    }
+    size_ = kept;
+    if (at_end_) return;
+    const std::size_t got = std::fread(buffer_.get() + size_, 1, more, file_);
+    size_ += got;
+    at_end_ = got < more;
+  }
+
+  const char* data() const { return buffer_.get(); }
+  std::size_t size() const { return size_; }
+  // The file has no more to give.
+  bool at_end() const { return at_end_; }
+
+ private:
+  std::FILE* file_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0;
+  std::size_t size_ = 0;
+  bool at_end_ = false;
+};
+
+// The header lines, one piece after another from the start of the text.
+class HeaderLines {
+ public:
+  explicit HeaderLines(const InputText& text) : text_(text) {}
+
+  std::string_view next(std::size_t max_chars = kDataLineChars) {
+    const PieceAt r = piece_at(text_.data(), pos_, text_.size(), true, max_chars);
+    had_line_end_ = r.found && r.piece.line_end;
+    if (!r.found) return std::string_view();
+    pos_ = r.next;
+    return std::string_view(text_.data() + r.piece.start, r.piece.length);
+  }
+  bool had_line_end() const { return had_line_end_; }
+  // Where the text after the header begins.
+  std::size_t position() const { return pos_; }
+
+ private:
+  const InputText& text_;
+  std::size_t pos_ = 0;
+  bool had_line_end_ = false;
+};
+
+void free_text(HeaderLines& lines, char (&field)[100]) {
   std::string_view text = lines.next(kFreeTextChars);
   std::size_t n = 0;
   for (; n < text.size() && text[n] != '\0'; ++n) field[n] = text[n];
@@ -92,7 +156,7 @@ void derive_hydrograph_shape(WATERSHED_INFO& w) {
   }
 }
 
-void read_header(Run& run, DataLines& lines) {
+void read_header(Run& run, HeaderLines& lines) {
   WATERSHED_INFO& w = run.watershed;
   lines.next();  // title
   read_control(run, lines.next());
@@ -147,17 +211,114 @@ void check_header(Run& run, long long file_bytes) {
   }
 }
 
+// Out-of-memory code of a cell whose reading failed; kNoFailure otherwise.
+constexpr int kNoFailure = -1;
+
 template <typename T>
-void append(Run& run, std::vector<T>& list, int first_code, int more_code, int cell) {
+bool append(std::vector<T>& list, int first_code, int more_code, int& failure) {
   try {
     list.emplace_back();
+    return true;
   } catch (const std::bad_alloc&) {
-    stop_out_of_memory(run, list.empty() ? first_code : more_code, cell);
+    failure = list.empty() ? first_code : more_code;
+    return false;
   }
 }
 
 WaterTableColumn* water_column(Run& run, int cell) {
   return run.verification.water_column(run.trace.a(1), cell);
+}
+
+// The counts of a block's third line, which decide what lines follow it.
+struct BlockCounts {
+  int32_t soil_id = 0;
+  int32_t fertilizer = 0;
+  int32_t pesticide = 0;
+  int32_t entries = 0;  // feedlots and point sources
+  int32_t gullies = 0;
+  int32_t impoundments = 0;
+  int32_t channel = 0;
+};
+
+BlockCounts read_count_line(std::string_view line) {
+  BlockCounts b;
+  LineScan(line)
+      .whole(b.soil_id)
+      .whole(b.fertilizer)
+      .whole(b.pesticide)
+      .whole(b.entries)
+      .whole(b.gullies)
+      .whole(b.impoundments)
+      .whole(b.channel);
+  if (b.soil_id < 1) b.soil_id = 5;
+  return b;
+}
+
+constexpr int kPesticideLines = 4;
+constexpr int kFeedlotLines = 2 + kFeedlotAreaParts + 2 * kFeedlotBuffers;
+constexpr int kChannelLines = 3;  // and the class switches of a channel cell
+
+// A water cell has no soil lines.
+bool has_soil_lines(const BlockCounts& b) {
+  return b.soil_id != 5;
+}
+
+// A feedlot entry's first line starts with a word; a point source's with N.
+bool is_point_source(char first_char) {
+  return first_char == 'N';
+}
+
+// Lines of a block between its third line and its entries, and after them.
+uint64_t lines_before_entries(const BlockCounts& b) {
+  return (has_soil_lines(b) ? 2u : 0u) + (b.fertilizer > 0 ? 1u : 0u) +
+         (b.pesticide > 0 ? static_cast<uint64_t>(kPesticideLines) : 0u);
+}
+uint64_t lines_after_entries(const BlockCounts& b) {
+  return static_cast<uint64_t>(std::max(b.gullies, 0)) +
+         static_cast<uint64_t>(std::max(b.impoundments, 0)) + kChannelLines + (b.channel > 0);
+}
+
+// Moves `lines` past one cell block; false when the pieces end inside it.
+bool skip_block(PieceCursor& lines) {
+  if (!lines.skip(2)) return false;
+  const BlockCounts b = read_count_line(lines.next());
+  if (lines.ended() || !lines.skip(lines_before_entries(b))) return false;
+  for (int32_t e = 0; e < b.entries; ++e) {
+    lines.next();
+    if (lines.ended()) return false;
+    if (!is_point_source(lines.first_char()) && !lines.skip(kFeedlotLines - 1)) return false;
+  }
+  return lines.skip(lines_after_entries(b));
+}
+
+// The pesticide lines of a cell. Their watershed-wide values (the pesticide's
+// name and properties) are the last ones read in file order, so they are
+// taken in that order once the cells of a stretch are read.
+struct PesticideLines {
+  int cell = 0;
+  std::string_view line[kPesticideLines];
+};
+
+void read_pesticide(const PesticideLines& lines, PESTICIDE_DATA& d, PESTICIDE_INFO& p) {
+  LineScan(lines.line[0]).skip_word().word(d.name);
+  LineScan(lines.line[1])
+      .real(p.timing)
+      .real(p.days_to_storm)
+      .real(p.application_rate)
+      .real(p.application_efficiency)
+      .real(p.foliar_interception);
+  LineScan(lines.line[2])
+      .real(p.soil_residue)
+      .real(d.soil_half_life)
+      .real(p.incorporation_depth)
+      .real(p.incorporated_share)
+      .real(d.water_solubility)
+      .real(d.organic_carbon_sorption);
+  LineScan(lines.line[3])
+      .real(p.foliar_residue)
+      .real(d.washoff_threshold)
+      .real(d.washoff_share)
+      .real(d.foliar_half_life);
 }
 
 void read_point_source(std::string_view line, NONFEEDLOT_INFO& p) {
@@ -170,7 +331,7 @@ void read_point_source(std::string_view line, NONFEEDLOT_INFO& p) {
       .whole(p.top_entry);
 }
 
-void read_feedlot(DataLines& lines, std::string_view first, FEEDLOT_INFO& f) {
+void read_feedlot(PieceCursor& lines, std::string_view first, FEEDLOT_INFO& f) {
   LineScan(first)
       .skip_word()
       .real(f.area1)
@@ -217,31 +378,18 @@ double feedlot_area(const FEEDLOT_INFO& f) {
   return area;
 }
 
-void read_pesticide(Run& run, DataLines& lines, PESTICIDE_INFO& p) {
-  if (!run.pesticide) run.pesticide.emplace();
-  PESTICIDE_DATA& d = *run.pesticide;
-  LineScan(lines.next()).skip_word().word(d.name);
-  LineScan(lines.next())
-      .real(p.timing)
-      .real(p.days_to_storm)
-      .real(p.application_rate)
-      .real(p.application_efficiency)
-      .real(p.foliar_interception);
-  LineScan(lines.next())
-      .real(p.soil_residue)
-      .real(d.soil_half_life)
-      .real(p.incorporation_depth)
-      .real(p.incorporated_share)
-      .real(d.water_solubility)
-      .real(d.organic_carbon_sorption);
-  LineScan(lines.next())
-      .real(p.foliar_residue)
-      .real(d.washoff_threshold)
-      .real(d.washoff_share)
-      .real(d.foliar_half_life);
-}
+// What one thread met while reading its share of a stretch's cells.
+struct ShareOutcome {
+  std::string console;                     // the progress lines of the cells it read
+  std::vector<PesticideLines> pesticides;  // in file order
+  int failed_cell = 0;                     // the cell where reading stopped, 0 for none
+  int memory_code = kNoFailure;            // its out-of-memory code; else its block ended early
+};
 
-void read_cell(Run& run, DataLines& lines, int i, COLLUMN_INFO& c) {
+// Reads the block of cell i into c; false (with the out-of-memory code in
+// `failure`) when a list of the cell could not grow.
+bool read_cell(Run& run, PieceCursor& lines, int i, COLLUMN_INFO& c, ShareOutcome& outcome,
+               int& failure) {
   WaterTableColumn* column = water_column(run, i);
 
   LineScan(lines.next())
@@ -266,19 +414,16 @@ void read_cell(Run& run, DataLines& lines, int i, COLLUMN_INFO& c) {
       .whole(c.management.cod_factor);
   if (c.slope.slope_length < 1) c.slope.slope_length = 1;
 
-  int32_t gully_count = 0;
-  LineScan(lines.next())
-      .whole(c.soil.soil_id)
-      .whole(c.management.fertilizer_indicator)
-      .whole(c.pesticide_indicator)
-      .whole(c.feedlot_count)
-      .whole(gully_count)
-      .whole(c.impoundment_count)
-      .whole(c.channel.channel_indicator);
-  if (c.soil.soil_id < 1) c.soil.soil_id = 5;
+  const BlockCounts b = read_count_line(lines.next());
+  c.soil.soil_id = b.soil_id;
+  c.management.fertilizer_indicator = b.fertilizer;
+  c.pesticide_indicator = b.pesticide;
+  c.feedlot_count = b.entries;
+  c.impoundment_count = b.impoundments;
+  c.channel.channel_indicator = b.channel;
 
   SOIL_INFO& s = c.soil;
-  if (s.soil_id != 5) {
+  if (has_soil_lines(b)) {
     LineScan(lines.next())
         .skip_word()
         .real(s.soil_n)
@@ -308,16 +453,21 @@ void read_cell(Run& run, DataLines& lines, int i, COLLUMN_INFO& c) {
         .whole(m.p_availability);
   }
 
-  if (c.pesticide_indicator > 0) read_pesticide(run, lines, c.pesticide);
+  if (c.pesticide_indicator > 0) {
+    PesticideLines p{i, {lines.next(), lines.next(), lines.next(), lines.next()}};
+    PESTICIDE_DATA unused;  // the watershed-wide values are taken later, in file order
+    read_pesticide(p, unused, c.pesticide);
+    outcome.pesticides.push_back(p);
+  }
 
   if (column != nullptr) column->feedlot_area = 0;
   for (int e = 0; e < c.feedlot_count && !lines.ended(); ++e) {
     std::string_view first = lines.next();
-    if (lines.first_char() == 'N') {
-      append(run, c.point_sources, kMemPointSource, kMemMorePointSource, i);
+    if (is_point_source(lines.first_char())) {
+      if (!append(c.point_sources, kMemPointSource, kMemMorePointSource, failure)) return false;
       read_point_source(first, c.point_sources.back());
     } else {
-      append(run, c.feedlots, kMemFeedlot, kMemMoreFeedlot, i);
+      if (!append(c.feedlots, kMemFeedlot, kMemMoreFeedlot, failure)) return false;
       read_feedlot(lines, first, c.feedlots.back());
       if (column != nullptr) {
         column->feedlot_area =
@@ -326,8 +476,8 @@ void read_cell(Run& run, DataLines& lines, int i, COLLUMN_INFO& c) {
     }
   }
 
-  for (int g = 0; g < gully_count && !lines.ended(); ++g) {
-    append(run, c.gullies, kMemGully, kMemGully, i);
+  for (int g = 0; g < b.gullies && !lines.ended(); ++g) {
+    if (!append(c.gullies, kMemGully, kMemGully, failure)) return false;
     GULLY_INFO& gully = c.gullies.back();
     LineScan(lines.next())
         .skip_word()
@@ -339,7 +489,7 @@ void read_cell(Run& run, DataLines& lines, int i, COLLUMN_INFO& c) {
   }
 
   for (int k = 0; k < c.impoundment_count && !lines.ended(); ++k) {
-    append(run, c.impoundments, kMemImpoundment, kMemImpoundment, i);
+    if (!append(c.impoundments, kMemImpoundment, kMemImpoundment, failure)) return false;
     IMPOUNDMENT_INFO& imp = c.impoundments.back();
     LineScan(lines.next())
         .skip_word()
@@ -376,6 +526,109 @@ void read_cell(Run& run, DataLines& lines, int i, COLLUMN_INFO& c) {
   } else {
     for (int32_t& sw : ch.class_switches) sw = 0;
   }
+  return true;
+}
+
+// Reads cells first .. last - 1, whose blocks begin at `start`, up to the
+// first whose reading fails.
+void read_share(Run& run, const PieceList& pieces, PieceList::Position start, int first, int last,
+                ShareOutcome& outcome) {
+  outcome.console.clear();
+  outcome.pesticides.clear();
+  outcome.failed_cell = 0;
+  outcome.memory_code = kNoFailure;
+  PieceCursor lines(pieces, start);
+  int i = first;
+  try {
+    outcome.console.reserve(static_cast<std::size_t>(last - first) *
+                            (kReadingProgress.size() + 12));
+    for (; i < last; ++i) {
+      char line[Trace::kProgressLineChars];
+      outcome.console.append(line, Trace::progress_line(line, "  ", i, kReadingProgress));
+      int failure = kNoFailure;
+      if (!read_cell(run, lines, i, run.cells[static_cast<std::size_t>(i)], outcome, failure) ||
+          lines.ended()) {
+        outcome.failed_cell = i;
+        outcome.memory_code = failure;
+        return;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    outcome.failed_cell = i;
+    outcome.memory_code = kMemCellTable;
+  }
+}
+
+// Reads every cell block from `from` in the text on, a stretch at a time:
+// one pass finds where the blocks of a stretch begin (the counts on their
+// third lines and the first characters of their entries decide their
+// lengths), then the threads read shares of them into their records. The
+// console and the first failure come out in file order.
+void read_cells(Run& run, InputText& text, std::size_t from, int threads, std::size_t chunk_bytes) {
+  WorkerGroup group(threads);
+  PieceList pieces;
+  std::vector<PieceList::Position> starts;
+  std::vector<ShareOutcome> outcomes(static_cast<std::size_t>(group.size()));
+  int next_cell = 1;
+  while (next_cell <= run.num_cells) {
+    pieces.split(text.data(), from, text.size(), text.at_end(), kDataLineChars, group);
+    starts.clear();
+    PieceCursor walk(pieces, pieces.begin());
+    PieceList::Position after = walk.position();
+    for (int i = next_cell; i <= run.num_cells; ++i) {
+      const PieceList::Position start = walk.position();
+      if (!skip_block(walk)) {
+        // At the end of the file the block is read as far as it goes.
+        if (text.at_end()) starts.push_back(start);
+        break;
+      }
+      starts.push_back(start);
+      after = walk.position();
+    }
+    const int count = static_cast<int>(starts.size());
+    if (count == 0) {
+      // One block is longer than the stretch: hold more of the file at once.
+      text.read_more(from, std::max(chunk_bytes, text.size() - from));
+      from = 0;
+      continue;
+    }
+
+    const int shares = std::clamp(count / kMinCellsPerWorker, 1, group.size());
+    group.run(shares, [&](int k) {
+      const int a = static_cast<int>(static_cast<long long>(count) * k / shares);
+      const int b = static_cast<int>(static_cast<long long>(count) * (k + 1) / shares);
+      read_share(run, pieces, starts[static_cast<std::size_t>(a)], next_cell + a, next_cell + b,
+                 outcomes[static_cast<std::size_t>(k)]);
+    });
+
+    for (int k = 0; k < shares; ++k) {
+      const ShareOutcome& o = outcomes[static_cast<std::size_t>(k)];
+      std::fwrite(o.console.data(), 1, o.console.size(), run.trace.out);
+      for (const PesticideLines& p : o.pesticides) {
+        if (!run.pesticide) run.pesticide.emplace();
+        PESTICIDE_INFO unused;
+        read_pesticide(p, *run.pesticide, unused);
+      }
+      if (o.failed_cell == 0) continue;
+      // Later shares were read ahead of the failure; their records go back
+      // to how they were made.
+      const int i = o.failed_cell;
+      for (int j = i + 1; j < next_cell + count; ++j) {
+        run.cells[static_cast<std::size_t>(j)] = COLLUMN_INFO();
+      }
+      if (o.memory_code != kNoFailure) stop_out_of_memory(run, o.memory_code, i);
+      stop_with_message(
+          run, format_text("\nError: Data file [%s] ends before the block of cell "
+                           "%d of %d is complete (cell number %d); the file "
+                           "is incomplete\n",
+                           run.names.data.c_str(), i, run.num_cells, run.cell(i).col_number));
+    }
+    next_cell += count;
+    if (next_cell > run.num_cells) break;
+    const std::size_t keep = pieces.offset(after);
+    text.read_more(keep, chunk_bytes);
+    from = 0;
+  }
 }
 
 }  // namespace
@@ -396,34 +649,39 @@ void read_control_line(Run& run, std::FILE* data) {
   read_control(run, lines.next());
 }
 
-void read_watershed(Run& run, std::FILE* data) {
+void read_watershed(Run& run, std::FILE* data, const ReadOptions& options) {
   const long long file_bytes = remaining_bytes(data);
-  {
-    // The lines end (and a read-ahead thread with them) before the rewind.
-    DataLines lines(data, file_bytes >= kReadAheadFrom);
-    read_header(run, lines);
-    check_header(run, file_bytes);
+  const std::size_t chunk_bytes =
+      std::max(options.chunk_bytes > 0 ? options.chunk_bytes : kChunkBytes, kMinChunkBytes);
+  int threads = options.threads;
+  if (threads <= 0) {
+    threads = default_thread_count(kMaxThreads);
+    if (file_bytes >= 0)
+      threads = static_cast<int>(std::min<long long>(threads, 1 + file_bytes / kBytesPerThread));
+  }
+  InputText text(data);
+  try {
+    text.read_more(0, chunk_bytes);
+  } catch (const std::bad_alloc&) {
+    stop_out_of_memory(run, kMemCellTable, 0);
+  }
+  HeaderLines header(text);
+  read_header(run, header);
+  check_header(run, file_bytes);
 
-    if (run.trace.a(1)) {
-      for (int k = 1; k < kTableColumns; ++k) {
-        run.verification.water[static_cast<std::size_t>(k)].total_cell_area =
-            run.watershed.base_cell_area;
-      }
+  if (run.trace.a(1)) {
+    for (int k = 1; k < kTableColumns; ++k) {
+      run.verification.water[static_cast<std::size_t>(k)].total_cell_area =
+          run.watershed.base_cell_area;
     }
+  }
 
-    CellRecordsInOrder records(run, run.num_cells);
-    for (int i = 1; i <= run.num_cells; ++i) {
-      COLLUMN_INFO& c = records.make_through(i);
-      run.trace.print_progress(
-          i, " ... Reading in Cell Information                     <TORVA 5.00>\r");
-      read_cell(run, lines, i, c);
-      if (lines.ended()) {
-        stop_with_message(run, format_text("\nError: Data file [%s] ends before the block of cell "
-                                           "%d of %d is complete (cell number %d); the file "
-                                           "is incomplete\n",
-                                           run.names.data.c_str(), i, run.num_cells, c.col_number));
-      }
-    }
+  create_cell_records(run, run.num_cells);
+  try {
+    read_cells(run, text, header.position(), threads, chunk_bytes);
+  } catch (const std::bad_alloc&) {
+    // Only holding a very long block can exhaust the memory here.
+    stop_out_of_memory(run, kMemCellTable, 0);
   }
   std::rewind(data);
 }
