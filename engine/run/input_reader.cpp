@@ -531,12 +531,8 @@ bool read_cell(Run& run, PieceCursor& lines, int i, COLLUMN_INFO& c, ShareOutcom
 
 // Reads cells first .. last - 1, whose blocks begin at `start`, up to the
 // first whose reading fails.
-void read_share(Run& run, const PieceList& pieces, PieceList::Position start, int first, int last,
-                ShareOutcome& outcome) {
-  outcome.console.clear();
-  outcome.pesticides.clear();
-  outcome.failed_cell = 0;
-  outcome.memory_code = kNoFailure;
+void read_cells_of_share(Run& run, const PieceList& pieces, PieceList::Position start, int first,
+                         int last, ShareOutcome& outcome) {
   PieceCursor lines(pieces, start);
   int i = first;
   try {
@@ -557,6 +553,20 @@ void read_share(Run& run, const PieceList& pieces, PieceList::Position start, in
     outcome.failed_cell = i;
     outcome.memory_code = kMemCellTable;
   }
+}
+
+// The same for one thread's share, into its slot of the outcomes.
+void read_share(Run& run, const PieceList& pieces, PieceList::Position start, int first, int last,
+                ShareOutcome& outcome_slot) {
+  // Filled as a local: the threads' outcomes sit side by side, and writing
+  // them in place would have the threads write the same cache lines.
+  ShareOutcome outcome = std::move(outcome_slot);
+  outcome.console.clear();
+  outcome.pesticides.clear();
+  outcome.failed_cell = 0;
+  outcome.memory_code = kNoFailure;
+  read_cells_of_share(run, pieces, start, first, last, outcome);
+  outcome_slot = std::move(outcome);
 }
 
 // Reads every cell block from `from` in the text on, a stretch at a time:

@@ -112,7 +112,9 @@ void PieceList::split(const char* text, std::size_t from, std::size_t end, bool 
 }
 
 void PieceList::split_part(std::size_t k, std::size_t end, bool at_end, std::size_t max_chars) {
-  std::vector<Piece>& out = parts_[k];
+  // Filled as a local: the parts' vectors sit side by side, and growing them
+  // in place would have the threads write the same cache lines.
+  std::vector<Piece> out = std::move(parts_[k]);
   out.clear();
   std::size_t pos = bounds_[k];
   const std::size_t stop = bounds_[k + 1];
@@ -123,6 +125,7 @@ void PieceList::split_part(std::size_t k, std::size_t end, bool at_end, std::siz
     out.push_back(r.piece);
     pos = r.next;
   }
+  parts_[k] = std::move(out);
   stops_[k] = pos;
 }
 
