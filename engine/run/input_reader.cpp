@@ -1,7 +1,9 @@
 #include "run/input_reader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <latch>
 #include <memory>
 #include <new>
 #include <string>
@@ -49,36 +51,36 @@ class DataLines {
   bool ended_ = false;
 };
 
-// The data file's text, a stretch at a time.
+// A stretch of the data file's text.
 class InputText {
  public:
-  explicit InputText(std::FILE* file) : file_(file) {}
-
-  // Drops the text before `keep` and reads up to `more` bytes after the rest.
-  void read_more(std::size_t keep, std::size_t more) {
-    const std::size_t kept = size_ - keep;
-    if (kept + more > capacity_) {
-      auto bigger = std::make_unique_for_overwrite<char[]>(kept + more);
-      if (kept > 0) std::memcpy(bigger.get(), buffer_.get() + keep, kept);
+  // Holds `carry` (kept text of a stretch, this one's own or another's) and
+  // then up to `more` bytes of the file, unless the file has ended.
+  void load(const char* carry, std::size_t carried, std::FILE* file, std::size_t more,
+            bool& file_ended) {
+    if (carried + more > capacity_) {
+      auto bigger = std::make_unique_for_overwrite<char[]>(carried + more);
+      if (carried > 0) std::memcpy(bigger.get(), carry, carried);
       buffer_ = std::move(bigger);
-      capacity_ = kept + more;
-    } else if (kept > 0 && keep > 0) {
-      std::memmove(buffer_.get(), buffer_.get() + keep, kept);
+      capacity_ = carried + more;
+    } else if (carried > 0 && carry != buffer_.get()) {
+      std::memmove(buffer_.get(), carry, carried);
     }
-    size_ = kept;
-    if (at_end_) return;
-    const std::size_t got = std::fread(buffer_.get() + size_, 1, more, file_);
-    size_ += got;
-    at_end_ = got < more;
+    size_ = carried;
+    if (!file_ended) {
+      const std::size_t got = std::fread(buffer_.get() + size_, 1, more, file);
+      size_ += got;
+      file_ended = got < more;
+    }
+    at_end_ = file_ended;
   }
 
   const char* data() const { return buffer_.get(); }
   std::size_t size() const { return size_; }
-  // The file has no more to give.
+  // The file ended with this text.
   bool at_end() const { return at_end_; }
 
  private:
-  std::FILE* file_;
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_ = 0;
   std::size_t size_ = 0;
@@ -569,75 +571,160 @@ void read_share(Run& run, const PieceList& pieces, PieceList::Position start, in
   outcome_slot = std::move(outcome);
 }
 
-// Reads every cell block from `from` in the text on, a stretch at a time:
-// one pass finds where the blocks of a stretch begin (the counts on their
-// third lines and the first characters of their entries decide their
-// lengths), then the threads read shares of them into their records. The
-// console and the first failure come out in file order.
-void read_cells(Run& run, InputText& text, std::size_t from, int threads, std::size_t chunk_bytes) {
-  WorkerGroup group(threads);
+// A stretch of text and the cell blocks it holds whole.
+struct Stretch {
+  InputText text;
   PieceList pieces;
+  int first_cell = 0;
+  // The first pieces of its blocks; at the end of the file that of the
+  // block the file ends in as well.
   std::vector<PieceList::Position> starts;
-  std::vector<ShareOutcome> outcomes(static_cast<std::size_t>(group.size()));
-  int next_cell = 1;
-  while (next_cell <= run.num_cells) {
-    pieces.split(text.data(), from, text.size(), text.at_end(), kDataLineChars, group);
-    starts.clear();
-    PieceCursor walk(pieces, pieces.begin());
-    PieceList::Position after = walk.position();
-    for (int i = next_cell; i <= run.num_cells; ++i) {
-      const PieceList::Position start = walk.position();
-      if (!skip_block(walk)) {
-        // At the end of the file the block is read as far as it goes.
-        if (text.at_end()) starts.push_back(start);
-        break;
-      }
-      starts.push_back(start);
-      after = walk.position();
-    }
-    const int count = static_cast<int>(starts.size());
-    if (count == 0) {
-      // One block is longer than the stretch: hold more of the file at once.
-      text.read_more(from, std::max(chunk_bytes, text.size() - from));
-      from = 0;
-      continue;
-    }
+  PieceList::Position after;  // the piece after its last whole block
+  bool ends_short = false;    // the file ends inside its last block
 
-    const int shares = std::clamp(count / kMinCellsPerWorker, 1, group.size());
-    group.run(shares, [&](int k) {
-      const int a = static_cast<int>(static_cast<long long>(count) * k / shares);
-      const int b = static_cast<int>(static_cast<long long>(count) * (k + 1) / shares);
-      read_share(run, pieces, starts[static_cast<std::size_t>(a)], next_cell + a, next_cell + b,
-                 outcomes[static_cast<std::size_t>(k)]);
-    });
+  int count() const { return static_cast<int>(starts.size()); }
+  // Cells after its blocks are to be read from the next stretch.
+  bool more_cells(const Run& run) const {
+    return !ends_short && first_cell + count() <= run.num_cells;
+  }
+};
 
-    for (int k = 0; k < shares; ++k) {
-      const ShareOutcome& o = outcomes[static_cast<std::size_t>(k)];
-      std::fwrite(o.console.data(), 1, o.console.size(), run.trace.out);
-      for (const PesticideLines& p : o.pesticides) {
-        if (!run.pesticide) run.pesticide.emplace();
-        PESTICIDE_INFO unused;
-        read_pesticide(p, *run.pesticide, unused);
+// Finds where the blocks of cells first_cell.. begin in the stretch.
+void find_blocks(const Run& run, Stretch& s, int first_cell) {
+  s.first_cell = first_cell;
+  s.starts.clear();
+  s.ends_short = false;
+  PieceCursor walk(s.pieces, s.pieces.begin());
+  s.after = walk.position();
+  for (int i = first_cell; i <= run.num_cells; ++i) {
+    const PieceList::Position start = walk.position();
+    if (!skip_block(walk)) {
+      // At the end of the file the block is read as far as it goes.
+      if (s.text.at_end()) {
+        s.starts.push_back(start);
+        s.ends_short = true;
       }
-      if (o.failed_cell == 0) continue;
-      // Later shares were read ahead of the failure; their records go back
-      // to how they were made.
-      const int i = o.failed_cell;
-      for (int j = i + 1; j < next_cell + count; ++j) {
-        run.cells[static_cast<std::size_t>(j)] = COLLUMN_INFO();
-      }
-      if (o.memory_code != kNoFailure) stop_out_of_memory(run, o.memory_code, i);
-      stop_with_message(
-          run, format_text("\nError: Data file [%s] ends before the block of cell "
-                           "%d of %d is complete (cell number %d); the file "
-                           "is incomplete\n",
-                           run.names.data.c_str(), i, run.num_cells, run.cell(i).col_number));
+      return;
     }
-    next_cell += count;
-    if (next_cell > run.num_cells) break;
-    const std::size_t keep = pieces.offset(after);
-    text.read_more(keep, chunk_bytes);
-    from = 0;
+    s.starts.push_back(start);
+    s.after = walk.position();
+  }
+}
+
+// Loads `next` with what `s` leaves after its whole blocks and more of the
+// file: twice as much when not one block of `s` was whole.
+void load_after(const Stretch& s, Stretch& next, std::FILE* file, std::size_t chunk_bytes,
+                bool& file_ended) {
+  const std::size_t keep = s.pieces.offset(s.after);
+  const std::size_t carried = s.text.size() - keep;
+  next.text.load(s.text.data() + keep, carried, file,
+                 s.count() == 0 ? std::max(chunk_bytes, carried) : chunk_bytes, file_ended);
+}
+
+// Writes the progress lines of a read stretch and takes its pesticide lines,
+// in file order, up to a failed cell, where the run stops.
+void finish_stretch(Run& run, const Stretch& s, const std::vector<ShareOutcome>& outcomes,
+                    int shares) {
+  for (int k = 0; k < shares; ++k) {
+    const ShareOutcome& o = outcomes[static_cast<std::size_t>(k)];
+    std::fwrite(o.console.data(), 1, o.console.size(), run.trace.out);
+    for (const PesticideLines& p : o.pesticides) {
+      if (!run.pesticide) run.pesticide.emplace();
+      PESTICIDE_INFO unused;
+      read_pesticide(p, *run.pesticide, unused);
+    }
+    if (o.failed_cell == 0) continue;
+    // Later shares were read ahead of the failure; their records go back
+    // to how they were made.
+    const int i = o.failed_cell;
+    for (int j = i + 1; j < s.first_cell + s.count(); ++j) {
+      run.cells[static_cast<std::size_t>(j)] = COLLUMN_INFO();
+    }
+    if (o.memory_code != kNoFailure) stop_out_of_memory(run, o.memory_code, i);
+    stop_with_message(
+        run, format_text("\nError: Data file [%s] ends before the block of cell "
+                         "%d of %d is complete (cell number %d); the file "
+                         "is incomplete\n",
+                         run.names.data.c_str(), i, run.num_cells, run.cell(i).col_number));
+  }
+}
+
+// Reads every cell block, a stretch of the file at a time, in three steps
+// that overlap: the threads cut stretch k + 1 into line pieces; then they
+// read the cells of stretch k into their records while this thread finds
+// where the blocks of stretch k + 1 begin (the counts on a block's third
+// line and the first characters of its entries decide its length) and
+// loads stretch k + 2 from the file. The console and the first failure come
+// out in file order.
+void read_cells(Run& run, InputText& first_text, std::size_t from, std::FILE* file, bool file_ended,
+                int threads, std::size_t chunk_bytes) {
+  // This thread finds blocks and loads text, the others read cells; a file
+  // that fits one stretch leaves this thread nothing to do meanwhile.
+  WorkerGroup group(first_text.at_end() ? threads : threads + 1);
+  const int readers = std::max(group.size() - 1, 1);
+  std::vector<ShareOutcome> outcomes(static_cast<std::size_t>(readers));
+  Stretch stretches[3];
+  std::swap(stretches[0].text, first_text);
+  stretches[0].pieces.split(stretches[0].text.data(), from, stretches[0].text.size(),
+                            stretches[0].text.at_end(), kDataLineChars, group);
+  find_blocks(run, stretches[0], 1);
+  if (stretches[0].more_cells(run)) {
+    load_after(stretches[0], stretches[1], file, chunk_bytes, file_ended);
+  }
+
+  for (int k = 0;; ++k) {
+    Stretch& s = stretches[k % 3];
+    Stretch& next = stretches[(k + 1) % 3];
+    Stretch& later = stretches[(k + 2) % 3];
+    const bool has_next = s.more_cells(run);
+    const std::size_t parts =
+        has_next ? next.pieces.plan(next.text.data(), 0, next.text.size(), next.text.at_end(),
+                                    kDataLineChars, static_cast<std::size_t>(readers))
+                 : 0;
+    const int count = s.count();
+    const int shares = count == 0 ? 0 : std::clamp(count / kMinCellsPerWorker, 1, readers);
+    std::latch cut(static_cast<std::ptrdiff_t>(parts));
+    std::atomic<bool> out_of_memory{false};
+    const auto step = [&](int task) {
+      if (task == 0) {
+        if (!has_next) return;
+        cut.wait();
+        if (out_of_memory) return;
+        next.pieces.finish();
+        find_blocks(run, next, s.first_cell + count);
+        if (!next.more_cells(run)) return;
+        try {
+          load_after(next, later, file, chunk_bytes, file_ended);
+        } catch (const std::bad_alloc&) {
+          out_of_memory = true;
+        }
+        return;
+      }
+      const int share = task - 1;
+      if (static_cast<std::size_t>(share) < parts) {
+        try {
+          next.pieces.split_part(static_cast<std::size_t>(share));
+        } catch (const std::bad_alloc&) {
+          out_of_memory = true;
+        }
+        cut.count_down();
+      }
+      if (share < shares) {
+        const int a = static_cast<int>(static_cast<long long>(count) * share / shares);
+        const int b = static_cast<int>(static_cast<long long>(count) * (share + 1) / shares);
+        read_share(run, s.pieces, s.starts[static_cast<std::size_t>(a)], s.first_cell + a,
+                   s.first_cell + b, outcomes[static_cast<std::size_t>(share)]);
+      }
+    };
+    if (group.size() > readers) {
+      group.run(readers + 1, step);
+    } else {
+      // One thread: the steps in turn, the pieces cut before they are needed.
+      for (int task = readers; task >= 0; --task) step(task);
+    }
+    finish_stretch(run, s, outcomes, shares);
+    if (out_of_memory) throw std::bad_alloc();
+    if (!has_next) return;
   }
 }
 
@@ -669,9 +756,10 @@ void read_watershed(Run& run, std::FILE* data, const ReadOptions& options) {
     if (file_bytes >= 0)
       threads = static_cast<int>(std::min<long long>(threads, 1 + file_bytes / kBytesPerThread));
   }
-  InputText text(data);
+  InputText text;
+  bool file_ended = false;
   try {
-    text.read_more(0, chunk_bytes);
+    text.load(nullptr, 0, data, chunk_bytes, file_ended);
   } catch (const std::bad_alloc&) {
     stop_out_of_memory(run, kMemCellTable, 0);
   }
@@ -688,7 +776,7 @@ void read_watershed(Run& run, std::FILE* data, const ReadOptions& options) {
 
   create_cell_records(run, run.num_cells);
   try {
-    read_cells(run, text, header.position(), threads, chunk_bytes);
+    read_cells(run, text, header.position(), data, file_ended, threads, chunk_bytes);
   } catch (const std::bad_alloc&) {
     // Only holding a very long block can exhaust the memory here.
     stop_out_of_memory(run, kMemCellTable, 0);

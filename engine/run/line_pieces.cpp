@@ -80,10 +80,28 @@ PieceAt piece_at(const char* text, std::size_t from, std::size_t end, bool at_en
 
 void PieceList::split(const char* text, std::size_t from, std::size_t end, bool at_end,
                       std::size_t max_chars, WorkerGroup& group) {
-  text_ = text;
-  const std::size_t bytes = end > from ? end - from : 0;
   const std::size_t parts =
-      std::clamp<std::size_t>(bytes / kMinPartBytes, 1, static_cast<std::size_t>(group.size()));
+      plan(text, from, end, at_end, max_chars, static_cast<std::size_t>(group.size()));
+  std::atomic<bool> out_of_memory{false};
+  group.run(static_cast<int>(parts), [&](int k) {
+    try {
+      split_part(static_cast<std::size_t>(k));
+    } catch (const std::bad_alloc&) {
+      out_of_memory = true;
+    }
+  });
+  if (out_of_memory) throw std::bad_alloc();
+  finish();
+}
+
+std::size_t PieceList::plan(const char* text, std::size_t from, std::size_t end, bool at_end,
+                            std::size_t max_chars, std::size_t max_parts) {
+  text_ = text;
+  end_ = end;
+  at_end_ = at_end;
+  max_chars_ = max_chars;
+  const std::size_t bytes = end > from ? end - from : 0;
+  const std::size_t parts = std::clamp<std::size_t>(bytes / kMinPartBytes, 1, max_parts);
   parts_.resize(parts);
   bounds_.assign(parts + 1, end);
   bounds_[0] = from;
@@ -91,19 +109,14 @@ void PieceList::split(const char* text, std::size_t from, std::size_t end, bool 
     bounds_[k] = std::max(bounds_[k - 1], line_start_from(text, from + bytes / parts * k, end));
   }
   stops_.assign(parts, end);
-  std::atomic<bool> out_of_memory{false};
-  group.run(static_cast<int>(parts), [&](int k) {
-    try {
-      split_part(static_cast<std::size_t>(k), end, at_end, max_chars);
-    } catch (const std::bad_alloc&) {
-      out_of_memory = true;
-    }
-  });
-  if (out_of_memory) throw std::bad_alloc();
+  return parts;
+}
+
+void PieceList::finish() {
   // Parts end on line starts, so only the part that runs to the end of the
   // text can stop short of its bound.
-  taken_to_ = end;
-  for (std::size_t k = 0; k < parts; ++k) {
+  taken_to_ = end_;
+  for (std::size_t k = 0; k < parts_.size(); ++k) {
     if (stops_[k] < bounds_[k + 1]) {
       taken_to_ = stops_[k];
       break;
@@ -111,7 +124,7 @@ void PieceList::split(const char* text, std::size_t from, std::size_t end, bool 
   }
 }
 
-void PieceList::split_part(std::size_t k, std::size_t end, bool at_end, std::size_t max_chars) {
+void PieceList::split_part(std::size_t k) {
   // Filled as a local: the parts' vectors sit side by side, and growing them
   // in place would have the threads write the same cache lines.
   std::vector<Piece> out = std::move(parts_[k]);
@@ -120,7 +133,7 @@ void PieceList::split_part(std::size_t k, std::size_t end, bool at_end, std::siz
   const std::size_t stop = bounds_[k + 1];
   out.reserve((stop - pos) / 16 + 16);
   while (pos < stop) {
-    const PieceAt r = piece_at(text_, pos, end, at_end, max_chars);
+    const PieceAt r = piece_at(text_, pos, end_, at_end_, max_chars_);
     if (!r.found) break;
     out.push_back(r.piece);
     pos = r.next;

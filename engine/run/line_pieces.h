@@ -48,6 +48,15 @@ class PieceList {
   void split(const char* text, std::size_t from, std::size_t end, bool at_end,
              std::size_t max_chars, WorkerGroup& group);
 
+  // The same in steps, for threads that have other work as well: plan
+  // returns the number of parts (at most max_parts), split_part(k) cuts part
+  // k (any order, any thread; throws std::bad_alloc) and finish, once all
+  // are cut, ends the job.
+  std::size_t plan(const char* text, std::size_t from, std::size_t end, bool at_end,
+                   std::size_t max_chars, std::size_t max_parts);
+  void split_part(std::size_t k);
+  void finish();
+
   const char* text() const { return text_; }
   // Where the first piece not taken begins.
   std::size_t taken_to() const { return taken_to_; }
@@ -62,9 +71,11 @@ class PieceList {
  private:
   // The first position from p that holds a piece, or the end.
   Position normal(Position p) const;
-  void split_part(std::size_t k, std::size_t end, bool at_end, std::size_t max_chars);
 
   const char* text_ = nullptr;
+  std::size_t end_ = 0;
+  bool at_end_ = false;
+  std::size_t max_chars_ = 0;
   std::vector<std::vector<Piece>> parts_;
   std::vector<std::size_t> bounds_;  // part k covers pieces starting in [bounds_[k], bounds_[k+1])
   std::vector<std::size_t> stops_;   // where part k stopped taking pieces
