@@ -150,9 +150,8 @@ PieceList::Position PieceList::normal(Position p) const {
   return p;
 }
 
-bool PieceList::advance(Position& p, uint64_t n) const {
+bool PieceList::advance_across(Position& p, uint64_t n) const {
   if (at_end(p)) return n == 0;
-  // Within a part: plain arithmetic; across parts: part by part.
   uint64_t left = n;
   while (p.part < parts_.size()) {
     const std::size_t room = parts_[p.part].size() - p.index;

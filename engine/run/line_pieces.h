@@ -66,11 +66,19 @@ class PieceList {
   // Offset of the piece at p, or taken_to() at the end.
   std::size_t offset(Position p) const { return at_end(p) ? taken_to_ : at(p).start; }
   // Moves p on by n pieces; false (p at the end) when fewer are left.
-  bool advance(Position& p, uint64_t n) const;
+  bool advance(Position& p, uint64_t n) const {
+    // Mostly within a part: plain arithmetic.
+    if (p.part < parts_.size() && n < parts_[p.part].size() - p.index) {
+      p.index += static_cast<std::size_t>(n);
+      return true;
+    }
+    return advance_across(p, n);
+  }
 
  private:
   // The first position from p that holds a piece, or the end.
   Position normal(Position p) const;
+  bool advance_across(Position& p, uint64_t n) const;
 
   const char* text_ = nullptr;
   std::size_t end_ = 0;
