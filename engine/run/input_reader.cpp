@@ -25,7 +25,7 @@ namespace {
 
 // The data file is read this many bytes at a time; the cell blocks of one
 // stretch are parsed, by several threads, before the next is read.
-constexpr std::size_t kChunkBytes = std::size_t{8} << 20;
+constexpr std::size_t kChunkBytes = std::size_t{4} << 20;
 constexpr std::size_t kMinChunkBytes = 4096;  // the header fits whole
 // Threads at most, and the file bytes that justify each one.
 constexpr int kMaxThreads = 8;
@@ -51,39 +51,68 @@ class DataLines {
   bool ended_ = false;
 };
 
-// A stretch of the data file's text.
+// A stretch of the data file's text: fresh bytes of the file, and before
+// them what the previous stretch carries over (the blocks it did not hold
+// whole), put there once that is known.
 class InputText {
  public:
-  // Holds `carry` (kept text of a stretch, this one's own or another's) and
-  // then up to `more` bytes of the file, unless the file has ended.
-  void load(const char* carry, std::size_t carried, std::FILE* file, std::size_t more,
-            bool& file_ended) {
-    if (carried + more > capacity_) {
-      auto bigger = std::make_unique_for_overwrite<char[]>(carried + more);
-      if (carried > 0) std::memcpy(bigger.get(), carry, carried);
-      buffer_ = std::move(bigger);
-      capacity_ = carried + more;
-    } else if (carried > 0 && carry != buffer_.get()) {
-      std::memmove(buffer_.get(), carry, carried);
+  // Reads up to `more` bytes of the file, unless it has ended, after `room`
+  // bytes kept free for the carried text.
+  void read_fresh(std::FILE* file, std::size_t room, std::size_t more, bool& file_ended) {
+    if (room + more > capacity_) {
+      buffer_.reset();
+      buffer_ = std::make_unique_for_overwrite<char[]>(room + more);
+      capacity_ = room + more;
     }
-    size_ = carried;
+    begin_ = end_ = room;
+    read_onto_end(file, more, file_ended);
+  }
+
+  // Puts `carried` bytes before the fresh ones.
+  void put_carry(const char* carry, std::size_t carried) {
+    if (carried <= begin_) {
+      begin_ -= carried;
+      if (carried > 0) std::memcpy(buffer_.get() + begin_, carry, carried);
+      return;
+    }
+    const std::size_t fresh = end_ - begin_;
+    auto whole = std::make_unique_for_overwrite<char[]>(carried + fresh);
+    std::memcpy(whole.get(), carry, carried);
+    if (fresh > 0) std::memcpy(whole.get() + carried, buffer_.get() + begin_, fresh);
+    buffer_ = std::move(whole);
+    capacity_ = carried + fresh;
+    begin_ = 0;
+    end_ = capacity_;
+  }
+
+  // Reads up to `more` further bytes of the file onto the end.
+  void read_onto_end(std::FILE* file, std::size_t more, bool& file_ended) {
     if (!file_ended) {
-      const std::size_t got = std::fread(buffer_.get() + size_, 1, more, file);
-      size_ += got;
+      if (end_ + more > capacity_) {
+        auto bigger = std::make_unique_for_overwrite<char[]>(size() + more);
+        if (size() > 0) std::memcpy(bigger.get(), data(), size());
+        buffer_ = std::move(bigger);
+        end_ = size();
+        begin_ = 0;
+        capacity_ = end_ + more;
+      }
+      const std::size_t got = std::fread(buffer_.get() + end_, 1, more, file);
+      end_ += got;
       file_ended = got < more;
     }
     at_end_ = file_ended;
   }
 
-  const char* data() const { return buffer_.get(); }
-  std::size_t size() const { return size_; }
+  const char* data() const { return buffer_.get() + begin_; }
+  std::size_t size() const { return end_ - begin_; }
   // The file ended with this text.
   bool at_end() const { return at_end_; }
 
  private:
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_ = 0;
-  std::size_t size_ = 0;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
   bool at_end_ = false;
 };
 
@@ -611,14 +640,18 @@ void find_blocks(const Run& run, Stretch& s, int first_cell) {
   }
 }
 
-// Loads `next` with what `s` leaves after its whole blocks and more of the
-// file: twice as much when not one block of `s` was whole.
-void load_after(const Stretch& s, Stretch& next, std::FILE* file, std::size_t chunk_bytes,
-                bool& file_ended) {
+// Room before a stretch's fresh text for what the previous one carries over:
+// mostly less than a block.
+constexpr std::size_t kCarryRoom = std::size_t{64} << 10;
+
+// Puts what `s` leaves after its whole blocks before the fresh text of
+// `next`; when not one block of `s` was whole, `next` then holds twice as
+// much.
+void carry_into(const Stretch& s, Stretch& next, std::FILE* file, bool& file_ended) {
   const std::size_t keep = s.pieces.offset(s.after);
   const std::size_t carried = s.text.size() - keep;
-  next.text.load(s.text.data() + keep, carried, file,
-                 s.count() == 0 ? std::max(chunk_bytes, carried) : chunk_bytes, file_ended);
+  next.text.put_carry(s.text.data() + keep, carried);
+  if (s.count() == 0) next.text.read_onto_end(file, carried, file_ended);
 }
 
 // Writes the progress lines of a read stretch and takes its pesticide lines,
@@ -654,7 +687,7 @@ void finish_stretch(Run& run, const Stretch& s, const std::vector<ShareOutcome>&
 // read the cells of stretch k into their records while this thread finds
 // where the blocks of stretch k + 1 begin (the counts on a block's third
 // line and the first characters of its entries decide its length) and
-// loads stretch k + 2 from the file. The console and the first failure come
+// reads stretch k + 2 from the file. The console and the first failure come
 // out in file order.
 void read_cells(Run& run, InputText& first_text, std::size_t from, std::FILE* file, bool file_ended,
                 int threads, std::size_t chunk_bytes) {
@@ -669,7 +702,8 @@ void read_cells(Run& run, InputText& first_text, std::size_t from, std::FILE* fi
                             stretches[0].text.at_end(), kDataLineChars, group);
   find_blocks(run, stretches[0], 1);
   if (stretches[0].more_cells(run)) {
-    load_after(stretches[0], stretches[1], file, chunk_bytes, file_ended);
+    stretches[1].text.read_fresh(file, kCarryRoom, chunk_bytes, file_ended);
+    carry_into(stretches[0], stretches[1], file, file_ended);
   }
 
   for (int k = 0;; ++k) {
@@ -688,15 +722,17 @@ void read_cells(Run& run, InputText& first_text, std::size_t from, std::FILE* fi
     const auto step = [&](int task) {
       if (task == 0) {
         if (!has_next) return;
-        cut.wait();
-        if (out_of_memory) return;
-        next.pieces.finish();
-        find_blocks(run, next, s.first_cell + count);
-        if (!next.more_cells(run)) return;
         try {
-          load_after(next, later, file, chunk_bytes, file_ended);
+          // The file is read on while the next stretch is cut.
+          later.text.read_fresh(file, kCarryRoom, chunk_bytes, file_ended);
+          cut.wait();
+          if (out_of_memory) return;
+          next.pieces.finish();
+          find_blocks(run, next, s.first_cell + count);
+          if (next.more_cells(run)) carry_into(next, later, file, file_ended);
         } catch (const std::bad_alloc&) {
           out_of_memory = true;
+          cut.wait();  // the threads still use `next`
         }
         return;
       }
@@ -759,7 +795,7 @@ void read_watershed(Run& run, std::FILE* data, const ReadOptions& options) {
   InputText text;
   bool file_ended = false;
   try {
-    text.load(nullptr, 0, data, chunk_bytes, file_ended);
+    text.read_fresh(data, 0, chunk_bytes, file_ended);
   } catch (const std::bad_alloc&) {
     stop_out_of_memory(run, kMemCellTable, 0);
   }
