@@ -1,6 +1,7 @@
 #include "run/input_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <latch>
@@ -654,32 +655,83 @@ void carry_into(const Stretch& s, Stretch& next, std::FILE* file, bool& file_end
   if (s.count() == 0) next.text.read_onto_end(file, carried, file_ended);
 }
 
-// Writes the progress lines of a read stretch and takes its pesticide lines,
-// in file order, up to a failed cell, where the run stops.
+// The watershed-wide pesticide values, by which a later cell's line overrides
+// an earlier one's.
+std::array<float*, 6> pesticide_values(PESTICIDE_DATA& d) {
+  return {&d.soil_half_life,    &d.water_solubility, &d.organic_carbon_sorption,
+          &d.washoff_threshold, &d.washoff_share,    &d.foliar_half_life};
+}
+
+// Takes the watershed-wide pesticide values of the cells read, as reading
+// their lines in file order would: each value from the last line that gives
+// it. The notes are taken from the last back, until every value is known;
+// whether a line gives a value shows by reading it over two different
+// starting values (a value read is the same in both; a name is never empty).
+void take_pesticide(Run& run, const std::vector<ShareOutcome>& outcomes, int last_share) {
+  PESTICIDE_DATA taken = run.pesticide ? *run.pesticide : PESTICIDE_DATA();
+  const std::array<float*, 6> into = pesticide_values(taken);
+  bool name_known = false;
+  std::array<bool, 6> known{};
+  std::size_t left = known.size() + 1;
+  bool any = false;
+  for (int k = last_share; k >= 0 && left > 0; --k) {
+    const std::vector<PesticideLines>& notes = outcomes[static_cast<std::size_t>(k)].pesticides;
+    for (auto note = notes.rbegin(); note != notes.rend() && left > 0; ++note) {
+      any = true;
+      PESTICIDE_DATA zeros;
+      PESTICIDE_DATA ones;
+      for (float* v : pesticide_values(ones)) *v = 1;
+      PESTICIDE_INFO unused;
+      read_pesticide(*note, zeros, unused);
+      read_pesticide(*note, ones, unused);
+      if (!name_known && !zeros.name.empty()) {
+        taken.name = zeros.name;
+        name_known = true;
+        --left;
+      }
+      const std::array<float*, 6> a = pesticide_values(zeros);
+      const std::array<float*, 6> b = pesticide_values(ones);
+      for (std::size_t v = 0; v < known.size(); ++v) {
+        if (!known[v] && std::memcmp(a[v], b[v], sizeof(float)) == 0) {
+          *into[v] = *a[v];
+          known[v] = true;
+          --left;
+        }
+      }
+    }
+  }
+  if (any) run.pesticide = std::move(taken);
+}
+
+// Writes the progress lines of a read stretch and takes its pesticide lines
+// up to a failed cell, where the run stops.
 void finish_stretch(Run& run, const Stretch& s, const std::vector<ShareOutcome>& outcomes,
                     int shares) {
+  int last = shares - 1;
   for (int k = 0; k < shares; ++k) {
     const ShareOutcome& o = outcomes[static_cast<std::size_t>(k)];
     std::fwrite(o.console.data(), 1, o.console.size(), run.trace.out);
-    for (const PesticideLines& p : o.pesticides) {
-      if (!run.pesticide) run.pesticide.emplace();
-      PESTICIDE_INFO unused;
-      read_pesticide(p, *run.pesticide, unused);
+    if (o.failed_cell != 0) {
+      last = k;
+      break;
     }
-    if (o.failed_cell == 0) continue;
-    // Later shares were read ahead of the failure; their records go back
-    // to how they were made.
-    const int i = o.failed_cell;
-    for (int j = i + 1; j < s.first_cell + s.count(); ++j) {
-      run.cells[static_cast<std::size_t>(j)] = COLLUMN_INFO();
-    }
-    if (o.memory_code != kNoFailure) stop_out_of_memory(run, o.memory_code, i);
-    stop_with_message(
-        run, format_text("\nError: Data file [%s] ends before the block of cell "
-                         "%d of %d is complete (cell number %d); the file "
-                         "is incomplete\n",
-                         run.names.data.c_str(), i, run.num_cells, run.cell(i).col_number));
   }
+  take_pesticide(run, outcomes, last);
+  if (last < 0) return;
+  const ShareOutcome& o = outcomes[static_cast<std::size_t>(last)];
+  if (o.failed_cell == 0) return;
+  // Later shares were read ahead of the failure; their records go back to
+  // how they were made.
+  const int i = o.failed_cell;
+  for (int j = i + 1; j < s.first_cell + s.count(); ++j) {
+    run.cells[static_cast<std::size_t>(j)] = COLLUMN_INFO();
+  }
+  if (o.memory_code != kNoFailure) stop_out_of_memory(run, o.memory_code, i);
+  stop_with_message(run,
+                    format_text("\nError: Data file [%s] ends before the block of cell "
+                                "%d of %d is complete (cell number %d); the file "
+                                "is incomplete\n",
+                                run.names.data.c_str(), i, run.num_cells, run.cell(i).col_number));
 }
 
 // Reads every cell block, a stretch of the file at a time, in three steps

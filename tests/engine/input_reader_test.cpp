@@ -265,6 +265,26 @@ TEST(InputReader, LastPesticideCellSetsThePesticideForTheRun) {
   EXPECT_EQ(run.pesticide->name, "second");
   EXPECT_FLOAT_EQ(run.pesticide->soil_half_life, 12.0f);
   EXPECT_FLOAT_EQ(run.cell(1).pesticide.application_rate, 1.5f);
+
+  // A line that gives no value keeps the one an earlier cell gave, however
+  // many threads share the cells: the last cells name no pesticide and stop
+  // their half-life line early.
+  constexpr int kCells = 400;
+  std::string text = header("10.0 0 " + std::to_string(kCells) + " 0 0 1 484");
+  for (int n = 1; n <= kCells; ++n) {
+    text += n < 150   ? sprayed(n, "early", "60")
+            : n < 300 ? sprayed(n, "late", "12")
+                      : sprayed(n, "", "x");
+  }
+  for (int threads : {1, 4}) {
+    stormcalc::Run many;
+    ASSERT_FALSE(read_text(many, text, {threads, 0}).stopped);
+    ASSERT_TRUE(many.pesticide.has_value());
+    EXPECT_EQ(many.pesticide->name, "late") << threads;
+    EXPECT_FLOAT_EQ(many.pesticide->soil_half_life, 12.0f) << threads;
+    EXPECT_FLOAT_EQ(many.pesticide->water_solubility, 33.0f) << threads;
+    EXPECT_FLOAT_EQ(many.pesticide->foliar_half_life, 5.0f) << threads;
+  }
 }
 
 TEST(InputReader, ControlLineSwitchesAndBinaryNames) {
