@@ -734,19 +734,20 @@ void finish_stretch(Run& run, const Stretch& s, const std::vector<ShareOutcome>&
                                 run.names.data.c_str(), i, run.num_cells, run.cell(i).col_number));
 }
 
-// Reads every cell block, a stretch of the file at a time, in three steps
-// that overlap: the threads cut stretch k + 1 into line pieces; then they
-// read the cells of stretch k into their records while this thread finds
-// where the blocks of stretch k + 1 begin (the counts on a block's third
-// line and the first characters of its entries decide its length) and
+// Reads every cell block, a stretch of the file at a time, in steps that
+// overlap: the threads cut stretch k + 1 into line pieces; then they read the
+// cells of stretch k into their records while this thread finds where the
+// blocks of stretch k + 1 begin (the counts on a block's third line and the
+// first characters of its entries decide its length), and one more thread
 // reads stretch k + 2 from the file. The console and the first failure come
 // out in file order.
 void read_cells(Run& run, InputText& first_text, std::size_t from, std::FILE* file, bool file_ended,
                 int threads, std::size_t chunk_bytes) {
-  // This thread finds blocks and loads text, the others read cells; a file
-  // that fits one stretch leaves this thread nothing to do meanwhile.
-  WorkerGroup group(first_text.at_end() ? threads : threads + 1);
-  const int readers = std::max(group.size() - 1, 1);
+  // This thread finds blocks, one reads the file and the others read cells;
+  // a file that fits one stretch leaves the first two nothing to do.
+  WorkerGroup group(first_text.at_end() ? threads : threads + 2);
+  const int readers = std::max(group.size() - 2, 1);
+  const int file_task = readers + 1;  // reads the file on meanwhile
   std::vector<ShareOutcome> outcomes(static_cast<std::size_t>(readers));
   Stretch stretches[3];
   std::swap(stretches[0].text, first_text);
@@ -770,22 +771,34 @@ void read_cells(Run& run, InputText& first_text, std::size_t from, std::FILE* fi
     const int count = s.count();
     const int shares = count == 0 ? 0 : std::clamp(count / kMinCellsPerWorker, 1, readers);
     std::latch cut(static_cast<std::ptrdiff_t>(parts));
+    std::latch fresh(has_next ? 1 : 0);
     std::atomic<bool> out_of_memory{false};
     const auto step = [&](int task) {
+      if (task == file_task) {
+        if (!has_next) return;
+        try {
+          later.text.read_fresh(file, kCarryRoom, chunk_bytes, file_ended);
+        } catch (const std::bad_alloc&) {
+          out_of_memory = true;
+        }
+        fresh.count_down();
+        return;
+      }
       if (task == 0) {
         if (!has_next) return;
         try {
-          // The file is read on while the next stretch is cut.
-          later.text.read_fresh(file, kCarryRoom, chunk_bytes, file_ended);
           cut.wait();
           if (out_of_memory) return;
           next.pieces.finish();
           find_blocks(run, next, s.first_cell + count);
-          if (next.more_cells(run)) carry_into(next, later, file, file_ended);
+          fresh.wait();
+          if (!out_of_memory && next.more_cells(run)) carry_into(next, later, file, file_ended);
         } catch (const std::bad_alloc&) {
           out_of_memory = true;
-          cut.wait();  // the threads still use `next`
         }
+        // The other tasks still use `next` and `later`.
+        cut.wait();
+        fresh.wait();
         return;
       }
       const int share = task - 1;
@@ -804,11 +817,11 @@ void read_cells(Run& run, InputText& first_text, std::size_t from, std::FILE* fi
                    s.first_cell + b, outcomes[static_cast<std::size_t>(share)]);
       }
     };
-    if (group.size() > readers) {
-      group.run(readers + 1, step);
+    if (group.size() > file_task) {
+      group.run(file_task + 1, step);
     } else {
-      // One thread: the steps in turn, the pieces cut before they are needed.
-      for (int task = readers; task >= 0; --task) step(task);
+      // Too few threads: the steps in turn, each before the one that needs it.
+      for (int task = file_task; task >= 0; --task) step(task);
     }
     finish_stretch(run, s, outcomes, shares);
     if (out_of_memory) throw std::bad_alloc();
