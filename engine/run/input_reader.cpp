@@ -29,7 +29,7 @@ namespace {
 constexpr std::size_t kChunkBytes = std::size_t{4} << 20;
 constexpr std::size_t kMinChunkBytes = 4096;  // the header fits whole
 // Threads at most, and the file bytes that justify each one.
-constexpr int kMaxThreads = 8;
+constexpr int kMaxThreads = 12;
 constexpr long long kBytesPerThread = 256 << 10;
 // A thread's share of a stretch is at least this many cells.
 constexpr int kMinCellsPerWorker = 64;
