@@ -89,36 +89,46 @@ int main(int argc, char** argv) {
   double by_line = line_read_seconds(path);
   by_line = std::min(by_line, line_read_seconds(path));
 
-  // Best of three reads, each into a fresh run (the machine may be busy).
+  // Best of three reads, each into a fresh run (the machine may be busy);
+  // then one read by a single thread.
   long rss_before = peak_rss_kib();
   double reading = 1e30;
+  double one_thread = 0;
   int num_cells = 0;
   std::FILE* sink = std::fopen("/dev/null", "w");
-  for (int pass = 0; pass < 3; ++pass) {
+  for (int pass = 0; pass < 4; ++pass) {
     stormcalc::Run run;
     run.names.data = path;
     run.trace.out = sink;
     std::FILE* data = std::fopen(path.c_str(), "rb");
+    stormcalc::ReadOptions options;
+    if (pass == 3) options.threads = 1;
     auto start = Clock::now();
     try {
-      stormcalc::read_watershed(run, data);
+      stormcalc::read_watershed(run, data, options);
     } catch (const stormcalc::Stop&) {
       std::fprintf(stderr, "the reader stopped on %s\n", path.c_str());
       return 1;
     }
-    reading = std::min(reading, seconds_since(start));
+    if (pass < 3) {
+      reading = std::min(reading, seconds_since(start));
+    } else {
+      one_thread = seconds_since(start);
+    }
     std::fclose(data);
     num_cells = run.num_cells;
   }
   long rss_after = peak_rss_kib();
 
-  // Making every zero-filled record in one sweep, as create_cell_records
-  // does; the reader makes them on a thread of its own while it parses.
+  // Making the table and first writing every record from one thread: the
+  // system clears the memory as it is first written, a cost the reader's
+  // threads share.
   double creating = 1e30;
   for (int pass = 0; pass < 3; ++pass) {
     stormcalc::Run run;
     auto start = Clock::now();
     stormcalc::create_cell_records(run, num_cells);
+    for (stormcalc::COLLUMN_INFO& c : run.cells) c.col_number = 1;
     creating = std::min(creating, seconds_since(start));
   }
 
@@ -126,7 +136,9 @@ int main(int argc, char** argv) {
   std::printf("cells:                    %d (%lld lines, %.1f MB)\n", num_cells, lines,
               static_cast<double>(bytes) / 1e6);
   std::printf("reader:                   %.3f s, %.0f cells/s\n", reading, cells / reading);
-  std::printf("zero-filled records alone: %.3f s (one sweep; the reader overlaps it)\n", creating);
+  std::printf("reader, one thread:       %.3f s\n", one_thread);
+  std::printf("records first written:    %.3f s (one thread; the reader's threads share it)\n",
+              creating);
   std::printf("plain read (bytes):       %.3f s   ratio reader/plain %.2f\n", raw, reading / raw);
   std::printf("plain read (lines):       %.3f s   ratio reader/plain %.2f\n", by_line,
               reading / by_line);

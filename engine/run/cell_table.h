@@ -1,11 +1,18 @@
 // Storage of the cell table. A million-cell watershed needs the better part
-// of a gigabyte of zero-filled records; on Linux the table asks for huge
-// pages, which cuts the cost of first touching that memory several-fold.
+// of a gigabyte of zero-filled records. The table takes fresh memory from the
+// system, which comes cleared, so a record whose default state is all zero
+// bytes is not written when it is made: the kernel clears each page when it
+// is first written, by whichever thread writes there first. On Linux a large
+// table asks for huge pages, which cuts the cost of that first touch
+// several-fold.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #if defined(__linux__)
@@ -16,6 +23,23 @@
 
 namespace stormcalc {
 
+// Whether a default-made T is all zero bytes, as fresh memory already is.
+template <typename T>
+bool default_is_zero_bytes() {
+  static const bool zero = [] {
+    alignas(T) unsigned char bytes[sizeof(T)] = {};
+    T* made = ::new (static_cast<void*>(bytes)) T();
+    unsigned char copy[sizeof(T)];
+    std::memcpy(copy, bytes, sizeof(T));
+    made->~T();
+    for (unsigned char b : copy) {
+      if (b != 0) return false;
+    }
+    return true;
+  }();
+  return zero;
+}
+
 template <typename T>
 struct LargeTableAllocator {
   using value_type = T;
@@ -25,28 +49,64 @@ struct LargeTableAllocator {
   LargeTableAllocator(const LargeTableAllocator<U>&) {}
 
   T* allocate(std::size_t n) {
-    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
-    std::size_t bytes = n * sizeof(T);
-    void* p = nullptr;
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::size_t kHugePage = std::size_t{2} << 20;
-    if (bytes >= 4 * kHugePage) {
-      std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-      p = std::aligned_alloc(kHugePage, rounded);
-      if (p != nullptr) ::madvise(p, rounded, MADV_HUGEPAGE);  // a hint; failure is harmless
+    if (n > (static_cast<std::size_t>(-1) - 2 * kHugePage) / sizeof(T)) throw std::bad_alloc();
+    const std::size_t bytes = n * sizeof(T);
+#if defined(__linux__)
+    if (bytes >= kMappedFrom) {
+      // Mapped memory is cleared by the system; map a huge page more than
+      // needed and give back what lies outside the aligned part.
+      const std::size_t rounded = mapped_bytes(bytes);
+      void* map = ::mmap(nullptr, rounded + kHugePage, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (map == MAP_FAILED) throw std::bad_alloc();
+      char* first = static_cast<char*>(map);
+      char* aligned =
+          first + (kHugePage - reinterpret_cast<std::uintptr_t>(first) % kHugePage) % kHugePage;
+      if (aligned > first) ::munmap(first, static_cast<std::size_t>(aligned - first));
+      char* tail = aligned + rounded;
+      const std::size_t tail_bytes = static_cast<std::size_t>(first + rounded + kHugePage - tail);
+      if (tail_bytes > 0) ::munmap(tail, tail_bytes);
+#if defined(MADV_HUGEPAGE)
+      ::madvise(aligned, rounded, MADV_HUGEPAGE);  // a hint; failure is harmless
+#endif
+      return reinterpret_cast<T*>(aligned);
     }
 #endif
-    if (p == nullptr) p = std::malloc(bytes > 0 ? bytes : 1);
+    void* p = std::calloc(n > 0 ? n : 1, sizeof(T));
     if (p == nullptr) throw std::bad_alloc();
     return static_cast<T*>(p);
   }
-  void deallocate(T* p, std::size_t) noexcept {
+  void deallocate(T* p, std::size_t n) noexcept {
+#if defined(__linux__)
+    if (n * sizeof(T) >= kMappedFrom) {
+      ::munmap(p, mapped_bytes(n * sizeof(T)));
+      return;
+    }
+#endif
     std::free(p);
+  }
+
+  // Making a record with no values: nothing to write on cleared memory. The
+  // table is sized once and never shrinks, so every slot it makes is fresh.
+  template <typename U>
+  void construct(U* p) {
+    if (!default_is_zero_bytes<U>()) ::new (static_cast<void*>(p)) U();
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
   }
 
   template <typename U>
   bool operator==(const LargeTableAllocator<U>&) const noexcept {
     return true;
+  }
+
+ private:
+  static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  static constexpr std::size_t kMappedFrom = 4 * kHugePage;
+  static std::size_t mapped_bytes(std::size_t bytes) {
+    return (bytes + kHugePage - 1) / kHugePage * kHugePage;
   }
 };
 

@@ -1,49 +1,145 @@
 #include "run/input_reader.h"
 
 #include <algorithm>
-#include <charconv>
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <latch>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "run/line_pieces.h"
 #include "run/line_scan.h"
 #include "run/line_source.h"
 #include "run/output_names.h"
 #include "run/run.h"
 #include "run/stop.h"
 #include "run/storage.h"
+#include "run/worker_group.h"
 
 namespace stormcalc {
 
 namespace {
 
-// A file this large is read on a thread while it is parsed.
-constexpr std::size_t kReadAheadChunk = std::size_t{256} << 10;
-constexpr long long kReadAheadFrom = 2 * static_cast<long long>(kReadAheadChunk);
+// The data file is read this many bytes at a time; the cell blocks of one
+// stretch are parsed, by several threads, before the next is read.
+constexpr std::size_t kChunkBytes = std::size_t{4} << 20;
+constexpr std::size_t kMinChunkBytes = 4096;  // the header fits whole
+// Threads at most, and the file bytes that justify each one.
+constexpr int kMaxThreads = 12;
+constexpr long long kBytesPerThread = 256 << 10;
+// A thread's share of a stretch is at least this many cells.
+constexpr int kMinCellsPerWorker = 64;
+
+constexpr std::string_view kReadingProgress =
+    " ... Reading in Cell Information                     <TORVA 5.00>\r";
 
 // Reads one line of the data file, noting whether the file had one to give.
 class DataLines {
  public:
-  explicit DataLines(std::FILE* data, bool read_ahead = false)
-      : source_(data, read_ahead, kReadAheadChunk) {}
+  explicit DataLines(std::FILE* data) : source_(data) {}
 
   std::string_view next(std::size_t max_chars = kDataLineChars) {
     ended_ = !source_.next(max_chars) || ended_;
     return ended_ ? std::string_view() : source_.line();
   }
-  // The file ran out before a line could be read.
-  bool ended() const { return ended_; }
-  bool had_line_end() const { return source_.had_line_end(); }
-  // First character of the last line ('\0' for an empty one), as a buffer
-  // cleared to zero shows it.
-  char first_char() const { return source_.line().empty() ? '\0' : source_.line()[0]; }
 
  private:
   LineSource source_;
   bool ended_ = false;
 };
 
-void free_text(DataLines& lines, char (&field)[100]) {
+// A stretch of the data file's text: fresh bytes of the file, and before
+// them what the previous stretch carries over (the blocks it did not hold
+// whole), put there once that is known.
+class InputText {
+ public:
+  // Reads up to `more` bytes of the file, unless it has ended, after `room`
+  // bytes kept free for the carried text.
+  void read_fresh(std::FILE* file, std::size_t room, std::size_t more, bool& file_ended) {
+    if (room + more > capacity_) {
+      buffer_.reset();
+      buffer_ = std::make_unique_for_overwrite<char[]>(room + more);
+      capacity_ = room + more;
+    }
+    begin_ = end_ = room;
+    read_onto_end(file, more, file_ended);
+  }
+
+  // Puts `carried` bytes before the fresh ones.
+  void put_carry(const char* carry, std::size_t carried) {
+    if (carried <= begin_) {
+      begin_ -= carried;
+      if (carried > 0) std::memcpy(buffer_.get() + begin_, carry, carried);
+      return;
+    }
+    const std::size_t fresh = end_ - begin_;
+    auto whole = std::make_unique_for_overwrite<char[]>(carried + fresh);
+    std::memcpy(whole.get(), carry, carried);
+    if (fresh > 0) std::memcpy(whole.get() + carried, buffer_.get() + begin_, fresh);
+    buffer_ = std::move(whole);
+    capacity_ = carried + fresh;
+    begin_ = 0;
+    end_ = capacity_;
+  }
+
+  // Reads up to `more` further bytes of the file onto the end.
+  void read_onto_end(std::FILE* file, std::size_t more, bool& file_ended) {
+    if (!file_ended) {
+      if (end_ + more > capacity_) {
+        auto bigger = std::make_unique_for_overwrite<char[]>(size() + more);
+        if (size() > 0) std::memcpy(bigger.get(), data(), size());
+        buffer_ = std::move(bigger);
+        end_ = size();
+        begin_ = 0;
+        capacity_ = end_ + more;
+      }
+      const std::size_t got = std::fread(buffer_.get() + end_, 1, more, file);
+      end_ += got;
+      file_ended = got < more;
+    }
+    at_end_ = file_ended;
+  }
+
+  const char* data() const { return buffer_.get() + begin_; }
+  std::size_t size() const { return end_ - begin_; }
+  // The file ended with this text.
+  bool at_end() const { return at_end_; }
+
+ private:
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool at_end_ = false;
+};
+
+// The header lines, one piece after another from the start of the text.
+class HeaderLines {
+ public:
+  explicit HeaderLines(const InputText& text) : text_(text) {}
+
+  std::string_view next(std::size_t max_chars = kDataLineChars) {
+    const PieceAt r = piece_at(text_.data(), pos_, text_.size(), true, max_chars);
+    had_line_end_ = r.found && r.piece.line_end;
+    if (!r.found) return std::string_view();
+    pos_ = r.next;
+    return std::string_view(text_.data() + r.piece.start, r.piece.length);
+  }
+  bool had_line_end() const { return had_line_end_; }
+  // Where the text after the header begins.
+  std::size_t position() const { return pos_; }
+
+ private:
+  const InputText& text_;
+  std::size_t pos_ = 0;
+  bool had_line_end_ = false;
+};
+
+void free_text(HeaderLines& lines, char (&field)[100]) {
   std::string_view text = lines.next(kFreeTextChars);
   std::size_t n = 0;
   for (; n < text.size() && text[n] != '\0'; ++n) field[n] = text[n];
@@ -92,7 +188,7 @@ void derive_hydrograph_shape(WATERSHED_INFO& w) {
   }
 }
 
-void read_header(Run& run, DataLines& lines) {
+void read_header(Run& run, HeaderLines& lines) {
   WATERSHED_INFO& w = run.watershed;
   lines.next();  // title
   read_control(run, lines.next());
@@ -147,17 +243,114 @@ void check_header(Run& run, long long file_bytes) {
   }
 }
 
+// Out-of-memory code of a cell whose reading failed; kNoFailure otherwise.
+constexpr int kNoFailure = -1;
+
 template <typename T>
-void append(Run& run, std::vector<T>& list, int first_code, int more_code, int cell) {
+bool append(std::vector<T>& list, int first_code, int more_code, int& failure) {
   try {
     list.emplace_back();
+    return true;
   } catch (const std::bad_alloc&) {
-    stop_out_of_memory(run, list.empty() ? first_code : more_code, cell);
+    failure = list.empty() ? first_code : more_code;
+    return false;
   }
 }
 
 WaterTableColumn* water_column(Run& run, int cell) {
   return run.verification.water_column(run.trace.a(1), cell);
+}
+
+// The counts of a block's third line, which decide what lines follow it.
+struct BlockCounts {
+  int32_t soil_id = 0;
+  int32_t fertilizer = 0;
+  int32_t pesticide = 0;
+  int32_t entries = 0;  // feedlots and point sources
+  int32_t gullies = 0;
+  int32_t impoundments = 0;
+  int32_t channel = 0;
+};
+
+BlockCounts read_count_line(std::string_view line) {
+  BlockCounts b;
+  LineScan(line)
+      .whole(b.soil_id)
+      .whole(b.fertilizer)
+      .whole(b.pesticide)
+      .whole(b.entries)
+      .whole(b.gullies)
+      .whole(b.impoundments)
+      .whole(b.channel);
+  if (b.soil_id < 1) b.soil_id = 5;
+  return b;
+}
+
+constexpr int kPesticideLines = 4;
+constexpr int kFeedlotLines = 2 + kFeedlotAreaParts + 2 * kFeedlotBuffers;
+constexpr int kChannelLines = 3;  // and the class switches of a channel cell
+
+// A water cell has no soil lines.
+bool has_soil_lines(const BlockCounts& b) {
+  return b.soil_id != 5;
+}
+
+// A feedlot entry's first line starts with a word; a point source's with N.
+bool is_point_source(char first_char) {
+  return first_char == 'N';
+}
+
+// Lines of a block between its third line and its entries, and after them.
+uint64_t lines_before_entries(const BlockCounts& b) {
+  return (has_soil_lines(b) ? 2u : 0u) + (b.fertilizer > 0 ? 1u : 0u) +
+         (b.pesticide > 0 ? static_cast<uint64_t>(kPesticideLines) : 0u);
+}
+uint64_t lines_after_entries(const BlockCounts& b) {
+  return static_cast<uint64_t>(std::max(b.gullies, 0)) +
+         static_cast<uint64_t>(std::max(b.impoundments, 0)) + kChannelLines + (b.channel > 0);
+}
+
+// Moves `lines` past one cell block; false when the pieces end inside it.
+bool skip_block(PieceCursor& lines) {
+  if (!lines.skip(2)) return false;
+  const BlockCounts b = read_count_line(lines.next());
+  if (lines.ended() || !lines.skip(lines_before_entries(b))) return false;
+  for (int32_t e = 0; e < b.entries; ++e) {
+    lines.next();
+    if (lines.ended()) return false;
+    if (!is_point_source(lines.first_char()) && !lines.skip(kFeedlotLines - 1)) return false;
+  }
+  return lines.skip(lines_after_entries(b));
+}
+
+// The pesticide lines of a cell. Their watershed-wide values (the pesticide's
+// name and properties) are the last ones read in file order, so they are
+// taken in that order once the cells of a stretch are read.
+struct PesticideLines {
+  int cell = 0;
+  std::string_view line[kPesticideLines];
+};
+
+void read_pesticide(const PesticideLines& lines, PESTICIDE_DATA& d, PESTICIDE_INFO& p) {
+  LineScan(lines.line[0]).skip_word().word(d.name);
+  LineScan(lines.line[1])
+      .real(p.timing)
+      .real(p.days_to_storm)
+      .real(p.application_rate)
+      .real(p.application_efficiency)
+      .real(p.foliar_interception);
+  LineScan(lines.line[2])
+      .real(p.soil_residue)
+      .real(d.soil_half_life)
+      .real(p.incorporation_depth)
+      .real(p.incorporated_share)
+      .real(d.water_solubility)
+      .real(d.organic_carbon_sorption);
+  LineScan(lines.line[3])
+      .real(p.foliar_residue)
+      .real(d.washoff_threshold)
+      .real(d.washoff_share)
+      .real(d.foliar_half_life);
 }
 
 void read_point_source(std::string_view line, NONFEEDLOT_INFO& p) {
@@ -170,7 +363,7 @@ void read_point_source(std::string_view line, NONFEEDLOT_INFO& p) {
       .whole(p.top_entry);
 }
 
-void read_feedlot(DataLines& lines, std::string_view first, FEEDLOT_INFO& f) {
+void read_feedlot(PieceCursor& lines, std::string_view first, FEEDLOT_INFO& f) {
   LineScan(first)
       .skip_word()
       .real(f.area1)
@@ -217,31 +410,18 @@ double feedlot_area(const FEEDLOT_INFO& f) {
   return area;
 }
 
-void read_pesticide(Run& run, DataLines& lines, PESTICIDE_INFO& p) {
-  if (!run.pesticide) run.pesticide.emplace();
-  PESTICIDE_DATA& d = *run.pesticide;
-  LineScan(lines.next()).skip_word().word(d.name);
-  LineScan(lines.next())
-      .real(p.timing)
-      .real(p.days_to_storm)
-      .real(p.application_rate)
-      .real(p.application_efficiency)
-      .real(p.foliar_interception);
-  LineScan(lines.next())
-      .real(p.soil_residue)
-      .real(d.soil_half_life)
-      .real(p.incorporation_depth)
-      .real(p.incorporated_share)
-      .real(d.water_solubility)
-      .real(d.organic_carbon_sorption);
-  LineScan(lines.next())
-      .real(p.foliar_residue)
-      .real(d.washoff_threshold)
-      .real(d.washoff_share)
-      .real(d.foliar_half_life);
-}
+// What one thread met while reading its share of a stretch's cells.
+struct ShareOutcome {
+  std::string console;                     // the progress lines of the cells it read
+  std::vector<PesticideLines> pesticides;  // in file order
+  int failed_cell = 0;                     // the cell where reading stopped, 0 for none
+  int memory_code = kNoFailure;            // its out-of-memory code; else its block ended early
+};
 
-void read_cell(Run& run, DataLines& lines, int i, COLLUMN_INFO& c) {
+// Reads the block of cell i into c; false (with the out-of-memory code in
+// `failure`) when a list of the cell could not grow.
+bool read_cell(Run& run, PieceCursor& lines, int i, COLLUMN_INFO& c, ShareOutcome& outcome,
+               int& failure) {
   WaterTableColumn* column = water_column(run, i);
 
   LineScan(lines.next())
@@ -266,19 +446,16 @@ void read_cell(Run& run, DataLines& lines, int i, COLLUMN_INFO& c) {
       .whole(c.management.cod_factor);
   if (c.slope.slope_length < 1) c.slope.slope_length = 1;
 
-  int32_t gully_count = 0;
-  LineScan(lines.next())
-      .whole(c.soil.soil_id)
-      .whole(c.management.fertilizer_indicator)
-      .whole(c.pesticide_indicator)
-      .whole(c.feedlot_count)
-      .whole(gully_count)
-      .whole(c.impoundment_count)
-      .whole(c.channel.channel_indicator);
-  if (c.soil.soil_id < 1) c.soil.soil_id = 5;
+  const BlockCounts b = read_count_line(lines.next());
+  c.soil.soil_id = b.soil_id;
+  c.management.fertilizer_indicator = b.fertilizer;
+  c.pesticide_indicator = b.pesticide;
+  c.feedlot_count = b.entries;
+  c.impoundment_count = b.impoundments;
+  c.channel.channel_indicator = b.channel;
 
   SOIL_INFO& s = c.soil;
-  if (s.soil_id != 5) {
+  if (has_soil_lines(b)) {
     LineScan(lines.next())
         .skip_word()
         .real(s.soil_n)
@@ -308,16 +485,21 @@ void read_cell(Run& run, DataLines& lines, int i, COLLUMN_INFO& c) {
         .whole(m.p_availability);
   }
 
-  if (c.pesticide_indicator > 0) read_pesticide(run, lines, c.pesticide);
+  if (c.pesticide_indicator > 0) {
+    PesticideLines p{i, {lines.next(), lines.next(), lines.next(), lines.next()}};
+    PESTICIDE_DATA unused;  // the watershed-wide values are taken later, in file order
+    read_pesticide(p, unused, c.pesticide);
+    outcome.pesticides.push_back(p);
+  }
 
   if (column != nullptr) column->feedlot_area = 0;
   for (int e = 0; e < c.feedlot_count && !lines.ended(); ++e) {
     std::string_view first = lines.next();
-    if (lines.first_char() == 'N') {
-      append(run, c.point_sources, kMemPointSource, kMemMorePointSource, i);
+    if (is_point_source(lines.first_char())) {
+      if (!append(c.point_sources, kMemPointSource, kMemMorePointSource, failure)) return false;
       read_point_source(first, c.point_sources.back());
     } else {
-      append(run, c.feedlots, kMemFeedlot, kMemMoreFeedlot, i);
+      if (!append(c.feedlots, kMemFeedlot, kMemMoreFeedlot, failure)) return false;
       read_feedlot(lines, first, c.feedlots.back());
       if (column != nullptr) {
         column->feedlot_area =
@@ -326,8 +508,8 @@ void read_cell(Run& run, DataLines& lines, int i, COLLUMN_INFO& c) {
     }
   }
 
-  for (int g = 0; g < gully_count && !lines.ended(); ++g) {
-    append(run, c.gullies, kMemGully, kMemGully, i);
+  for (int g = 0; g < b.gullies && !lines.ended(); ++g) {
+    if (!append(c.gullies, kMemGully, kMemGully, failure)) return false;
     GULLY_INFO& gully = c.gullies.back();
     LineScan(lines.next())
         .skip_word()
@@ -339,7 +521,7 @@ void read_cell(Run& run, DataLines& lines, int i, COLLUMN_INFO& c) {
   }
 
   for (int k = 0; k < c.impoundment_count && !lines.ended(); ++k) {
-    append(run, c.impoundments, kMemImpoundment, kMemImpoundment, i);
+    if (!append(c.impoundments, kMemImpoundment, kMemImpoundment, failure)) return false;
     IMPOUNDMENT_INFO& imp = c.impoundments.back();
     LineScan(lines.next())
         .skip_word()
@@ -376,6 +558,275 @@ void read_cell(Run& run, DataLines& lines, int i, COLLUMN_INFO& c) {
   } else {
     for (int32_t& sw : ch.class_switches) sw = 0;
   }
+  return true;
+}
+
+// Reads cells first .. last - 1, whose blocks begin at `start`, up to the
+// first whose reading fails.
+void read_cells_of_share(Run& run, const PieceList& pieces, PieceList::Position start, int first,
+                         int last, ShareOutcome& outcome) {
+  PieceCursor lines(pieces, start);
+  int i = first;
+  try {
+    outcome.console.reserve(static_cast<std::size_t>(last - first) *
+                            (kReadingProgress.size() + 12));
+    for (; i < last; ++i) {
+      char line[Trace::kProgressLineChars];
+      outcome.console.append(line, Trace::progress_line(line, "  ", i, kReadingProgress));
+      int failure = kNoFailure;
+      if (!read_cell(run, lines, i, run.cells[static_cast<std::size_t>(i)], outcome, failure) ||
+          lines.ended()) {
+        outcome.failed_cell = i;
+        outcome.memory_code = failure;
+        return;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    outcome.failed_cell = i;
+    outcome.memory_code = kMemCellTable;
+  }
+}
+
+// The same for one thread's share, into its slot of the outcomes.
+void read_share(Run& run, const PieceList& pieces, PieceList::Position start, int first, int last,
+                ShareOutcome& outcome_slot) {
+  // Filled as a local: the threads' outcomes sit side by side, and writing
+  // them in place would have the threads write the same cache lines.
+  ShareOutcome outcome = std::move(outcome_slot);
+  outcome.console.clear();
+  outcome.pesticides.clear();
+  outcome.failed_cell = 0;
+  outcome.memory_code = kNoFailure;
+  read_cells_of_share(run, pieces, start, first, last, outcome);
+  outcome_slot = std::move(outcome);
+}
+
+// A stretch of text and the cell blocks it holds whole.
+struct Stretch {
+  InputText text;
+  PieceList pieces;
+  int first_cell = 0;
+  // The first pieces of its blocks; at the end of the file that of the
+  // block the file ends in as well.
+  std::vector<PieceList::Position> starts;
+  PieceList::Position after;  // the piece after its last whole block
+  bool ends_short = false;    // the file ends inside its last block
+
+  int count() const { return static_cast<int>(starts.size()); }
+  // Cells after its blocks are to be read from the next stretch.
+  bool more_cells(const Run& run) const {
+    return !ends_short && first_cell + count() <= run.num_cells;
+  }
+};
+
+// Finds where the blocks of cells first_cell.. begin in the stretch.
+void find_blocks(const Run& run, Stretch& s, int first_cell) {
+  s.first_cell = first_cell;
+  s.starts.clear();
+  s.ends_short = false;
+  PieceCursor walk(s.pieces, s.pieces.begin());
+  s.after = walk.position();
+  for (int i = first_cell; i <= run.num_cells; ++i) {
+    const PieceList::Position start = walk.position();
+    if (!skip_block(walk)) {
+      // At the end of the file the block is read as far as it goes.
+      if (s.text.at_end()) {
+        s.starts.push_back(start);
+        s.ends_short = true;
+      }
+      return;
+    }
+    s.starts.push_back(start);
+    s.after = walk.position();
+  }
+}
+
+// Room before a stretch's fresh text for what the previous one carries over:
+// mostly less than a block.
+constexpr std::size_t kCarryRoom = std::size_t{64} << 10;
+
+// Puts what `s` leaves after its whole blocks before the fresh text of
+// `next`; when not one block of `s` was whole, `next` then holds twice as
+// much.
+void carry_into(const Stretch& s, Stretch& next, std::FILE* file, bool& file_ended) {
+  const std::size_t keep = s.pieces.offset(s.after);
+  const std::size_t carried = s.text.size() - keep;
+  next.text.put_carry(s.text.data() + keep, carried);
+  if (s.count() == 0) next.text.read_onto_end(file, carried, file_ended);
+}
+
+// The watershed-wide pesticide values, by which a later cell's line overrides
+// an earlier one's.
+std::array<float*, 6> pesticide_values(PESTICIDE_DATA& d) {
+  return {&d.soil_half_life,    &d.water_solubility, &d.organic_carbon_sorption,
+          &d.washoff_threshold, &d.washoff_share,    &d.foliar_half_life};
+}
+
+// Takes the watershed-wide pesticide values of the cells read, as reading
+// their lines in file order would: each value from the last line that gives
+// it. The notes are taken from the last back, until every value is known;
+// whether a line gives a value shows by reading it over two different
+// starting values (a value read is the same in both; a name is never empty).
+void take_pesticide(Run& run, const std::vector<ShareOutcome>& outcomes, int last_share) {
+  PESTICIDE_DATA taken = run.pesticide ? *run.pesticide : PESTICIDE_DATA();
+  const std::array<float*, 6> into = pesticide_values(taken);
+  bool name_known = false;
+  std::array<bool, 6> known{};
+  std::size_t left = known.size() + 1;
+  bool any = false;
+  for (int k = last_share; k >= 0 && left > 0; --k) {
+    const std::vector<PesticideLines>& notes = outcomes[static_cast<std::size_t>(k)].pesticides;
+    for (auto note = notes.rbegin(); note != notes.rend() && left > 0; ++note) {
+      any = true;
+      PESTICIDE_DATA zeros;
+      PESTICIDE_DATA ones;
+      for (float* v : pesticide_values(ones)) *v = 1;
+      PESTICIDE_INFO unused;
+      read_pesticide(*note, zeros, unused);
+      read_pesticide(*note, ones, unused);
+      if (!name_known && !zeros.name.empty()) {
+        taken.name = zeros.name;
+        name_known = true;
+        --left;
+      }
+      const std::array<float*, 6> a = pesticide_values(zeros);
+      const std::array<float*, 6> b = pesticide_values(ones);
+      for (std::size_t v = 0; v < known.size(); ++v) {
+        if (!known[v] && std::memcmp(a[v], b[v], sizeof(float)) == 0) {
+          *into[v] = *a[v];
+          known[v] = true;
+          --left;
+        }
+      }
+    }
+  }
+  if (any) run.pesticide = std::move(taken);
+}
+
+// Writes the progress lines of a read stretch and takes its pesticide lines
+// up to a failed cell, where the run stops.
+void finish_stretch(Run& run, const Stretch& s, const std::vector<ShareOutcome>& outcomes,
+                    int shares) {
+  int last = shares - 1;
+  for (int k = 0; k < shares; ++k) {
+    const ShareOutcome& o = outcomes[static_cast<std::size_t>(k)];
+    std::fwrite(o.console.data(), 1, o.console.size(), run.trace.out);
+    if (o.failed_cell != 0) {
+      last = k;
+      break;
+    }
+  }
+  take_pesticide(run, outcomes, last);
+  if (last < 0) return;
+  const ShareOutcome& o = outcomes[static_cast<std::size_t>(last)];
+  if (o.failed_cell == 0) return;
+  // Later shares were read ahead of the failure; their records go back to
+  // how they were made.
+  const int i = o.failed_cell;
+  for (int j = i + 1; j < s.first_cell + s.count(); ++j) {
+    run.cells[static_cast<std::size_t>(j)] = COLLUMN_INFO();
+  }
+  if (o.memory_code != kNoFailure) stop_out_of_memory(run, o.memory_code, i);
+  stop_with_message(run,
+                    format_text("\nError: Data file [%s] ends before the block of cell "
+                                "%d of %d is complete (cell number %d); the file "
+                                "is incomplete\n",
+                                run.names.data.c_str(), i, run.num_cells, run.cell(i).col_number));
+}
+
+// Reads every cell block, a stretch of the file at a time, in steps that
+// overlap: the threads cut stretch k + 1 into line pieces; then they read the
+// cells of stretch k into their records while this thread finds where the
+// blocks of stretch k + 1 begin (the counts on a block's third line and the
+// first characters of its entries decide its length), and one more thread
+// reads stretch k + 2 from the file. The console and the first failure come
+// out in file order.
+void read_cells(Run& run, InputText& first_text, std::size_t from, std::FILE* file, bool file_ended,
+                int threads, std::size_t chunk_bytes) {
+  // This thread finds blocks, one reads the file and the others read cells;
+  // a file that fits one stretch leaves the first two nothing to do.
+  WorkerGroup group(first_text.at_end() ? threads : threads + 2);
+  const int readers = std::max(group.size() - 2, 1);
+  const int file_task = readers + 1;  // reads the file on meanwhile
+  std::vector<ShareOutcome> outcomes(static_cast<std::size_t>(readers));
+  Stretch stretches[3];
+  std::swap(stretches[0].text, first_text);
+  stretches[0].pieces.split(stretches[0].text.data(), from, stretches[0].text.size(),
+                            stretches[0].text.at_end(), kDataLineChars, group);
+  find_blocks(run, stretches[0], 1);
+  if (stretches[0].more_cells(run)) {
+    stretches[1].text.read_fresh(file, kCarryRoom, chunk_bytes, file_ended);
+    carry_into(stretches[0], stretches[1], file, file_ended);
+  }
+
+  for (int k = 0;; ++k) {
+    Stretch& s = stretches[k % 3];
+    Stretch& next = stretches[(k + 1) % 3];
+    Stretch& later = stretches[(k + 2) % 3];
+    const bool has_next = s.more_cells(run);
+    const std::size_t parts =
+        has_next ? next.pieces.plan(next.text.data(), 0, next.text.size(), next.text.at_end(),
+                                    kDataLineChars, static_cast<std::size_t>(readers))
+                 : 0;
+    const int count = s.count();
+    const int shares = count == 0 ? 0 : std::clamp(count / kMinCellsPerWorker, 1, readers);
+    std::latch cut(static_cast<std::ptrdiff_t>(parts));
+    std::latch fresh(has_next ? 1 : 0);
+    std::atomic<bool> out_of_memory{false};
+    const auto step = [&](int task) {
+      if (task == file_task) {
+        if (!has_next) return;
+        try {
+          later.text.read_fresh(file, kCarryRoom, chunk_bytes, file_ended);
+        } catch (const std::bad_alloc&) {
+          out_of_memory = true;
+        }
+        fresh.count_down();
+        return;
+      }
+      if (task == 0) {
+        if (!has_next) return;
+        try {
+          cut.wait();
+          if (out_of_memory) return;
+          next.pieces.finish();
+          find_blocks(run, next, s.first_cell + count);
+          fresh.wait();
+          if (!out_of_memory && next.more_cells(run)) carry_into(next, later, file, file_ended);
+        } catch (const std::bad_alloc&) {
+          out_of_memory = true;
+        }
+        // The other tasks still use `next` and `later`.
+        cut.wait();
+        fresh.wait();
+        return;
+      }
+      const int share = task - 1;
+      if (static_cast<std::size_t>(share) < parts) {
+        try {
+          next.pieces.split_part(static_cast<std::size_t>(share));
+        } catch (const std::bad_alloc&) {
+          out_of_memory = true;
+        }
+        cut.count_down();
+      }
+      if (share < shares) {
+        const int a = static_cast<int>(static_cast<long long>(count) * share / shares);
+        const int b = static_cast<int>(static_cast<long long>(count) * (share + 1) / shares);
+        read_share(run, s.pieces, s.starts[static_cast<std::size_t>(a)], s.first_cell + a,
+                   s.first_cell + b, outcomes[static_cast<std::size_t>(share)]);
+      }
+    };
+    if (group.size() > file_task) {
+      group.run(file_task + 1, step);
+    } else {
+      // Too few threads: the steps in turn, each before the one that needs it.
+      for (int task = file_task; task >= 0; --task) step(task);
+    }
+    finish_stretch(run, s, outcomes, shares);
+    if (out_of_memory) throw std::bad_alloc();
+    if (!has_next) return;
+  }
 }
 
 }  // namespace
@@ -396,34 +847,40 @@ void read_control_line(Run& run, std::FILE* data) {
   read_control(run, lines.next());
 }
 
-void read_watershed(Run& run, std::FILE* data) {
+void read_watershed(Run& run, std::FILE* data, const ReadOptions& options) {
   const long long file_bytes = remaining_bytes(data);
-  {
-    // The lines end (and a read-ahead thread with them) before the rewind.
-    DataLines lines(data, file_bytes >= kReadAheadFrom);
-    read_header(run, lines);
-    check_header(run, file_bytes);
+  const std::size_t chunk_bytes =
+      std::max(options.chunk_bytes > 0 ? options.chunk_bytes : kChunkBytes, kMinChunkBytes);
+  int threads = options.threads;
+  if (threads <= 0) {
+    threads = default_thread_count(kMaxThreads);
+    if (file_bytes >= 0)
+      threads = static_cast<int>(std::min<long long>(threads, 1 + file_bytes / kBytesPerThread));
+  }
+  InputText text;
+  bool file_ended = false;
+  try {
+    text.read_fresh(data, 0, chunk_bytes, file_ended);
+  } catch (const std::bad_alloc&) {
+    stop_out_of_memory(run, kMemCellTable, 0);
+  }
+  HeaderLines header(text);
+  read_header(run, header);
+  check_header(run, file_bytes);
 
-    if (run.trace.a(1)) {
-      for (int k = 1; k < kTableColumns; ++k) {
-        run.verification.water[static_cast<std::size_t>(k)].total_cell_area =
-            run.watershed.base_cell_area;
-      }
+  if (run.trace.a(1)) {
+    for (int k = 1; k < kTableColumns; ++k) {
+      run.verification.water[static_cast<std::size_t>(k)].total_cell_area =
+          run.watershed.base_cell_area;
     }
+  }
 
-    CellRecordsInOrder records(run, run.num_cells);
-    for (int i = 1; i <= run.num_cells; ++i) {
-      COLLUMN_INFO& c = records.make_through(i);
-      run.trace.print_progress(
-          i, " ... Reading in Cell Information                     <TORVA 5.00>\r");
-      read_cell(run, lines, i, c);
-      if (lines.ended()) {
-        stop_with_message(run, format_text("\nError: Data file [%s] ends before the block of cell "
-                                           "%d of %d is complete (cell number %d); the file "
-                                           "is incomplete\n",
-                                           run.names.data.c_str(), i, run.num_cells, c.col_number));
-      }
-    }
+  create_cell_records(run, run.num_cells);
+  try {
+    read_cells(run, text, header.position(), data, file_ended, threads, chunk_bytes);
+  } catch (const std::bad_alloc&) {
+    // Only holding a very long block can exhaust the memory here.
+    stop_out_of_memory(run, kMemCellTable, 0);
   }
   std::rewind(data);
 }

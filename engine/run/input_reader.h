@@ -2,6 +2,7 @@
 // watershed-wide values and one block of lines per cell.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -23,10 +24,17 @@ int32_t preview_cell_count(std::FILE* data);
 // Reads the switches of the control line (line 2) only; rewind afterwards.
 void read_control_line(Run& run, std::FILE* data);
 
+// How the cell blocks are read; the records and the console are the same
+// whatever the choice.
+struct ReadOptions {
+  int threads = 0;              // threads parsing the cells; 0: by the machine and the file
+  std::size_t chunk_bytes = 0;  // text read at a time; 0: a few megabytes
+};
+
 // Reads the whole file from its start into run: header, switches, derived
 // hydrograph factors, the cell records 1..N+1 and every cell block. Bad
 // headers and a file that ends early stop the run with a message naming the
 // data file (run.names.data).
-void read_watershed(Run& run, std::FILE* data);
+void read_watershed(Run& run, std::FILE* data, const ReadOptions& options = {});
 
 }  // namespace stormcalc

@@ -51,14 +51,22 @@ class Trace {
 
   // The same with `head` before the number in place of the two spaces.
   void print_progress(std::string_view head, int n, std::string_view tail) const {
-    char line[160];
+    char line[kProgressLineChars];
+    std::fwrite(line, 1, progress_line(line, head, n, tail), out);
+  }
+
+  // The progress line print_progress writes, put in `line`; returns its
+  // length. For a caller that gathers many lines and writes them at once.
+  static constexpr std::size_t kProgressLineChars = 160;
+  static std::size_t progress_line(char (&line)[kProgressLineChars], std::string_view head, int n,
+                                   std::string_view tail) {
     const std::size_t lead = head.size() < 32 ? head.size() : 32;
     head.copy(line, lead);
     char* end = std::to_chars(line + lead, line + lead + 12, n).ptr;
     const std::size_t room = sizeof line - static_cast<std::size_t>(end - line);
     const std::size_t length = tail.size() < room ? tail.size() : room;
     tail.copy(end, length);
-    std::fwrite(line, 1, static_cast<std::size_t>(end - line) + length, out);
+    return static_cast<std::size_t>(end - line) + length;
   }
 
   // printf-style text to the console stream.

@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "engine_test_support.h"
+#include "run/line_pieces.h"
 #include "run/line_scan.h"
 #include "run/line_source.h"
+#include "run/worker_group.h"
 
 namespace stormcalc {
 namespace {
@@ -91,6 +93,77 @@ TEST(LineSource, ReadAheadGivesThePiecesOfAPlainRead) {
   testing::MemoryFile file(text);
   LineSource ahead(file.get(), true, 2);
   EXPECT_TRUE(ahead.next(148));
+}
+
+// The pieces of a text held in memory, cut by several threads, are those a
+// plain line-by-line read gives: every kind of line end, ends that fall on a
+// thread's boundary, lines longer than a piece, and a text that stops inside
+// a line (more to come) or at its end.
+TEST(PieceList, ThreadsCutTheTextAsAPlainReadDoes) {
+  struct Text {
+    const char* name;
+    std::string text;
+  };
+  auto mixed = [](uint32_t seed, const char* ends) {
+    std::string text;
+    uint32_t x = seed;
+    const std::size_t kinds = std::strlen(ends);
+    while (text.size() < (std::size_t{200} << 10)) {
+      x = x * 1103515245u + 12345u;
+      const std::size_t length = (x >> 16) % 7 == 0 ? 140 + (x >> 8) % 300 : (x >> 8) % 40;
+      text += std::string(length, static_cast<char>('a' + (x >> 4) % 26));
+      const char end = ends[(x >> 20) % kinds];
+      text += end == 'D' ? std::string("\r\n") : std::string(1, end);
+    }
+    return text + "tail";
+  };
+  const Text texts[] = {
+      {"LF only", mixed(1, "\n")},
+      {"CRLF only", mixed(2, "D")},
+      {"lone CR", mixed(3, "\r")},
+      {"every end mixed", mixed(4, "\n\rD")},
+      {"one long line", std::string(100000, 'x')},
+      {"empty lines", std::string(70000, '\n') + std::string(70000, '\r')},
+  };
+  struct Cut {
+    std::string line;
+    bool line_end;
+    bool operator==(const Cut&) const = default;
+  };
+  for (const Text& t : texts) {
+    testing::MemoryFile file(t.text);
+    LineSource plain(file.get());
+    std::vector<Cut> expected;
+    while (plain.next(148)) expected.push_back({std::string(plain.line()), plain.had_line_end()});
+    for (int threads : {1, 3, 8}) {
+      WorkerGroup group(threads);
+      PieceList list;
+      list.split(t.text.data(), 0, t.text.size(), true, 148, group);
+      std::vector<Cut> got;
+      PieceList::Position p = list.begin();
+      for (; !list.at_end(p); list.advance(p, 1)) {
+        const Piece& piece = list.at(p);
+        got.push_back({t.text.substr(piece.start, piece.length), piece.line_end});
+      }
+      EXPECT_TRUE(got == expected) << t.name << ", " << threads << " threads";
+      EXPECT_EQ(list.taken_to(), t.text.size()) << t.name;
+
+      // Before the end of the input the pieces stop at the last line end
+      // the text decides: a CR at the very end waits for its next byte.
+      const std::string cut = t.text.substr(0, t.text.size() - 2) + "\r";
+      PieceList part;
+      part.split(cut.data(), 0, cut.size(), false, 148, group);
+      std::vector<Cut> taken;
+      for (PieceList::Position q = part.begin(); !part.at_end(q); part.advance(q, 1)) {
+        taken.push_back({cut.substr(part.at(q).start, part.at(q).length), part.at(q).line_end});
+      }
+      ASSERT_GE(taken.size() + 2, expected.size()) << t.name;
+      EXPECT_TRUE(std::equal(taken.begin(), taken.end(), expected.begin())) << t.name;
+      const PieceAt left = piece_at(cut.data(), part.taken_to(), cut.size(), true, 148);
+      EXPECT_TRUE(left.found && left.piece.line_end && left.next == cut.size())
+          << t.name << ", " << threads << " threads";
+    }
+  }
 }
 
 struct ScanCase {

@@ -2,8 +2,13 @@
 #include "run/input_reader.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine_test_support.h"
 #include "run/constants.h"
@@ -39,13 +44,14 @@ struct ReadResult {
   std::string console;
 };
 
-ReadResult read_text(stormcalc::Run& run, const std::string& text) {
+ReadResult read_text(stormcalc::Run& run, const std::string& text,
+                     const ReadOptions& options = {}) {
   ReadResult result;
   if (run.names.data.empty()) run.names.data = "test.dat";
   Console console(run);
   MemoryFile file(text);
   try {
-    read_watershed(run, file.get());
+    read_watershed(run, file.get(), options);
   } catch (const Stop& stop) {
     EXPECT_EQ(stop.status(), 1);
     result.stopped = true;
@@ -259,6 +265,26 @@ TEST(InputReader, LastPesticideCellSetsThePesticideForTheRun) {
   EXPECT_EQ(run.pesticide->name, "second");
   EXPECT_FLOAT_EQ(run.pesticide->soil_half_life, 12.0f);
   EXPECT_FLOAT_EQ(run.cell(1).pesticide.application_rate, 1.5f);
+
+  // A line that gives no value keeps the one an earlier cell gave, however
+  // many threads share the cells: the last cells name no pesticide and stop
+  // their half-life line early.
+  constexpr int kCells = 400;
+  std::string text = header("10.0 0 " + std::to_string(kCells) + " 0 0 1 484");
+  for (int n = 1; n <= kCells; ++n) {
+    text += n < 150   ? sprayed(n, "early", "60")
+            : n < 300 ? sprayed(n, "late", "12")
+                      : sprayed(n, "", "x");
+  }
+  for (int threads : {1, 4}) {
+    stormcalc::Run many;
+    ASSERT_FALSE(read_text(many, text, {threads, 0}).stopped);
+    ASSERT_TRUE(many.pesticide.has_value());
+    EXPECT_EQ(many.pesticide->name, "late") << threads;
+    EXPECT_FLOAT_EQ(many.pesticide->soil_half_life, 12.0f) << threads;
+    EXPECT_FLOAT_EQ(many.pesticide->water_solubility, 33.0f) << threads;
+    EXPECT_FLOAT_EQ(many.pesticide->foliar_half_life, 5.0f) << threads;
+  }
 }
 
 TEST(InputReader, ControlLineSwitchesAndBinaryNames) {
@@ -327,9 +353,9 @@ TEST(InputReader, EveryTruncationIsRefusedWithTheCell) {
   EXPECT_NE(r.console.find("cell 3 of 6"), std::string::npos) << r.console;
 }
 
-// A large file is read on a thread and its records are made on another; a
-// stop part-way still leaves the whole table made, every record not read
-// zero-filled, and the reading threads ended.
+// A large file is read by several threads; a stop part-way still leaves the
+// whole table made, every record not read zero-filled, and the reading
+// threads ended.
 TEST(InputReader, LargeFileThatEndsEarlyLeavesTheWholeTable) {
   constexpr int kCells = 5000;
   std::string text = header("10.0 0 " + std::to_string(kCells) + " 0 0 1 484.0");
@@ -350,6 +376,165 @@ TEST(InputReader, LargeFileThatEndsEarlyLeavesTheWholeTable) {
     EXPECT_EQ(run.cell(i).management.curve_number, 0.0f) << i;
     EXPECT_TRUE(run.cell(i).feedlots.empty()) << i;
   }
+}
+
+// A wsgen watershed of every kind of cell, as text.
+std::string generated_text(int cells) {
+#ifdef RILL_WSGEN
+  const std::filesystem::path name = std::filesystem::temp_directory_path() /
+                                     ("reader_generated_" + std::to_string(::getpid()) + ".dat");
+  const std::string command =
+      "\"" RILL_WSGEN "\" " + std::to_string(cells) + " \"" + name.string() + "\" 3";
+  if (std::system(command.c_str()) != 0) return std::string();
+  std::string text = testing::read_file(name);
+  std::filesystem::remove(name);
+  return text;
+#else
+  (void)cells;
+  return std::string();
+#endif
+}
+
+// What the reader put in a record, byte for byte (the parts it fills have no
+// padding).
+std::string record_bytes(const COLLUMN_INFO& c) {
+  std::string out;
+  auto add = [&out](const auto& value) {
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+  };
+  auto add_all = [&add](const auto& list) {
+    add(list.size());
+    for (const auto& item : list) add(item);
+  };
+  for (int32_t v : {c.col_number, c.cell_division, c.rec_cell, c.rec_cell_division,
+                    c.flow_direction, c.feedlot_count, c.impoundment_count, c.pesticide_indicator})
+    add(v);
+  add(c.overland_mannings);
+  add(c.channel);
+  add(c.management);
+  add(c.slope);
+  add(c.soil);
+  add(c.pesticide);
+  add_all(c.feedlots);
+  add_all(c.point_sources);
+  add_all(c.impoundments);
+  add_all(c.gullies);
+  return out;
+}
+
+struct ReadOutcome {
+  ReadResult result;
+  std::vector<std::string> records;
+  std::string pesticide;
+  std::string water_table;
+};
+
+ReadOutcome read_with(const std::string& text, const ReadOptions& options) {
+  stormcalc::Run run;
+  run.trace.set_a(1, 1);
+  ReadOutcome o;
+  o.result = read_text(run, text, options);
+  for (const COLLUMN_INFO& c : run.cells) o.records.push_back(record_bytes(c));
+  if (run.pesticide) {
+    const PESTICIDE_DATA& d = *run.pesticide;
+    o.pesticide = d.name;
+    for (float v : {d.soil_half_life, d.water_solubility, d.organic_carbon_sorption,
+                    d.washoff_threshold, d.washoff_share, d.foliar_half_life})
+      o.pesticide += " " + std::to_string(v);
+  }
+  for (const WaterTableColumn& w : run.verification.water) {
+    o.water_table += std::to_string(w.receiving_cell) + " " + std::to_string(w.feedlot_area) + " " +
+                     std::to_string(w.impoundment_area) + "\n";
+  }
+  return o;
+}
+
+// However many threads read the cells and however the file is cut into
+// stretches, the records, the watershed's pesticide, the water table and the
+// console (the message of a bad file included) are those of one thread.
+TEST(InputReader, ThreadsAndStretchesGiveTheSameRead) {
+  const std::string lf = generated_text(3000);
+  if (lf.empty()) GTEST_SKIP() << "the watershed generator is not built";
+  auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+    std::string out;
+    std::size_t p = 0;
+    for (std::size_t q; (q = text.find(from, p)) != std::string::npos; p = q + from.size())
+      out += text.substr(p, q - p) + to;
+    return out + text.substr(p);
+  };
+  // The block of `cell` says it has a huge number of entries: it takes in
+  // the rest of the file and the file ends inside it.
+  auto swallowing = [&](int cell) {
+    std::string text = lf;
+    const std::size_t line1 = text.find("\n" + std::to_string(cell) + " 0 ");
+    std::size_t line3 = text.find('\n', text.find('\n', line1 + 1) + 1) + 1;
+    std::size_t value4 = line3;
+    for (int k = 0; k < 3; ++k) value4 = text.find(' ', value4) + 1;
+    text.replace(value4, text.find(' ', value4) - value4, "999999999");
+    return text;
+  };
+  std::string padded;  // every 37th line too long for a piece
+  {
+    std::size_t p = 0;
+    for (int n = 0; p < lf.size(); ++n) {
+      const std::size_t q = std::min(lf.find('\n', p), lf.size());
+      padded += lf.substr(p, q - p) + (n % 37 == 36 ? std::string(200, ' ') : "") + "\n";
+      p = q + 1;
+    }
+  }
+  // What one thread makes of the text: the LF file's records (only the line
+  // ends differ), a stop with this message, or whatever it makes of it.
+  enum class Expect { kAsLf, kStop, kAnything };
+  struct Case {
+    const char* name;
+    std::string text;
+    Expect expect;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"LF", lf, Expect::kAsLf, nullptr},
+      {"CRLF", replaced(lf, "\n", "\r\n"), Expect::kAsLf, nullptr},
+      {"lone CR", replaced(lf, "\n", "\r"), Expect::kAsLf, nullptr},
+      {"overlong lines", padded, Expect::kAnything, nullptr},
+      {"ends inside the last block", lf.substr(0, lf.size() - 12), Expect::kStop,
+       "ends before the block of cell 3000 of 3000"},
+      {"a block in the middle takes in the rest", swallowing(1500), Expect::kStop,
+       "ends before the block of cell 1500 of 3000"},
+      {"a block near the start takes in the rest", swallowing(7), Expect::kStop,
+       "ends before the block of cell 7 of 3000"},
+  };
+  struct Way {
+    const char* name;
+    ReadOptions options;
+  };
+  const Way ways[] = {
+      {"4 threads", {4, 0}},
+      {"3 threads, small stretches", {3, 20000}},
+      {"8 threads, odd stretches", {8, 70001}},
+      {"1 thread, small stretches", {1, 9000}},
+  };
+  const ReadOutcome reference = read_with(lf, {1, 0});
+  for (const Case& c : cases) {
+    const ReadOutcome one = read_with(c.text, {1, 0});
+    if (c.expect == Expect::kAsLf) {
+      EXPECT_FALSE(one.result.stopped) << c.name;
+      EXPECT_TRUE(one.records == reference.records) << c.name;
+      EXPECT_EQ(one.result.console, reference.result.console) << c.name;
+    } else if (c.expect == Expect::kStop) {
+      EXPECT_TRUE(one.result.stopped) << c.name;
+      EXPECT_NE(one.result.console.find(c.message), std::string::npos)
+          << c.name << ": " << one.result.console.substr(one.result.console.size() - 200);
+    }
+    for (const Way& w : ways) {
+      const ReadOutcome other = read_with(c.text, w.options);
+      EXPECT_EQ(other.result.stopped, one.result.stopped) << c.name << ", " << w.name;
+      EXPECT_TRUE(other.result.console == one.result.console) << c.name << ", " << w.name;
+      EXPECT_TRUE(other.records == one.records) << c.name << ", " << w.name;
+      EXPECT_EQ(other.pesticide, one.pesticide) << c.name << ", " << w.name;
+      EXPECT_EQ(other.water_table, one.water_table) << c.name << ", " << w.name;
+    }
+  }
+  EXPECT_FALSE(reference.pesticide.empty());
 }
 
 TEST(InputReader, BadHeadersAreRefusedBeforeAllocating) {
