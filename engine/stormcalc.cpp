@@ -43,7 +43,7 @@ int run_main(stormcalc::Run& run, const std::vector<std::string>& args) {
   try {
     return stormcalc::run_stormcalc(run, args);
   } catch (const stormcalc::Stop& stop) {
-    std::fflush(stdout);
+    run.trace.flush();
     // The pause keeps a console window open long enough to read the message;
     // pipes and batch jobs do not wait.
     if (stop.pause_seconds() > 0 && isatty(STDOUT_FILENO)) {
@@ -53,7 +53,8 @@ int run_main(stormcalc::Run& run, const std::vector<std::string>& args) {
   } catch (const std::bad_alloc&) {
     // The cell table and its lists report their own locations; this is the
     // last guard for any other allocation, so a run never ends by a crash.
-    std::fflush(stdout);
+    // The progress lines gathered so far go out before the message.
+    run.trace.flush();
     std::printf("\nGeneral out of memory error.\nProgram terminated\n");
     return 1;
   }

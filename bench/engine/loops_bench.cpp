@@ -100,6 +100,7 @@ bool time_run(const std::string& path, Timing& t, bool chain = false) {
   } catch (const stormcalc::Stop&) {
     ok = false;
   }
+  run.trace.flush();
   run.trace.out = stdout;
   if (sink != nullptr) std::fclose(sink);
   for (const char* suffix : {".nps", ".gis", ".error.log"}) std::filesystem::remove(path + suffix);

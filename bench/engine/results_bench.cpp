@@ -121,6 +121,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the run on %s stopped\n", data.c_str());
     return 1;
   }
+  run.trace.flush();
   run.trace.out = stdout;
   if (sink != nullptr) std::fclose(sink);
 

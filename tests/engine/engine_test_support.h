@@ -43,8 +43,12 @@ inline std::string example_path(const std::string& relative) {
 // what was printed.
 class Console {
  public:
-  explicit Console(Run& run) : run_(run), file_(std::tmpfile()) { run_.trace.out = file_; }
+  explicit Console(Run& run) : run_(run), file_(std::tmpfile()) {
+    run_.trace.flush();
+    run_.trace.out = file_;
+  }
   ~Console() {
+    run_.trace.flush();
     run_.trace.out = stdout;
     std::fclose(file_);
   }
@@ -53,7 +57,7 @@ class Console {
 
   // Everything printed so far.
   std::string text() const {
-    std::fflush(file_);
+    run_.trace.flush();
     long size = std::ftell(file_);
     std::string out(static_cast<std::size_t>(size), '\0');
     std::rewind(file_);
