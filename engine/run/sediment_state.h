@@ -1,4 +1,4 @@
-// Per-cell sediment working state, overwritten for each routed cell: what the
+// Per-cell sediment working state, cleared for each routed cell: what the
 // cell's own and incoming sediment offers the channel, what the channel can
 // carry, and what leaves, by particle class. Arrays are indexed by class 1..5
 // (entry 0 unused); the run totals at the end grow over the whole routing.
@@ -8,7 +8,8 @@
 
 namespace stormcalc {
 
-struct SedimentState {
+// What belongs to one cell.
+struct CellSediment {
   using ClassArray = std::array<double, 6>;
 
   // Supply of the cell (set when the cell's sediment is prepared).
@@ -32,22 +33,17 @@ struct SedimentState {
   ClassArray channel_erosion{};   // tons eroded from the channel in this cell
   ClassArray sediment_in_tons{};  // tons offered to the channel (incoming + available)
   ClassArray class_weight{};      // share of each class in the surface of passing sediment
+};
 
+struct SedimentState : CellSediment {
   // Run totals of the routing from the outlet (not the sinkhole pass).
   ClassArray cumulative_channel_erosion{};  // tons by class
   double total_channel_erosion = 0;         // tons, all classes
   double total_area_erosion = 0;            // tons of upland erosion routed
 
-  // Clears what belongs to one cell; the run totals stay.
-  void clear_cell() {
-    const ClassArray keep = cumulative_channel_erosion;
-    const double keep_channel = total_channel_erosion;
-    const double keep_area = total_area_erosion;
-    *this = SedimentState{};
-    cumulative_channel_erosion = keep;
-    total_channel_erosion = keep_channel;
-    total_area_erosion = keep_area;
-  }
+  // Clears what belongs to one cell in place (routing does it for every
+  // cell); the run totals stay.
+  void clear_cell() { static_cast<CellSediment&>(*this) = CellSediment{}; }
 };
 
 }  // namespace stormcalc
