@@ -176,7 +176,13 @@ PreparedCell prepare_cell(Run& run, int cell, CellLoop loop, const ReceivingMap&
   settle_receiving(run, cell, loop);
 
   if (c.slope.ave_land_slope == 0) c.slope.ave_land_slope = kFlatLandSlope;
-  LENGTH(run, cell);
+  // Loop 1a leaves the channel complete, and working it again gives the same
+  // channel and cannot stop, so loop 1b works it only for what that writes:
+  // the cell hydrology record and the channel trace.
+  if (loop == CellLoop::k1a || run.switches.binary_files != 0 || run.trace.b(3) ||
+      run.trace.c(14)) {
+    LENGTH(run, cell);
+  }
   if (run.trace.c(32)) run.trace.print("%d ", cell);
   return prepared;
 }

@@ -42,9 +42,10 @@ struct PreparedCell {
   CellDivision division;
 };
 
-// Step shared by loops 1a and 1b for table position `cell`. Leaves the plain
-// land slope (percent) in `ave_land_slope`; loop 1a puts the curve number
-// back with restore_land_slope. Stops the run when the division check fails,
+// Step shared by loops 1a and 1b for table position `cell` (loop 1b after
+// loop 1a has worked every cell). Leaves the plain land slope (percent) in
+// `ave_land_slope`; loop 1a puts the curve number back with
+// restore_land_slope. Stops the run when the division check fails,
 // when the cell area is not positive (whatever the error-check switch says,
 // since nothing sound can be computed on it), or when the land slope is
 // negative or not a number.

@@ -7,6 +7,7 @@
 #include "hydrology/tr55_relations.h"
 #include "hydrology/travel_checks.h"
 #include "run/constants.h"
+#include "run/math_memo.h"
 #include "run/record_layouts.h"
 #include "run/run.h"
 #include "run/stop.h"
@@ -122,8 +123,12 @@ ConcentrationTime wsdtr55_concentration_time(Run& run, int cell, float chan_leng
   // A channel without a cross-section (w + 2d = 0) has no hydraulic radius
   // rather than 0 / 0.
   const double radius = (w + 2 * d) != 0 ? w * d / (w + 2 * d) : 0.0;
-  const double velocity_channel = kManningConstant * std::pow(radius, kRadiusExponent) *
-                                  std::pow(ch.chan_slope / kPercent, 0.5) / ch.chan_mannings;
+  // Channels of one size and slope recur over a watershed: their powers
+  // are remembered rather than worked again.
+  static thread_local PowMemo radius_pow;
+  static thread_local PowMemo slope_pow;
+  const double velocity_channel = kManningConstant * radius_pow(radius, kRadiusExponent) *
+                                  slope_pow(ch.chan_slope / kPercent, 0.5) / ch.chan_mannings;
   // No channel segment takes no time, whatever the channel's velocity. A cell
   // without a discernible channel and without a channel section has no
   // channel flow at all: its water crosses it overland (the sheet and

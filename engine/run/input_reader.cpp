@@ -272,16 +272,61 @@ struct BlockCounts {
   int32_t channel = 0;
 };
 
+// Counts written as they mostly are: seven unsigned numbers of at most nine
+// digits, apart by blanks or tabs, which the full scan would read to the same
+// values. False, with `b` untouched, for any other line, which is then left
+// to that scan. The block finder reads every block's counts on one
+// thread before the others can read the cells, so this line is worth its own
+// path.
+bool read_plain_counts(std::string_view line, BlockCounts& b) {
+  constexpr int kMaxPlainDigits = 9;  // any such number fits an int32
+  constexpr int kCounts = 7;
+  int32_t values[kCounts];
+  int count = 0;
+  int digits = 0;
+  uint32_t v = 0;
+  // One pass over the characters: a number ends at a blank or tab.
+  for (const char ch : line) {
+    const unsigned d = static_cast<unsigned char>(ch - '0');
+    if (d < 10) {
+      v = v * 10 + d;  // wraps harmlessly on a digit string too long to keep
+      ++digits;
+      continue;
+    }
+    if (ch != ' ' && ch != '\t') return false;
+    if (digits == 0) continue;
+    if (digits > kMaxPlainDigits) return false;
+    values[count++] = static_cast<int32_t>(v);
+    if (count == kCounts) break;
+    v = 0;
+    digits = 0;
+  }
+  if (count < kCounts) {
+    if (count + 1 < kCounts || digits == 0 || digits > kMaxPlainDigits) return false;
+    values[count++] = static_cast<int32_t>(v);
+  }
+  b.soil_id = values[0];
+  b.fertilizer = values[1];
+  b.pesticide = values[2];
+  b.entries = values[3];
+  b.gullies = values[4];
+  b.impoundments = values[5];
+  b.channel = values[6];
+  return true;
+}
+
 BlockCounts read_count_line(std::string_view line) {
   BlockCounts b;
-  LineScan(line)
-      .whole(b.soil_id)
-      .whole(b.fertilizer)
-      .whole(b.pesticide)
-      .whole(b.entries)
-      .whole(b.gullies)
-      .whole(b.impoundments)
-      .whole(b.channel);
+  if (!read_plain_counts(line, b)) {
+    LineScan(line)
+        .whole(b.soil_id)
+        .whole(b.fertilizer)
+        .whole(b.pesticide)
+        .whole(b.entries)
+        .whole(b.gullies)
+        .whole(b.impoundments)
+        .whole(b.channel);
+  }
   if (b.soil_id < 1) b.soil_id = 5;
   return b;
 }

@@ -239,6 +239,40 @@ TEST(InputReader, CellLineRulesAndDefaults) {
   EXPECT_FLOAT_EQ(run.watershed.k_triangle, static_cast<float>(0.375 * 1290.6));
 }
 
+TEST(InputReader, CountLineReadsTheSameHoweverItIsWritten) {
+  // The third line of a block decides which lines follow it; every way of
+  // writing these counts must give the same block and the same record.
+  struct Case {
+    const char* name;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"single blanks", "2 0 0 0 0 0 1"},
+      {"tabs and runs of blanks", "\t2  0\t0 \t 0 0   0 1   "},
+      {"leading zeros", "0002 00 0 0 0 0 01"},
+      {"plus signs", "+2 0 +0 0 0 0 +1"},
+      {"words after the counts", "2 0 0 0 0 0 1 gully notes 7"},
+      {"letters after the last count", "2 0 0 0 0 0 1x"},
+      {"a long last count", "2 0 0 0 0 0 1234567890"},
+      {"a count past the int range", "2 0 0 0 0 0 99999999999"},
+      {"a carriage return at the end", "2 0 0 0 0 0 1\r"},
+  };
+  const std::string plain = plain_cell(1, 2);
+  const std::string counts = "2 0 0 0 0 0 1";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string cell1 = plain;
+    cell1.replace(cell1.find(counts), counts.size(), c.line);
+    stormcalc::Run run;
+    const ReadResult r = read_text(run, header("10.0 0 2 0 0 0 37.5") + cell1 + plain_cell(2, 3));
+    ASSERT_FALSE(r.stopped) << r.console;
+    EXPECT_EQ(run.cell(1).soil.soil_id, 2);
+    EXPECT_EQ(run.cell(1).channel.class_switches[4], 1);
+    EXPECT_EQ(run.cell(2).col_number, 2);
+    EXPECT_EQ(run.cell(2).soil.soil_id, 2);
+  }
+}
+
 TEST(InputReader, LastPesticideCellSetsThePesticideForTheRun) {
   auto sprayed = [](int n, const char* name, const char* half_life) {
     return std::to_string(n) + " 0 " + std::to_string(n + 1) +

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -240,6 +242,57 @@ TEST(LoopsOnFarmExample, GulliesWaterCellsSinkholeAndOutlet) {
   // Every inflow count matches the source list built from the same map.
   for (int i = 1; i <= run.num_cells; ++i) {
     EXPECT_EQ(run.cell(i).cells_flowing_in, static_cast<int>(run.cell(i).source_cells.size())) << i;
+  }
+}
+
+// Loop 1b works a cell's channel again only when it writes the channel's
+// record or trace; without them it keeps what loop 1a made. Both must leave
+// the same channel, for every way of sizing channels.
+TEST(LoopsOnExamples, ChannelIsTheSameWhetherLoopOneBWorksItAgain) {
+  struct Case {
+    const char* name;
+    const char* watershed;
+    int32_t hydrology_method;
+    int32_t geomorphic_channels;
+  };
+  const Case cases[] = {
+      {"small, TR-55 sizes as given", "small/small.dat", 0, 0},
+      {"small, TR-55 geomorphic sizes", "small/small.dat", 0, 1},
+      {"small, overland method", "small/small.dat", 1, 0},
+      {"farm, TR-55 sizes as given", "farm/farm.dat", 0, 0},
+      {"farm, TR-55 geomorphic sizes", "farm/farm.dat", 0, 1},
+      {"farm, overland method, geomorphic", "farm/farm.dat", 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto looped = [&](bool channel_trace) {
+      auto run = std::make_unique<stormcalc::Run>();
+      Console console(*run);
+      const std::string path = example(c.watershed);
+      std::FILE* data = std::fopen(path.c_str(), "r");
+      EXPECT_NE(data, nullptr) << path;
+      if (data == nullptr) return run;
+      run->names.data = path;
+      read_watershed(*run, data);
+      std::fclose(data);
+      run->watershed.hydrology_method = c.hydrology_method;
+      run->watershed.geomorphic_channels = c.geomorphic_channels;
+      loop_1a(*run);
+      run->trace.set_c(14, channel_trace ? 1 : 0);
+      loop_1b(*run);
+      return run;
+    };
+    const auto kept = looped(false);
+    const auto worked = looped(true);
+    ASSERT_EQ(kept->num_cells, worked->num_cells);
+    ASSERT_GT(kept->num_cells, 0);
+    for (int i = 1; i <= kept->num_cells; ++i) {
+      SCOPED_TRACE("cell " + std::to_string(i));
+      EXPECT_EQ(std::memcmp(&kept->cell(i).channel, &worked->cell(i).channel, sizeof(CHANNEL_INFO)),
+                0);
+      EXPECT_EQ(kept->cell(i).overland_mannings, worked->cell(i).overland_mannings);
+      EXPECT_EQ(kept->cell(i).runoff.overland_duration, worked->cell(i).runoff.overland_duration);
+    }
   }
 }
 
