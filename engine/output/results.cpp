@@ -475,6 +475,9 @@ void write_cell_sections(Run& run, TextBuffer& out, std::FILE* gis, unsigned thr
     }
     write_to(gis, text.gis.pending());
   };
+  // The chunks' progress lines go to the console stream directly, after
+  // whatever the Trace still holds.
+  run.trace.flush();
   std::FILE* console = run.trace.out;
   auto write_console_text = [console](int, const ChunkText& text) {
     write_to(console, text.console.pending());

@@ -893,6 +893,9 @@ void read_control_line(Run& run, std::FILE* data) {
 }
 
 void read_watershed(Run& run, std::FILE* data, const ReadOptions& options) {
+  // The progress lines of the stretches go to the console stream directly,
+  // after whatever the Trace still holds.
+  run.trace.flush();
   const long long file_bytes = remaining_bytes(data);
   const std::size_t chunk_bytes =
       std::max(options.chunk_bytes > 0 ? options.chunk_bytes : kChunkBytes, kMinChunkBytes);
