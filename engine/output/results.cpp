@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -328,33 +329,54 @@ class OrderedChunks {
 
   // Returns the stop cell of the run, 0 for none.
   int run() {
-    if (workers_ == 0) {
-      ChunkText& text = texts_[0];
-      for (int u = 0; u < units_; ++u) {
-        text.clear();
-        format_(u, text);
-        for (const Writer& w : writers_) w(u, text);
-        if (text.stop_cell != 0) return text.stop_cell;
-      }
-      return 0;
-    }
+    if (workers_ == 0) return run_alone();
+    // Every thread waits for the start, so that when the system refuses one
+    // nothing has been done yet and the calling thread can do it all.
     std::vector<std::thread> threads;
-    for (int k = 0; k < workers_; ++k) threads.emplace_back([this] { work(); });
-    for (std::size_t w = 1; w < writers_.size(); ++w) {
-      threads.emplace_back([this, w] { write(w); });
+    threads.reserve(static_cast<std::size_t>(workers_) + writers_.size());
+    bool refused = false;
+    try {
+      for (int k = 0; k < workers_; ++k) threads.emplace_back([this] { work(); });
+      for (std::size_t w = 1; w < writers_.size(); ++w) {
+        threads.emplace_back([this, w] { write(w); });
+      }
+    } catch (const std::system_error&) {
+      refused = true;
     }
-    write(0);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      started_ = true;
+      stopping_ = refused;
+    }
+    changed_.notify_all();
+    if (!refused) write(0);
     for (std::thread& t : threads) t.join();
-    return stop_cell_;
+    return refused ? run_alone() : stop_cell_;
   }
 
  private:
+  int run_alone() {
+    ChunkText& text = texts_[0];
+    for (int u = 0; u < units_; ++u) {
+      text.clear();
+      format_(u, text);
+      for (const Writer& w : writers_) w(u, text);
+      if (text.stop_cell != 0) return text.stop_cell;
+    }
+    return 0;
+  }
+
+  void wait_for_start(std::unique_lock<std::mutex>& lock) {
+    changed_.wait(lock, [&] { return started_; });
+  }
+
   int slot(int unit) const { return unit % slots_; }
 
   int least_written() const { return *std::min_element(written_.begin(), written_.end()); }
 
   void work() {
     std::unique_lock<std::mutex> lock(mutex_);
+    wait_for_start(lock);
     while (next_ < units_ && !stopping_) {
       const int u = next_++;
       // The slot is free once every writer has taken the unit before it.
@@ -372,6 +394,11 @@ class OrderedChunks {
 
   // Every writer ends with the unit that stops the run.
   void write(std::size_t w) {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wait_for_start(lock);
+      if (stopping_) return;
+    }
     for (int u = 0; u < units_; ++u) {
       const std::size_t s = static_cast<std::size_t>(slot(u));
       {
@@ -402,7 +429,8 @@ class OrderedChunks {
   std::vector<int> slot_unit_;  // the unit whose text a slot holds, -1 none yet
   std::vector<int> written_;    // units taken by each writer
   int next_ = 0;                // the next unit to format
-  bool stopping_ = false;       // a writer has reached the stop
+  bool started_ = false;        // every thread is there (or one was refused)
+  bool stopping_ = false;       // a writer has reached the stop, or no threads
   int stop_cell_ = 0;
 };
 
