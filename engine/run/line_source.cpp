@@ -17,63 +17,9 @@ const char* find_line_end(const char* first, const char* last) {
 
 }  // namespace
 
-ReadAhead::ReadAhead(std::FILE* file, std::size_t chunk_bytes)
-    : file_(file), chunk_bytes_(chunk_bytes < 1 ? 1 : chunk_bytes) {
-  for (std::size_t k = 0; k < kChunksAhead; ++k) empty_.emplace_back(chunk_bytes_);
-  reader_ = std::thread([this] { read_chunks(); });
-}
-
-ReadAhead::~ReadAhead() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
-  }
-  changed_.notify_all();
-  reader_.join();
-}
-
-void ReadAhead::read_chunks() {
-  for (;;) {
-    std::vector<char> chunk;
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      changed_.wait(lock, [this] { return stopping_ || !empty_.empty(); });
-      if (stopping_) return;
-      chunk = std::move(empty_.back());
-      empty_.pop_back();
-    }
-    chunk.resize(chunk_bytes_);
-    const std::size_t got = std::fread(chunk.data(), 1, chunk.size(), file_);
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      full_.emplace_back(std::move(chunk), got);
-    }
-    changed_.notify_all();
-    if (got == 0) return;
-  }
-}
-
-std::size_t ReadAhead::next(std::vector<char>& chunk) {
-  if (at_end_) return 0;
-  std::unique_lock<std::mutex> lock(mutex_);
-  if (!chunk.empty()) empty_.push_back(std::move(chunk));
-  changed_.notify_all();
-  changed_.wait(lock, [this] { return !full_.empty(); });
-  std::size_t got = full_.front().second;
-  chunk = std::move(full_.front().first);
-  full_.pop_front();
-  at_end_ = got == 0;
-  return got;
-}
-
-LineSource::LineSource(std::FILE* file, bool read_ahead, std::size_t chunk_bytes)
-    : file_(file),
-      ahead_(read_ahead ? std::make_unique<ReadAhead>(file, chunk_bytes) : nullptr),
-      buffer_(read_ahead ? 0 : kBufferSize) {}
-
 bool LineSource::fill() {
   if (pos_ < end_) return true;
-  end_ = ahead_ ? ahead_->next(buffer_) : std::fread(buffer_.data(), 1, buffer_.size(), file_);
+  end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
   pos_ = 0;
   return end_ > 0;
 }

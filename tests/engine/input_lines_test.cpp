@@ -57,44 +57,6 @@ TEST(LineSource, LongLineRemainderIsTheNextLine) {
   EXPECT_EQ(split[2].size(), 4u);
 }
 
-// Reading on a thread, in chunks of any size, gives the pieces a plain read
-// gives, line ends and long-line remainders split across chunks included.
-TEST(LineSource, ReadAheadGivesThePiecesOfAPlainRead) {
-  std::string text;
-  for (int k = 0; k < 40; ++k) {
-    text += std::string(static_cast<std::size_t>(k * 7 % 23), static_cast<char>('a' + k % 26));
-    text += k % 3 == 0 ? "\r\n" : k % 3 == 1 ? "\n" : "\r";
-    if (k % 11 == 0) text += std::string(200, '9') + "\r\n";
-  }
-  text += "last line without an end";
-  const std::size_t limits[] = {148, 98, 4, 1};
-  struct Piece {
-    std::string line;
-    bool had_line_end;
-    bool operator==(const Piece&) const = default;
-  };
-  auto read_all = [&](LineSource& source) {
-    std::vector<Piece> out;
-    for (std::size_t k = 0; source.next(limits[k % 4]); ++k) {
-      out.push_back({std::string(source.line()), source.had_line_end()});
-    }
-    return out;
-  };
-  testing::MemoryFile plain_file(text);
-  LineSource plain(plain_file.get());
-  const std::vector<Piece> expected = read_all(plain);
-  ASSERT_GT(expected.size(), 80u);
-  for (std::size_t chunk : {1, 2, 3, 7, 64, 1 << 16}) {
-    testing::MemoryFile file(text);
-    LineSource ahead(file.get(), true, chunk);
-    EXPECT_TRUE(read_all(ahead) == expected) << "chunks of " << chunk << " bytes";
-  }
-  // Left early, the reading thread is stopped and joined.
-  testing::MemoryFile file(text);
-  LineSource ahead(file.get(), true, 2);
-  EXPECT_TRUE(ahead.next(148));
-}
-
 // The pieces of a text held in memory, cut by several threads, are those a
 // plain line-by-line read gives: every kind of line end, ends that fall on a
 // thread's boundary, lines longer than a piece, and a text that stops inside
