@@ -65,10 +65,6 @@ void print_channel_table(const Trace& t, const SedimentState& s) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // theta_k = tau / c_k with c_k = (gamma_k - 62.4) d_k / 304.8, so
 // eta_k = 0.322 theta_k^-1.6262 = 0.322 c_k^1.6262 tau^-1.6262: one power of
 // tau serves all five classes.

@@ -18,6 +18,7 @@
 #include "run/particle_classes.h"
 #include "run/receiving_cell.h"
 #include "run/run.h"
+#include "run/worker_group.h"
 
 namespace stormcalc {
 
@@ -438,7 +439,7 @@ class OrderedChunks {
 // watershed to keep every worker busy.
 constexpr int kChunkCells = 2048;
 // Formatting threads at most; the writers cannot take text faster than this.
-constexpr unsigned kMostWorkers = 8;
+constexpr int kMostWorkers = 8;
 
 void write_to(std::FILE* stream, std::string_view text) {
   if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stream);
@@ -527,8 +528,9 @@ void write_cell_sections(Run& run, TextBuffer& out, std::FILE* gis, unsigned thr
   // nothing from threads.
   const bool distinct =
       gis != console && out.stream() != console && (out.stream() != gis || gis == nullptr);
-  const int workers =
-      threads > 1 && distinct && chunks > 1 ? static_cast<int>(std::min(threads, kMostWorkers)) : 0;
+  const int workers = threads > 1 && distinct && chunks > 1
+                          ? static_cast<int>(std::min(threads, static_cast<unsigned>(kMostWorkers)))
+                          : 0;
   // A cell without class fractions stops the run in the SOIL_LOSS section:
   // nothing after its chunk is formatted, so no cell's pesticide values
   // change.
@@ -657,7 +659,7 @@ NutrientCell nutrient_values(const Run& run, int cell) {
 }
 
 void write_results(Run& run, std::FILE* results, std::FILE* gis) {
-  write_results(run, results, gis, std::thread::hardware_concurrency());
+  write_results(run, results, gis, static_cast<unsigned>(default_thread_count(kMostWorkers)));
 }
 
 void write_results(Run& run, std::FILE* results, std::FILE* gis, unsigned threads) {

@@ -130,7 +130,7 @@ class TextBuffer {
   bool append_fixed(double value, int width, int places);
   void append_fixed_by_printf(double value, int width, int places);
   void append_text(const char* value, int width);
-  template <text_format::Text F, text_format::Field Spec, typename Value>
+  template <text_format::Text F, text_format::Field Conv, typename Value>
   void write_field(const Value& value);
   void flush_when_full();
   // Room for `count` more characters after the text, returned as the place
@@ -147,21 +147,21 @@ class TextBuffer {
   std::size_t used_ = 0;
 };
 
-template <text_format::Text F, text_format::Field Spec, typename Value>
+template <text_format::Text F, text_format::Field Conv, typename Value>
 void TextBuffer::write_field(const Value& value) {
-  put({F.chars + Spec.text_start, Spec.text_length});
-  if constexpr (Spec.conversion == 'd') {
+  put({F.chars + Conv.text_start, Conv.text_length});
+  if constexpr (Conv.conversion == 'd') {
     static_assert(std::is_same_v<Value, int>, "%d takes an int");
-    append_int(value, Spec.width, Spec.precision);
-  } else if constexpr (Spec.conversion == 'f') {
+    append_int(value, Conv.width, Conv.precision);
+  } else if constexpr (Conv.conversion == 'f') {
     static_assert(std::is_floating_point_v<Value>, "%f takes a float or a double");
-    constexpr int kPlaces = Spec.precision < 0 ? 6 : Spec.precision;
-    if (!append_fixed(static_cast<double>(value), Spec.width, kPlaces)) {
-      append_fixed_by_printf(static_cast<double>(value), Spec.width, kPlaces);
+    constexpr int kPlaces = Conv.precision < 0 ? 6 : Conv.precision;
+    if (!append_fixed(static_cast<double>(value), Conv.width, kPlaces)) {
+      append_fixed_by_printf(static_cast<double>(value), Conv.width, kPlaces);
     }
   } else {
     static_assert(std::is_convertible_v<Value, const char*>, "%s takes a string");
-    append_text(value, Spec.width);
+    append_text(value, Conv.width);
   }
 }
 
