@@ -163,13 +163,19 @@ void check_network(const Dir& d) {
 
 struct ReachLine {
   long id, receiving;
+  double outlet_elev, length_m, slope;
+  // What the four printed decimals of the slope and its floor of 0.0001 m/m
+  // can add to slope x length, and the two decimals of the outlet elevation, m.
+  double slack() const { return 0.00015 * length_m + 0.05 * slope + 0.01; }
 };
 
 std::vector<ReachLine> reaches(const Dir& d) {
   const std::vector<std::string> l = wd::lines(d.path / "Kalvor_Reach.dat");
   std::vector<ReachLine> out;
   for (size_t i = 7; i < l.size(); ++i)
-    out.push_back({std::stol(wd::field(l[i], 1)), std::stol(wd::field(l[i], 9))});
+    out.push_back({std::stol(wd::field(l[i], 1)), std::stol(wd::field(l[i], 9)),
+                   std::stod(wd::field(l[i], 25)), std::stod(wd::field(l[i], 33)),
+                   std::stod(wd::field(l[i], 41))});
   EXPECT_EQ(std::stol(wd::field(l.at(6), 1)), out.empty() ? 0 : out.back().id);
   return out;
 }
@@ -207,6 +213,48 @@ void check_reach_chain(const std::vector<ReachLine>& rs) {
   EXPECT_EQ(outlets, 1);
 }
 
+// The drops of the reaches follow the ground. A square cell's reach starts
+// inside the cell or at the outlet of a cell draining into it, so it falls no
+// more than from the highest of those rasters to its outlet; and the drops
+// along any chain of reaches add up to no more than the watershed's relief.
+void check_reach_drops(const Dir& d, const std::vector<ReachLine>& rs) {
+  constexpr double kUnitsPerMetre = 100000.0;
+  auto elev = [&](int row, int col) {
+    return static_cast<int32_t>(d.relief.at(row, col)) / kUnitsPerMetre;
+  };
+  std::map<long, double> highest;  // per reach: highest raster its path may start at
+  double lo = std::numeric_limits<double>::max(), hi = -lo;
+  for (int r = 1; r <= d.nrows; ++r)
+    for (int c = 1; c <= d.ncols; ++c) {
+      const long id = d.cell.at(r, c);
+      if (!id) continue;
+      const double z = elev(r, c);
+      lo = std::min(lo, z), hi = std::max(hi, z);
+      auto [it, fresh] = highest.emplace(id, z);
+      if (!fresh) it->second = std::max(it->second, z);
+    }
+  std::map<long, ReachLine> by_id;
+  for (const ReachLine& r : rs) by_id.emplace(r.id, r);
+  std::map<long, double> bound(highest);
+  for (const ReachLine& r : rs)
+    if (r.receiving) bound[r.receiving] = std::max(bound[r.receiving], r.outlet_elev);
+  for (const ReachLine& r : rs)
+    EXPECT_LE(r.slope * r.length_m, bound[r.id] - r.outlet_elev + r.slack())
+        << "reach " << r.id << " falls more than the ground above its outlet";
+  double worst = 0;
+  long worst_from = 0;
+  for (const ReachLine& r : rs) {
+    double sum = 0, slack = 0;
+    for (long at = r.id; at; at = by_id.at(at).receiving) {
+      sum += by_id.at(at).slope * by_id.at(at).length_m;
+      slack += by_id.at(at).slack();
+    }
+    if (sum - slack > worst) worst = sum - slack, worst_from = r.id;
+  }
+  EXPECT_LE(worst, hi - lo) << "the reaches from " << worst_from
+                            << " to the outlet fall more than the watershed's relief";
+}
+
 void check_square_grid(const Dir& d) {
   const std::vector<double> f = wd::numbers(wd::slurp(d.path / "flowgraf.rpt"));
   const std::vector<std::string> items = wd::items(d.path / "flowgraf.rpt");
@@ -235,6 +283,7 @@ void check_square_grid(const Dir& d) {
   }
   EXPECT_EQ((f.size() - 2) / 5, rs.size());
   check_reach_chain(rs);
+  check_reach_drops(d, rs);
 }
 
 void check_amorphous(const Dir& d) {
@@ -440,4 +489,54 @@ TEST(TerrainProject, SettingsOutsideTheirRangeAreRefused) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
   }
+}
+
+// A tilted V: two planes falling 5 % towards a channel down the middle column
+// that falls 2 % to the south. The planes fall 0.0458 across and 0.02 along the
+// channel (5 % down their steepest line); their D8 flow runs diagonally.
+terrain::Dem tilted_v(int rows, int cols, double raster_m) {
+  constexpr double kChannel = 0.02, kAcross = 0.0458258;  // hypot(kAcross, kChannel) = 0.05
+  terrain::Dem dem;
+  dem.name = "tilted-v";
+  dem.cellsize = raster_m;
+  dem.z = terrain::Grid<float>(rows, cols);
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c)
+      dem.z.at(r, c) = static_cast<float>(
+          100 + raster_m * (kChannel * (rows - r) + kAcross * std::abs(c - cols / 2)));
+  return dem;
+}
+
+TEST(TerrainProject, ReachesOfATiltedVCarryTheSlopesOfItsPlanesAndChannel) {
+  terrain::Settings s;
+  s.threshold_ha = 200 * 0.01;  // 200 rasters of 10 m: only the middle column
+  s.pixels_per_cell = 10;
+  const terrain::Project p = terrain::build_project(tilted_v(120, 61, 10), s);
+  const auto& k = p.kalvor;
+  ASSERT_EQ(k.cells.size(), k.reaches.size());
+  int channel_cells = 0;
+  for (size_t j = 0; j < k.cells.size(); ++j) {
+    const terrain::KalvorCell& cell = k.cells[j];
+    const terrain::KalvorReach& reach = k.reaches[j];
+    SCOPED_TRACE("cell " + std::to_string(cell.id));
+    const double slope = reach.drop / (reach.length * p.cellsize);
+    const bool valley_line = cell.outlet % 61 == 30;
+    // The bottom edge gathers the flow lines of the planes that reach it.
+    if (cell.grid_row == 12) continue;
+    if (cell.channel_rasters) {
+      ++channel_cells;
+      EXPECT_TRUE(valley_line);
+      EXPECT_NEAR(slope, 0.02, 0.002) << "a channel reach falls with the channel";
+    } else if (!valley_line && cell.rasters > 10) {
+      // Down the planes, diagonally: 0.0465 m/m along a diagonal step. (The
+      // strip of one raster at the east edge drains straight out of its cells.)
+      EXPECT_NEAR(slope, 0.05, 0.005) << "an overland reach falls with its plane";
+    }
+    // The channel's own rasters (2 %) pull a channel cell's mean down to 4.7 %.
+    EXPECT_NEAR(cell.slope_sum / cell.rasters, 0.05, 0.005) << "the land slope is the plane's";
+  }
+  EXPECT_EQ(channel_cells, 10) << "one per grid row from the channel head to above the bottom edge";
+  const fs::path out = generate("tilted_v", tilted_v(120, 61, 10), s);
+  check_all(out, s.mode);
+  fs::remove_all(out);
 }

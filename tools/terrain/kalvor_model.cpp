@@ -5,6 +5,7 @@
 #include <string>
 
 #include "flow_codes.h"
+#include "reach_path.h"
 #include "terrain_error.h"
 
 namespace terrain {
@@ -12,10 +13,20 @@ namespace {
 
 constexpr uint32_t kMaxCellId = 9999999;  // 7 digits keep a blank in an 8-column field
 
-double elev_or(const Grid<float>& e, int r, int c, double fallback) {
-  if (!e.contains(r, c)) return fallback;
-  const float v = e.at(r, c);
-  return std::isnan(v) ? fallback : v;
+bool has_elev(const Grid<float>& e, int r, int c) {
+  return e.contains(r, c) && !std::isnan(e.at(r, c));
+}
+
+// Elevation gradient between the rasters before and after (r, c) along one
+// axis: central where both have terrain, one-sided at the edge of the
+// terrain, 0 for a raster with neither.
+double gradient(const Grid<float>& e, int r, int c, int dr, int dc, double cellsize_m) {
+  const bool ahead = has_elev(e, r + dr, c + dc), behind = has_elev(e, r - dr, c - dc);
+  const double z = e.at(r, c);
+  if (ahead && behind) return (e.at(r + dr, c + dc) - e.at(r - dr, c - dc)) / (2 * cellsize_m);
+  if (ahead) return (e.at(r + dr, c + dc) - z) / cellsize_m;
+  if (behind) return (z - e.at(r - dr, c - dc)) / cellsize_m;
+  return 0;
 }
 
 // Per-raster terrain measures, summed into the cell that holds the raster.
@@ -24,10 +35,8 @@ void add_raster(KalvorCell& cell, const Drainage& d, const Network& net, size_t 
   const int ncols = d.elev.ncols;
   const int r = static_cast<int>(i / ncols), c = static_cast<int>(i % ncols);
   const double z = d.elev[i];
-  const double gx =
-      (elev_or(d.elev, r, c + 1, z) - elev_or(d.elev, r, c - 1, z)) / (2 * cellsize_m);
-  const double gy =
-      (elev_or(d.elev, r - 1, c, z) - elev_or(d.elev, r + 1, c, z)) / (2 * cellsize_m);
+  const double gx = gradient(d.elev, r, c, 0, 1, cellsize_m);   // towards the east
+  const double gy = gradient(d.elev, r, c, -1, 0, cellsize_m);  // towards the north
   if (cell.rasters == 0) cell.elev_min = cell.elev_max = d.elev[i];
   cell.rasters += 1;
   cell.channel_rasters += net.strahler[i] != 0;
@@ -39,30 +48,11 @@ void add_raster(KalvorCell& cell, const Drainage& d, const Network& net, size_t 
   cell.col_sum += c + 1;
   cell.elev_min = std::min(cell.elev_min, d.elev[i]);
   cell.elev_max = std::max(cell.elev_max, d.elev[i]);
-  if (cell.rasters == 1 || d.uparea[i] > d.uparea[cell.outlet]) cell.outlet = i;
-}
-
-// The main flow path of a square cell: upstream from its outlet, always to
-// the inflow inside the same cell with the largest upslope area.
-size_t main_path_top(const Drainage& d, const Grid<uint32_t>& cell_of, size_t outlet,
-                     double& length) {
-  const int ncols = d.code.ncols;
-  size_t at = outlet;
-  length = step_sides(d.code[outlet]);
-  for (;;) {
-    const int r = static_cast<int>(at / ncols), c = static_cast<int>(at % ncols);
-    size_t best = kNoRaster;
-    for (int k : kNeighbourCodes) {
-      const int nr = r + kDr[k], nc = c + kDc[k];
-      if (!d.code.contains(nr, nc)) continue;
-      const size_t n = d.code.index(nr, nc);
-      if (d.code[n] != k || cell_of[n] != cell_of[outlet]) continue;
-      if (best == kNoRaster || d.uparea[n] > d.uparea[best]) best = n;
-    }
-    if (best == kNoRaster) return at;
-    length += step_sides(d.code[best]);
-    at = best;
-  }
+  // The outlet drains the most rasters; of several that drain as many (on a
+  // plane, where D8 flow runs in parallel lines), the lowest.
+  const uint32_t up = d.uparea[i], up_out = d.uparea[cell.outlet];
+  if (cell.rasters == 1 || up > up_out || (up == up_out && d.elev[i] < d.elev[cell.outlet]))
+    cell.outlet = i;
 }
 
 void build_square_grid(KalvorModel& m, const Drainage& d, const Network& net, double cellsize) {
@@ -117,14 +107,24 @@ void build_square_grid(KalvorModel& m, const Drainage& d, const Network& net, do
     return d.uparea[m.cells[a].outlet] < d.uparea[m.cells[b].outlet];
   });
   m.reaches.resize(m.cells.size());
+  std::vector<size_t> outlets(m.cells.size());
+  std::vector<uint32_t> receiving(m.cells.size());
   for (const KalvorCell& cell : m.cells) {
     KalvorReach& reach = m.reaches[cell.id - 1];
     reach.id = cell.id;
     const size_t t = downstream(d.code, cell.outlet);
     reach.receiving = t == kNoRaster ? 0 : m.cell_of[t];
     reach.outlet_elev = d.elev[cell.outlet];
-    const size_t top = main_path_top(d, m.cell_of, cell.outlet, reach.length);
-    reach.drop = d.elev[top] - d.elev[cell.outlet];
+    outlets[cell.id - 1] = cell.outlet;
+    receiving[cell.id - 1] = reach.receiving;
+  }
+  const std::vector<ReachPath> paths =
+      reach_paths(GridCells{d.code, d.elev, m.cell_of, net.strahler, outlets, receiving});
+  for (KalvorReach& reach : m.reaches) {
+    const ReachPath& p = paths[reach.id - 1];
+    // An outlet without inflow conveys the cell's water over its one step out.
+    reach.length = p.length > 0 ? p.length : step_sides(d.code[outlets[reach.id - 1]]);
+    reach.drop = p.drop;
   }
   std::vector<double> total(m.cells.size(), 0);
   for (uint32_t j : by_area) {

@@ -8,21 +8,16 @@
 #include "fixed_fields.h"
 #include "flow_codes.h"
 #include "output_file.h"
+#include "reach_path.h"
 
 namespace terrain {
 namespace {
-
-constexpr double kMinSlope = 0.0001;  // m/m; filled flats still carry their flow
 
 int row1(const Project& p, size_t i) {
   return static_cast<int>(i / p.drainage.code.ncols) + 1;
 }
 int col1(const Project& p, size_t i) {
   return static_cast<int>(i % p.drainage.code.ncols) + 1;
-}
-
-double slope_of(double drop_m, double length_m) {
-  return length_m > 0 ? std::max(kMinSlope, drop_m / length_m) : kMinSlope;
 }
 
 // A name that can stand inside a quoted item and on one header line: no
@@ -135,7 +130,7 @@ void write_netw_tab(const Project& p, const std::filesystem::path& path) {
                row1(p, ch.head), col1(p, ch.head), row1(p, ch.foot), col1(p, ch.foot), ch.receiving,
                ch.upstream[0], ch.upstream[1], length_m, up_elev, down_elev);
     out.printf("%10.6f %12.4f %12.4f %7u %7u %12.4f %12.4f %12.4f %7u %12.2f %2d %2d\n",
-               slope_of(up_elev - down_elev, length_m), d.uparea[ch.foot] * ha,
+               reach_slope(up_elev - down_elev, length_m), d.uparea[ch.foot] * ha,
                d.uparea[ch.head] * ha, ch.index, ch.rasters, ch.area[kSourceArea] * ha,
                ch.area[kRightBank] * ha, ch.area[kLeftBank] * ha, ch.magnitude,
                ch.to_outlet * p.cellsize, d.code[ch.head], d.code[ch.foot]);
@@ -172,7 +167,7 @@ void write_kalvor_reach(const Project& p, const std::filesystem::path& path) {
     const double length_m = r.length * p.cellsize;
     out.write(int_field(r.id) + int_field(r.receiving) + real_field(r.total_rasters * ha, 2) +
               real_field(r.outlet_elev, 2) + real_field(length_m, 1) +
-              real_field(slope_of(r.drop, length_m), 4) + "\n");
+              real_field(reach_slope(r.drop, length_m), 4) + "\n");
   }
   out.close();
 }
