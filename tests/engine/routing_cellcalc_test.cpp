@@ -71,20 +71,23 @@ TEST(CellHydrograph, PondReleaseEndsWithWhatItHoldsAsAFlow) {
   EXPECT_FLOAT_EQ(sinkhole[3], 0) << "a sinkhole releases nothing in the last increment";
 }
 
-// One headwater TR-55 cell with runoff, draining outside the watershed.
-void make_runoff_cell(Run& run) {
-  make_run(run, 1);
-  COLLUMN_INFO& c = run.cell(1);
-  c.rec_cell_position = 2;
-  c.runoff.runoff = 1.0f;
-  c.management.curve_number = 80;
-  c.channel.chan_width = 4;
-  c.channel.chan_depth = 1;
-  c.channel.chan_slope = 1;
-  c.channel.chan_side_slope = 50;
-  c.channel.chan_mannings = 0.04f;
-  c.channel.chan_length = 300;
-  c.soil.soil_id = 2;
+// One headwater TR-55 cell with runoff, draining outside the watershed; or
+// a chain of `cells` such cells, each draining into the next.
+void make_runoff_cell(Run& run, int cells = 1) {
+  make_run(run, cells);
+  for (int i = 1; i <= cells; ++i) {
+    COLLUMN_INFO& c = run.cell(i);
+    c.rec_cell_position = i + 1;
+    c.runoff.runoff = 1.0f;
+    c.management.curve_number = 80;
+    c.channel.chan_width = 4;
+    c.channel.chan_depth = 1;
+    c.channel.chan_slope = 1;
+    c.channel.chan_side_slope = 50;
+    c.channel.chan_mannings = 0.04f;
+    c.channel.chan_length = 300;
+    c.soil.soil_id = 2;
+  }
   std::strcpy(run.watershed.storm_type, "II");
   run.watershed.rising_fraction = 0.375f;
   run.watershed.k_triangle = static_cast<float>(0.375 * 1290.6);
