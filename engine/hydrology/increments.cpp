@@ -253,8 +253,10 @@ void build_hydrograph(Run& run, int cell, CellHydrograph& h) {
   h.peak_flow_below = h.flow_below;
   r.peak_out = h.passes ? h.flow_below : 0.0f;
   if (t.b(4)) t.print("7. flow rate below = %f\n", as_double(h.flow_below));
+  // The depth before the point water: the arriving volume already holds the
+  // water of upstream point sources, and the flow below holds their flow.
   if (h.flow_below > 0) {
-    h.tp_bottom = static_cast<float>(time_to_peak(run, h.runoff_out, h.area_below, h.flow_below));
+    h.tp_bottom = static_cast<float>(time_to_peak(run, h.runoff_cell, h.area_below, h.flow_below));
   }
   if (t.b(4)) t.print("8. time to peak out %f\n", as_double(h.tp_bottom));
 
@@ -266,8 +268,9 @@ void build_hydrograph(Run& run, int cell, CellHydrograph& h) {
   }
   ch.duration = h.duration;
   if (water) {
+    // As for the time to peak, the point flow is added once, explicitly.
     const double volume_flow =
-        h.duration > 0 ? h.runoff_out / kInchesPerFoot * kSqFtPerAcre * h.area_below / h.duration
+        h.duration > 0 ? h.runoff_cell / kInchesPerFoot * kSqFtPerAcre * h.area_below / h.duration
                        : 0.0;
     h.flow_below = static_cast<float>(volume_flow + r.point_flow);
     r.peak_out = h.flow_below;

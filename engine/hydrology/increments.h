@@ -26,7 +26,8 @@ struct CellHydrograph {
   float tp_top = 0;        // s, time to peak at the top
   float area_below = 0;    // acres, area above plus the cell's unimpounded area
   float runoff_out = 0;    // inches over the area below, upstream point water included
-  float runoff_cell = 0;   // inches over the area below, as the cell's runoff volume counts it
+  float runoff_cell = 0;   // inches over the area below, before the point water: as the cell's
+                           // volume, time to peak and water-cell flow count it
   float peak_flow = 0;     // cfs, peak of the runoff at the bottom
   float arriving_point_flow = 0;     // cfs of upstream point sources, before the cell's own
   float arriving_point_volume = 0;   // ft3

@@ -71,20 +71,23 @@ TEST(CellHydrograph, PondReleaseEndsWithWhatItHoldsAsAFlow) {
   EXPECT_FLOAT_EQ(sinkhole[3], 0) << "a sinkhole releases nothing in the last increment";
 }
 
-// One headwater TR-55 cell with runoff, draining outside the watershed.
-void make_runoff_cell(Run& run) {
-  make_run(run, 1);
-  COLLUMN_INFO& c = run.cell(1);
-  c.rec_cell_position = 2;
-  c.runoff.runoff = 1.0f;
-  c.management.curve_number = 80;
-  c.channel.chan_width = 4;
-  c.channel.chan_depth = 1;
-  c.channel.chan_slope = 1;
-  c.channel.chan_side_slope = 50;
-  c.channel.chan_mannings = 0.04f;
-  c.channel.chan_length = 300;
-  c.soil.soil_id = 2;
+// One headwater TR-55 cell with runoff, draining outside the watershed; or
+// a chain of `cells` such cells, each draining into the next.
+void make_runoff_cell(Run& run, int cells = 1) {
+  make_run(run, cells);
+  for (int i = 1; i <= cells; ++i) {
+    COLLUMN_INFO& c = run.cell(i);
+    c.rec_cell_position = i + 1;
+    c.runoff.runoff = 1.0f;
+    c.management.curve_number = 80;
+    c.channel.chan_width = 4;
+    c.channel.chan_depth = 1;
+    c.channel.chan_slope = 1;
+    c.channel.chan_side_slope = 50;
+    c.channel.chan_mannings = 0.04f;
+    c.channel.chan_length = 300;
+    c.soil.soil_id = 2;
+  }
   std::strcpy(run.watershed.storm_type, "II");
   run.watershed.rising_fraction = 0.375f;
   run.watershed.k_triangle = static_cast<float>(0.375 * 1290.6);
@@ -119,6 +122,51 @@ TEST(CellHydrograph, PointSourceEntersTopOnlyWithItsFlag) {
       EXPECT_NEAR(h.bottom[i] - base.bottom[i], row.bottom_added, 1e-4) << row.name << " " << i;
     }
     EXPECT_FLOAT_EQ(run.cell(1).routing.point_flow, 2) << row.name;
+  }
+}
+
+// Cell 1 (a runoff cell with a 2 cfs bottom-entry point source) drains into
+// cell 2, which drains outside. Cell 1's volume already carries the point
+// water, and cell 2 gets the point flow separately: the depth at the bottom
+// of cell 2, its time to peak and a water cell's flow below must each count
+// that water once.
+TEST(CellHydrograph, UpstreamPointWaterCountsOnceBelow) {
+  const struct Row {
+    const char* name;
+    int channel_indicator;  // 0: cell 2 is a water cell
+  } rows[] = {{"channel cell", 2}, {"water cell", 0}};
+  for (const Row& row : rows) {
+    stormcalc::Run run;
+    make_runoff_cell(run, 2);
+    run.cell(1).point_sources.push_back({2.0f, 10, 1, 5, 0});
+    run.cell(2).channel.channel_indicator = row.channel_indicator;
+    Console quiet(run);
+    SRC_CELLS(run, 2);
+    PREP_ROUTE(run, 1);
+    cellcalc(run, 1, true);
+    const double d1 = run.cell(1).channel.duration;
+    ASSERT_GT(d1, 0) << row.name;
+    PREP_ROUTE(run, 2);
+    CellHydrograph h;
+    cellcalc(run, 2, true, h);
+
+    // Cell 1's runoff, its point water and cell 2's runoff (ft3).
+    const double volume = 2 * 10 * 1.0 * 3630 + 2.0 * d1;
+    EXPECT_NEAR(run.cell(2).routing.volume_out, volume, 1e-4 * volume) << row.name;
+    // The time to peak takes the peak plus point flow, before a water cell's
+    // flow below replaces it.
+    const double peak = h.peak_flow_below;
+    ASSERT_GT(peak, 2) << row.name;
+    const double k = run.watershed.k_triangle;
+    EXPECT_NEAR(h.tp_bottom, k * 3600 * (volume / 3630) / (peak * 640), 1e-4 * h.tp_bottom)
+        << row.name;
+    if (row.channel_indicator == 0) {
+      // A water cell keeps the upstream duration; its flow below is the
+      // volume over it plus the point flow.
+      ASSERT_FLOAT_EQ(h.duration, d1) << row.name;
+      EXPECT_NEAR(h.flow_below, volume / d1 + 2, 1e-4 * h.flow_below) << row.name;
+      EXPECT_FLOAT_EQ(run.cell(2).routing.peak_out, h.flow_below) << row.name;
+    }
   }
 }
 
