@@ -291,7 +291,7 @@ TEST_F(QueryFormTest, SquareCellModesSelectACellForTheCloseUpOrShowItsInformatio
                 "   Cell ID: 1", "      Local Drainage Area(h): 33.21",
                 "      Total Drainage Area(h): 33.21", "      Cell Elevation(m): 698",
                 "      Cell Aspect(deg): 162", " ", "      Receiving Cell ID: 12",
-                "      Reach Length(m): 524.6", "      Reach Slope(m/m) : 0.265",
+                "      Reach Length(m): 434.6", "      Reach Slope(m/m) : 0.3199",
                 "      Reach Outlet Elevation(m): 595.00"}));
   EXPECT_EQ(form->chkContrib->text(), "Cont. Area (h) = 33.21");
   EXPECT_TRUE(state.trace_queue.empty());
