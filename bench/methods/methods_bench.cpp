@@ -29,6 +29,7 @@
 #include "run/constants.h"
 #include "run/run.h"
 #include "run/storage.h"
+#include "tr55.h"
 
 #ifndef RILL_SOURCE_DIR
 #define RILL_SOURCE_DIR "."
@@ -39,84 +40,31 @@ namespace {
 using stormcalc::StormType;
 
 // ---------------------------------------------------------------------------
-// TR-55 Table F-1: coefficients C0, C1, C2 of
-//   log10(qu) = C0 + C1 log10(Tc) + C2 (log10(Tc))^2,  qu in csm/in, Tc in hours,
-// by rainfall distribution and Ia/P. Source: USDA Soil Conservation Service
-// (1986), Urban Hydrology for Small Watersheds, Technical Release 55, 2nd ed.,
-// Appendix F, Table F-1. Valid for Tc 0.1 ... 10 h; an Ia/P outside the rows
-// takes the nearest row.
-struct TableRow {
-  double ratio, c0, c1, c2;
-};
-
+// The published relations: TR-55 (1986) Table F-1, in tools/reference/tr55.h.
 struct Distribution {
   const char* name;
   const char* word;  // storm type word of the watershed input
   StormType type;
-  std::vector<TableRow> rows;
+  const std::vector<tr55::UnitPeakRow>& rows;
 };
 
 const std::array<Distribution, 4>& table_f1() {
   static const std::array<Distribution, 4> table = {{
-      {"I",
-       "I",
-       StormType::I,
-       {{0.10, 2.30550, -0.51429, -0.11750},
-        {0.20, 2.23537, -0.50387, -0.08929},
-        {0.25, 2.18219, -0.48488, -0.06589},
-        {0.30, 2.10624, -0.45695, -0.02835},
-        {0.35, 2.00303, -0.40769, 0.01983},
-        {0.40, 1.87733, -0.32274, 0.05754},
-        {0.45, 1.76312, -0.15644, 0.00453},
-        {0.50, 1.67889, -0.06930, 0.0}}},
-      {"IA",
-       "IA",
-       StormType::IA,
-       {{0.10, 2.03250, -0.31583, -0.13748},
-        {0.20, 1.91978, -0.28215, -0.07020},
-        {0.25, 1.83842, -0.25543, -0.02597},
-        {0.30, 1.72657, -0.19826, 0.02633},
-        {0.50, 1.63417, -0.09100, 0.0}}},
-      {"II",
-       "II",
-       StormType::II,
-       {{0.10, 2.55323, -0.61512, -0.16403},
-        {0.30, 2.46532, -0.62257, -0.11657},
-        {0.35, 2.41896, -0.61594, -0.08820},
-        {0.40, 2.36409, -0.59857, -0.05621},
-        {0.45, 2.29238, -0.57005, -0.02281},
-        {0.50, 2.20282, -0.51599, -0.01259}}},
-      {"III",
-       "III",
-       StormType::III,
-       {{0.10, 2.47317, -0.51848, -0.17083},
-        {0.30, 2.39628, -0.51202, -0.13245},
-        {0.35, 2.35477, -0.49735, -0.11985},
-        {0.40, 2.30726, -0.46541, -0.11094},
-        {0.45, 2.24876, -0.41314, -0.11508},
-        {0.50, 2.17772, -0.36803, -0.09525}}},
+      {"I", "I", StormType::I, tr55::table_f1("I")},
+      {"IA", "IA", StormType::IA, tr55::table_f1("IA")},
+      {"II", "II", StormType::II, tr55::table_f1("II")},
+      {"III", "III", StormType::III, tr55::table_f1("III")},
   }};
   return table;
 }
 
-constexpr double kMinTableTc = 0.1;  // hours, TR-55's shortest concentration time
-constexpr double kMaxTableTc = 10.0;
+constexpr double kMinTableTc = tr55::kMinTc;  // hours, TR-55's shortest concentration time
+constexpr double kMaxTableTc = tr55::kMaxTc;
 
 // Published qu (csm/in) at a ratio between the rows, the coefficients taken
 // linearly between the two rows around it; Tc below 0.1 h is taken as 0.1 h.
 double published_unit_peak(const Distribution& d, double ratio, double tc) {
-  const std::vector<TableRow>& rows = d.rows;
-  ratio = std::clamp(ratio, rows.front().ratio, rows.back().ratio);
-  std::size_t hi = 1;
-  while (hi + 1 < rows.size() && rows[hi].ratio < ratio) ++hi;
-  const TableRow& a = rows[hi - 1];
-  const TableRow& b = rows[hi];
-  const double f = (ratio - a.ratio) / (b.ratio - a.ratio);
-  const double c0 = a.c0 + f * (b.c0 - a.c0);
-  const double c1 = a.c1 + f * (b.c1 - a.c1);
-  const double c2 = a.c2 + f * (b.c2 - a.c2);
-  const double x = std::log10(std::max(tc, kMinTableTc));
-  return std::pow(10.0, c0 + c1 * x + c2 * x * x);
+  return tr55::unit_peak(d.word, ratio, tc);
 }
 
 // The engine's qu (csm/in) for a distribution, an Ia/P and a concentration
@@ -181,7 +129,7 @@ void unit_peak_against_table() {
   const std::vector<double> tcs = table_tcs();
   for (const Distribution& d : table_f1()) {
     Extremes rows, dense;
-    for (const TableRow& row : d.rows) {
+    for (const tr55::UnitPeakRow& row : d.rows) {
       for (double tc : tcs) {
         rows.add(percent(engine_unit_peak(d, row.ratio, tc), published_unit_peak(d, row.ratio, tc)),
                  row.ratio, tc);
@@ -209,7 +157,7 @@ void unit_peak_against_table() {
 template <class Reference>
 Extremes short_tc_departures(const Distribution& d, double tc, Reference reference) {
   Extremes e;
-  for (const TableRow& row : d.rows) {
+  for (const tr55::UnitPeakRow& row : d.rows) {
     e.add(percent(engine_unit_peak(d, row.ratio, tc), reference(row.ratio, tc)), row.ratio, tc);
   }
   return e;
