@@ -213,34 +213,22 @@ void check_reach_chain(const std::vector<ReachLine>& rs) {
   EXPECT_EQ(outlets, 1);
 }
 
-// The drops of the reaches follow the ground. A square cell's reach starts
-// inside the cell or at the outlet of a cell draining into it, so it falls no
-// more than from the highest of those rasters to its outlet; and the drops
-// along any chain of reaches add up to no more than the watershed's relief.
-void check_reach_drops(const Dir& d, const std::vector<ReachLine>& rs) {
-  constexpr double kUnitsPerMetre = 100000.0;
-  auto elev = [&](int row, int col) {
-    return static_cast<int32_t>(d.relief.at(row, col)) / kUnitsPerMetre;
-  };
-  std::map<long, double> highest;  // per reach: highest raster its path may start at
+constexpr double kReliefUnitsPerMetre = 100000.0;
+
+double elevation(const Dir& d, int row, int col) {
+  return static_cast<int32_t>(d.relief.at(row, col)) / kReliefUnitsPerMetre;
+}
+
+// The drops along any chain of reaches add up to no more than the
+// watershed's relief.
+void check_chains_fall_with_the_ground(const Dir& d, const std::vector<ReachLine>& rs) {
   double lo = std::numeric_limits<double>::max(), hi = -lo;
   for (int r = 1; r <= d.nrows; ++r)
-    for (int c = 1; c <= d.ncols; ++c) {
-      const long id = d.cell.at(r, c);
-      if (!id) continue;
-      const double z = elev(r, c);
-      lo = std::min(lo, z), hi = std::max(hi, z);
-      auto [it, fresh] = highest.emplace(id, z);
-      if (!fresh) it->second = std::max(it->second, z);
-    }
+    for (int c = 1; c <= d.ncols; ++c)
+      if (d.cell.at(r, c))
+        lo = std::min(lo, elevation(d, r, c)), hi = std::max(hi, elevation(d, r, c));
   std::map<long, ReachLine> by_id;
   for (const ReachLine& r : rs) by_id.emplace(r.id, r);
-  std::map<long, double> bound(highest);
-  for (const ReachLine& r : rs)
-    if (r.receiving) bound[r.receiving] = std::max(bound[r.receiving], r.outlet_elev);
-  for (const ReachLine& r : rs)
-    EXPECT_LE(r.slope * r.length_m, bound[r.id] - r.outlet_elev + r.slack())
-        << "reach " << r.id << " falls more than the ground above its outlet";
   double worst = 0;
   long worst_from = 0;
   for (const ReachLine& r : rs) {
@@ -253,6 +241,24 @@ void check_reach_drops(const Dir& d, const std::vector<ReachLine>& rs) {
   }
   EXPECT_LE(worst, hi - lo) << "the reaches from " << worst_from
                             << " to the outlet fall more than the watershed's relief";
+}
+
+// A square cell's reach starts inside the cell or at the outlet of a cell
+// draining into it, so it falls no more than from the highest of those
+// rasters to its outlet.
+void check_cell_reaches_fall_with_the_ground(const Dir& d, const std::vector<ReachLine>& rs) {
+  std::map<long, double> bound;  // per reach: highest raster its path may start at
+  for (int r = 1; r <= d.nrows; ++r)
+    for (int c = 1; c <= d.ncols; ++c)
+      if (const long id = d.cell.at(r, c)) {
+        auto [it, fresh] = bound.emplace(id, elevation(d, r, c));
+        if (!fresh) it->second = std::max(it->second, elevation(d, r, c));
+      }
+  for (const ReachLine& r : rs)
+    if (r.receiving) bound[r.receiving] = std::max(bound[r.receiving], r.outlet_elev);
+  for (const ReachLine& r : rs)
+    EXPECT_LE(r.slope * r.length_m, bound[r.id] - r.outlet_elev + r.slack())
+        << "reach " << r.id << " falls more than the ground above its outlet";
 }
 
 void check_square_grid(const Dir& d) {
@@ -283,12 +289,14 @@ void check_square_grid(const Dir& d) {
   }
   EXPECT_EQ((f.size() - 2) / 5, rs.size());
   check_reach_chain(rs);
-  check_reach_drops(d, rs);
+  check_cell_reaches_fall_with_the_ground(d, rs);
+  check_chains_fall_with_the_ground(d, rs);
 }
 
 void check_amorphous(const Dir& d) {
   const std::vector<ReachLine> rs = reaches(d);
   check_reach_chain(rs);
+  check_chains_fall_with_the_ground(d, rs);
   const std::vector<long> cells = cell_ids(d);
   // The subarea lines of one channel stand on consecutive lines.
   std::set<long> done;
