@@ -473,7 +473,7 @@ TEST_F(Wsprep, BadProjectsLandDataAndTablesAreRefusedByName) {
          o.landuse.clear();
          o.landuse_raster = file("codes.asc", g);
        },
-       ", which no row of landuse.csv has"},
+       "codes.asc: code 42 (no row of landuse.csv has it) on 1,712 rasters of the watershed"},
       {"unknown land use", [&](wsprep::Options& o) { o.landuse = "orchard"; },
        "--landuse 'orchard' is not a land use of landuse.csv; its land uses are fallow, "
        "row-crops"},
