@@ -13,13 +13,14 @@ namespace {
 // Values and cells listed by name in a message before the rest are counted.
 constexpr size_t kListed = 6;
 
-// "a, b and c" of the first kListed items, then "and N more <what>".
-std::string listing(const std::vector<std::string>& items, const std::string& what) {
+// "a, b and c" of the first kListed items, or "a, b, ... and `rest`" when
+// there are more.
+std::string listing(const std::vector<std::string>& items, const std::string& rest) {
   std::string s;
   const size_t shown = std::min(items.size(), kListed);
   for (size_t i = 0; i < shown; ++i)
     s += (i == 0 ? "" : i + 1 == shown && shown == items.size() ? " and " : ", ") + items[i];
-  if (items.size() > shown) s += " and " + std::to_string(items.size() - shown) + " more " + what;
+  if (items.size() > shown) s += " and " + rest;
   return s;
 }
 
@@ -47,7 +48,9 @@ CellClasses count_classes(const TerrainDir& t, const terrain::Grid<float>& grid,
   }
   if (!bad.empty()) {
     std::vector<std::string> items;
+    size_t unlisted = 0;  // rasters of the values beyond the listed ones
     for (const auto& [v, n] : bad) {
+      if (items.size() >= kListed) unlisted += n;
       const bool whole = v == std::trunc(v) && std::fabs(v) <= 1e9;
       char value[32];
       std::snprintf(value, sizeof value, "%g", v);
@@ -56,7 +59,9 @@ CellClasses count_classes(const TerrainDir& t, const terrain::Grid<float>& grid,
                             : "value " + std::string(value) + " (not a whole-number code) on " +
                                   counted(n, "raster"));
     }
-    throw PrepError(file + ": " + listing(items, "codes") + " of the watershed");
+    const std::string rest =
+        std::to_string(bad.size() - kListed) + " more values on " + counted(unlisted, "raster");
+    throw PrepError(file + ": " + listing(items, rest) + " of the watershed");
   }
   out.code.assign(t.cells.size(), 0);
   for (size_t k = 0; k < counts.size(); ++k) {
@@ -79,7 +84,8 @@ void refuse_missing(const TerrainDir& t, const CellClasses& c, const std::string
   if (cells.empty()) return;
   throw PrepError(file + ": no data on " + counted(rasters, "raster") +
                   " of the watershed, more than half of " +
-                  (cells.size() == 1 ? "cell " : "each of cells ") + listing(cells, "cells"));
+                  (cells.size() == 1 ? "cell " : "each of cells ") +
+                  listing(cells, std::to_string(cells.size() - kListed) + " more cells"));
 }
 
 }  // namespace wsprep
