@@ -12,15 +12,19 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "dem.h"
+#include "dem_fixtures.h"
 #include "prep_error.h"
 #include "prepare.h"
 #include "project.h"
 #include "synthetic_valley.h"
+#include "text_fields.h"
 #include "working_dir_reader.h"
 
 namespace fs = std::filesystem;
@@ -473,7 +477,7 @@ TEST_F(Wsprep, BadProjectsLandDataAndTablesAreRefusedByName) {
          o.landuse.clear();
          o.landuse_raster = file("codes.asc", g);
        },
-       ", which no row of landuse.csv has"},
+       "codes.asc: code 42 (no row of landuse.csv has it) on 1,712 rasters of the watershed"},
       {"unknown land use", [&](wsprep::Options& o) { o.landuse = "orchard"; },
        "--landuse 'orchard' is not a land use of landuse.csv; its land uses are fallow, "
        "row-crops"},
@@ -572,4 +576,373 @@ TEST_F(Wsprep, ReceivingLinksInACycleAreRefused) {
   EXPECT_TRUE(message.find(cycle(a, b)) != std::string::npos ||
               message.find(cycle(b, a)) != std::string::npos)
       << message;
+}
+
+namespace {
+
+// A class of every project raster (row, column from 1), or no data.
+using Classes = std::function<std::optional<double>(int row, int col)>;
+
+// A terrain project on the map (UTM zone 15N, 30 m rasters), and land rasters
+// written over it in other coordinate systems and resolutions: each pixel
+// takes the class of the project raster under its centre. A project raster's
+// centre lies 15 m inside its edges and at most half a pixel's diagonal from
+// the centre of the land pixel it falls in, so with pixels under 20 m it
+// samples its own class, whatever the warp.
+class WsprepLand : public Wsprep {
+ protected:
+  static constexpr double kX0 = 500000, kY0 = 4100000;  // north-west corner, UTM m
+  static constexpr int kUtm = 32615, kAlbers = 5070, kLonLat = 4326;
+  static constexpr double kNoData = 0;
+
+  void SetUp() override {
+    Wsprep::SetUp();
+    fixture::Raster dem = fixture::valley(48, 40);
+    dem.gt = {kX0, 30, 0, kY0, 0, -30};
+    dem.epsg = kUtm;
+    fixture::write(dem, base / "dem.tif", "GTiff");
+    terrain::Settings s;
+    s.pixels_per_cell = 6;
+    s.threshold_ha = 3;
+    terrain::write_project(
+        terrain::build_project(terrain::read_dem((base / "dem.tif").string()), s), base / "geo",
+        false);
+    geo = read_project(base / "geo");
+  }
+
+  struct Extent {
+    double x0, y0, x1, y1;  // west, south, east, north in the raster's coordinates
+  };
+
+  // Writes the GeoTIFF `name` in EPSG `epsg` with square pixels of `pixel`
+  // (its units) over `extent`, by default the project's with a margin.
+  fs::path land(const std::string& name, int epsg, double pixel, const Classes& classes,
+                std::optional<Extent> extent = {}) const {
+    OGRSpatialReferenceH utm = OSRNewSpatialReference(nullptr),
+                         own = OSRNewSpatialReference(nullptr);
+    OSRImportFromEPSG(utm, kUtm);
+    OSRImportFromEPSG(own, epsg);
+    OSRSetAxisMappingStrategy(utm, OAMS_TRADITIONAL_GIS_ORDER);
+    OSRSetAxisMappingStrategy(own, OAMS_TRADITIONAL_GIS_ORDER);
+    OGRCoordinateTransformationH to_own = OCTNewCoordinateTransformation(utm, own);
+    OGRCoordinateTransformationH to_utm = OCTNewCoordinateTransformation(own, utm);
+    if (!extent) {
+      const double m = 90;  // margin, m
+      double x[4] = {kX0 - m, kX0 + geo.ncols * 30 + m, kX0 - m, kX0 + geo.ncols * 30 + m};
+      double y[4] = {kY0 + m, kY0 + m, kY0 - geo.nrows * 30 - m, kY0 - geo.nrows * 30 - m};
+      EXPECT_TRUE(OCTTransform(to_own, 4, x, y, nullptr));
+      extent = Extent{*std::min_element(x, x + 4), *std::min_element(y, y + 4),
+                      *std::max_element(x, x + 4), *std::max_element(y, y + 4)};
+    }
+    fixture::Raster r;
+    r.cols = static_cast<int>(std::ceil((extent->x1 - extent->x0) / pixel));
+    r.rows = static_cast<int>(std::ceil((extent->y1 - extent->y0) / pixel));
+    r.gt = {extent->x0, pixel, 0, extent->y1, 0, -pixel};
+    r.epsg = epsg;
+    r.nodata = kNoData;
+    for (int i = 0; i < r.rows; ++i)
+      for (int j = 0; j < r.cols; ++j) {
+        double x = extent->x0 + (j + 0.5) * pixel, y = extent->y1 - (i + 0.5) * pixel;
+        EXPECT_TRUE(OCTTransform(to_utm, 1, &x, &y, nullptr));
+        const int row = static_cast<int>(std::floor((kY0 - y) / 30)) + 1;
+        const int col = static_cast<int>(std::floor((x - kX0) / 30)) + 1;
+        const bool on = row >= 1 && col >= 1 && row <= geo.nrows && col <= geo.ncols;
+        const std::optional<double> v = on ? classes(row, col) : std::nullopt;
+        r.z.push_back(static_cast<float>(v.value_or(kNoData)));
+      }
+    OCTDestroyCoordinateTransformation(to_own);
+    OCTDestroyCoordinateTransformation(to_utm);
+    OSRRelease(utm);
+    OSRRelease(own);
+    fixture::write(r, base / name, "GTiff");
+    return base / name;
+  }
+
+  // Watershed rasters (row, column from 1) for which `pick` holds.
+  size_t rasters(const std::function<bool(int, int)>& pick) const {
+    size_t n = 0;
+    for (int r = 1; r <= geo.nrows; ++r)
+      for (int c = 1; c <= geo.ncols; ++c) n += geo.cell.at(r, c) && pick(r, c);
+    return n;
+  }
+
+  // The most frequent class of every cell's rasters with data; ties to the smaller.
+  std::map<long, int> majorities(const Classes& classes) const {
+    std::map<long, std::map<int, int>> counts;
+    for (int r = 1; r <= geo.nrows; ++r)
+      for (int c = 1; c <= geo.ncols; ++c)
+        if (const long id = geo.cell.at(r, c))
+          if (const std::optional<double> v = classes(r, c)) ++counts[id][static_cast<int>(*v)];
+    std::map<long, int> out;
+    for (const auto& [id, m] : counts) {
+      int best = 0;
+      for (const auto& [code, n] : m)
+        if (n > best) best = n, out[id] = code;
+    }
+    return out;
+  }
+
+  // A cell of 36 rasters.
+  long whole_cell() const {
+    std::map<long, int> n;
+    for (uint32_t id : geo.cell.v)
+      if (id) ++n[id];
+    for (const auto& [id, count] : n)
+      if (count == 36 && id != n.begin()->first) return id;
+    ADD_FAILURE() << "no whole cell";
+    return 0;
+  }
+
+  // The first raster (row * 1000 + column) of every cell of at least 12
+  // rasters but `except`: one missing raster leaves such a cell its class.
+  std::set<int> first_rasters(long except) const {
+    std::map<long, std::vector<int>> of;
+    for (int r = 1; r <= geo.nrows; ++r)
+      for (int c = 1; c <= geo.ncols; ++c)
+        if (const long id = geo.cell.at(r, c)) of[id].push_back(r * 1000 + c);
+    std::set<int> out;
+    for (const auto& [id, list] : of)
+      if (id != except && list.size() >= 12) out.insert(list.front());
+    return out;
+  }
+
+  // "R rows x C columns" of a raster file.
+  static std::string size_of(const fs::path& path) {
+    GDALDatasetH ds = GDALOpen(path.c_str(), GA_ReadOnly);
+    EXPECT_NE(ds, nullptr) << path;
+    if (!ds) return "";
+    const std::string out = std::to_string(GDALGetRasterYSize(ds)) + " rows x " +
+                            std::to_string(GDALGetRasterXSize(ds)) + " columns";
+    GDALClose(ds);
+    return out;
+  }
+
+  wsprep::Options land_options() const {
+    wsprep::Options o = options(base / "geo");
+    o.landuse.clear();
+    o.soil.clear();
+    return o;
+  }
+  Project geo;
+};
+
+}  // namespace
+
+// NLCD land cover in Albers at 10 m and hydrologic soil groups in degrees,
+// both warped onto the project's UTM grid: cultivated crops (82) and
+// deciduous forest (41) on group B take the TR-55 curve numbers of straight-
+// row crops and woods in good condition. A lake (11) without soil data is a
+// water cell, and a cell missing the land cover of one raster keeps the class
+// of the others.
+TEST_F(WsprepLand, NlcdAndSoilGroupsInOtherCoordinateSystemsTakeTheirTr55Rows) {
+  const long lake = whole_cell();
+  const std::set<int> holes = first_rasters(lake);
+  auto landcover = [&](int r, int c) -> std::optional<double> {
+    if (geo.cell.at(r, c) == lake) return 11;
+    if (holes.count(r * 1000 + c)) return std::nullopt;
+    return c <= geo.ncols / 2 ? 82 : 41;
+  };
+  auto hsg = [&](int r, int c) -> std::optional<double> {
+    if (geo.cell.at(r, c) == lake) return std::nullopt;
+    return 2;
+  };
+  wsprep::Options o = land_options();
+  o.landuse_raster = land("nlcd.tif", kAlbers, 10, landcover);
+  o.landuse_codes = wsprep::LandUseCodes::kNlcd;
+  o.soil_raster = land("hsg.tif", kLonLat, 0.0001, hsg);
+  o.soil_codes = wsprep::SoilCodes::kHsg;
+  wsprep::prepare(o);
+  const Watershed w = read_watershed(o.out);
+
+  const std::map<long, int> expected = majorities(landcover);
+  const std::vector<TableRow> nlcd = read_table("nlcd.csv");
+  const std::vector<TableRow> soils = read_table("soil.csv");
+  const TableRow& b = find_row(soils, "soil", "B");
+  std::set<int> seen;
+  for (const ModelCell& c : w.cells) {
+    SCOPED_TRACE("cell " + std::to_string(c.number));
+    const int code = expected.at(c.number);
+    seen.insert(code);
+    const double cn = code == 82 ? 78 : code == 41 ? 55 : 100;
+    EXPECT_EQ(c.cn, cn) << "NLCD " << code;
+    const TableRow& u = find_row(nlcd, "code", std::to_string(code), "B");
+    EXPECT_EQ(c.c, num(u, "c_factor"));
+    EXPECT_EQ(c.mannings, num(u, "overland_mannings"));
+    if (code == 11) {
+      EXPECT_EQ(c.soil_id, 5);
+      EXPECT_EQ(c.channel, 0);
+    } else {
+      EXPECT_EQ(c.k, num(b, "k_factor"));
+      EXPECT_EQ(std::trunc(c.land_slope / 1000), num(b, "bare_curve_number"));
+    }
+  }
+  EXPECT_EQ(seen, (std::set<int>{11, 41, 82}));
+  EXPECT_GE(holes.size(), 5u) << "the fixture should hole several cells";
+}
+
+// A dual group (A/D, B/D, C/D) is group D, its soil undrained, unless the
+// land is drained; a raster in the project's own coordinate system and grid
+// is read as it is.
+TEST_F(WsprepLand, DualSoilGroupsCountAsDUnlessTheLandIsDrained) {
+  auto hsg = [&](int, int c) -> std::optional<double> { return c <= 13 ? 5 : c <= 26 ? 6 : 7; };
+  const fs::path raster =
+      land("dual.tif", kUtm, 30, hsg, Extent{kX0, kY0 - 48 * 30, kX0 + 40 * 30, kY0});
+  const std::map<long, int> codes = majorities(hsg);
+  const TableRow* crops[4];
+  const std::vector<TableRow> uses = read_table("landuse.csv");
+  for (int g = 0; g < 4; ++g)
+    crops[g] = &find_row(uses, "landuse", "row-crops", std::string(1, 'A' + g));
+  for (const bool drained : {false, true}) {
+    SCOPED_TRACE(drained ? "drained" : "undrained");
+    wsprep::Options o = land_options();
+    o.landuse = "row-crops";
+    o.soil_raster = raster;
+    o.soil_codes = wsprep::SoilCodes::kHsg;
+    o.drained = drained;
+    wsprep::prepare(o);
+    std::set<double> cns;
+    for (const ModelCell& c : read_watershed(o.out).cells) {
+      const int group = drained ? codes.at(c.number) - 5 : 3;  // A = 0 ... D = 3
+      EXPECT_EQ(c.cn, num(*crops[group], "curve_number")) << "cell " << c.number;
+      cns.insert(c.cn);
+    }
+    EXPECT_EQ(cns.size(), drained ? 3u : 1u);
+  }
+}
+
+TEST_F(WsprepLand, BadLandRastersAreRefusedWithTheRastersTheyAffect) {
+  const size_t all = rasters([](int, int) { return true; });
+  const long hole = whole_cell();
+  const int other = *first_rasters(hole).begin();
+  auto path = [&](const char* name) { return (base / name).string(); };
+  auto nlcd = [](wsprep::Options& o, const fs::path& raster) {
+    o.landuse_raster = raster;
+    o.landuse_codes = wsprep::LandUseCodes::kNlcd;
+    o.soil = "B";
+  };
+  auto hsg = [](wsprep::Options& o, const fs::path& raster) {
+    o.landuse = "row-crops";
+    o.soil_raster = raster;
+    o.soil_codes = wsprep::SoilCodes::kHsg;
+  };
+  const std::string off_grid = ", so only a raster on the project's grid can be used";
+  const fs::path albers = land("albers.tif", kAlbers, 10, [](int, int) { return 82; });
+  const std::string ascii =
+      "ncols 3\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 30\n1 1 1 1 1 1 1 1 1\n";
+  struct Case {
+    const char* what;
+    std::function<void(wsprep::Options&)> setup;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"codes outside the NLCD legend, and a class nlcd.csv does not map",
+       [&](wsprep::Options& o) {
+         nlcd(o, land("codes.tif", kAlbers, 10, [](int, int c) -> std::optional<double> {
+                return c <= 5 ? 13 : c <= 8 ? 12 : 82;
+              }));
+       },
+       path("codes.tif") + ": code 12 (NLCD perennial ice/snow, which nlcd.csv does not map) on " +
+           std::to_string(rasters([](int, int c) { return c > 5 && c <= 8; })) +
+           " rasters and code 13 (not an NLCD class) on " +
+           std::to_string(rasters([](int, int c) { return c <= 5; })) +
+           " rasters of the watershed"},
+      {"values that are no whole number",
+       [&](wsprep::Options& o) {
+         nlcd(o, land("half.tif", kAlbers, 10, [](int, int) { return 2.5; }));
+       },
+       path("half.tif") + ": value 2.5 (not a whole-number code) on " +
+           wsprep::counted(all, "raster") + " of the watershed"},
+      {"a code that is no hydrologic soil group",
+       [&](wsprep::Options& o) {
+         hsg(o, land("hsg8.tif", kAlbers, 10, [](int, int) { return 8; }));
+       },
+       path("hsg8.tif") + ": code 8 (not a hydrologic soil group code, 1 to 7) on " +
+           wsprep::counted(all, "raster") + " of the watershed"},
+      {"no data over a whole cell, and on one raster of another",
+       [&](wsprep::Options& o) {
+         nlcd(o, land("holes.tif", kAlbers, 10, [&](int r, int c) -> std::optional<double> {
+                if (geo.cell.at(r, c) == hole || r * 1000 + c == other) return std::nullopt;
+                return 82;
+              }));
+       },
+       path("holes.tif") + ": no data on 36 rasters of the watershed, more than half of cell " +
+           std::to_string(hole)},
+      {"a raster short of the watershed's east side",
+       [&](wsprep::Options& o) {
+         nlcd(o, land(
+                     "west.tif", kUtm, 10, [](int, int) { return 82; },
+                     Extent{kX0 - 300, kY0 - 48 * 30 - 300, kX0 + 20 * 30, kY0 + 300}));
+       },
+       path("west.tif") + ": does not cover " +
+           wsprep::counted(rasters([](int, int c) { return c > 20; }), "raster") +
+           " of the watershed"},
+      {"a raster of another area",
+       [&](wsprep::Options& o) {
+         nlcd(o, land(
+                     "away.tif", kUtm, 30, [](int, int) { return 82; },
+                     Extent{kX0 + 1e5, kY0 - 3000, kX0 + 1e5 + 3000, kY0}));
+       },
+       path("away.tif") + ": does not cover " + wsprep::counted(all, "raster") +
+           " of the watershed (none of it: is the raster of another area?)"},
+      {"a project without a coordinate system",
+       [&](wsprep::Options& o) {
+         o.project = project;
+         nlcd(o, albers);
+       },
+       path("albers.tif") + ": " + size_of(albers) +
+           ", but the terrain project has 48 x 40; the project has no coordinate system" +
+           off_grid},
+      {"a project without relief.tif",
+       [&](wsprep::Options& o) {
+         fs::copy(base / "geo", base / "bare", fs::copy_options::recursive);
+         fs::remove(base / "bare/relief.tif");
+         o.project = base / "bare";
+         nlcd(o, albers);
+       },
+       path("albers.tif") + ": " + size_of(albers) +
+           ", but the terrain project has 48 x 40; the project has no relief.tif to place it by" +
+           off_grid},
+      {"a raster without a coordinate system off the grid",
+       [&](wsprep::Options& o) {
+         std::ofstream(base / "small.asc") << ascii;
+         nlcd(o, base / "small.asc");
+       },
+       path("small.asc") +
+           ": 3 rows x 3 columns, but the terrain project has 48 x 40; the raster "
+           "has no coordinate system" +
+           off_grid},
+      {"a soil table without the group rows",
+       [&](wsprep::Options& o) {
+         std::ofstream(base / "s.csv")
+             << "soil,code,group,texture,k_factor,bare_curve_number,soil_n,soil_p,pore_water_n,"
+                "pore_water_p,n_runoff_extraction,p_runoff_extraction,n_leach_extraction,"
+                "p_leach_extraction,organic_matter\nloam,14,B,2,0.3,86,0,0,0,0,0,0,0,0,3\n";
+         o.tables = {base / "s.csv"};
+         hsg(o, land("b.tif", kAlbers, 10, [](int, int) { return 2; }));
+       },
+       path("s.csv") + ": no soil named 'B' to stand for the hydrologic soil group B of " +
+           path("b.tif")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    wsprep::Options o = land_options();
+    c.setup(o);
+    EXPECT_EQ(error_of(o), c.message);
+  }
+}
+
+TEST_F(WsprepLand, ARefusedRasterKeepsTheEarlierOutput) {
+  wsprep::Options o = land_options();
+  o.landuse_raster = land("nlcd.tif", kAlbers, 10, [](int, int) { return 82; });
+  o.landuse_codes = wsprep::LandUseCodes::kNlcd;
+  o.soil = "B";
+  wsprep::prepare(o);
+  const std::string before = wd::slurp(o.out);
+  o.landuse_raster = land(
+      "west.tif", kUtm, 10, [](int, int) { return 41; },
+      Extent{kX0, kY0 - 48 * 30, kX0 + 20 * 30, kY0});
+  EXPECT_THROW(wsprep::prepare(o), wsprep::PrepError);
+  EXPECT_EQ(wd::slurp(o.out), before);
+  for (const auto& e : fs::directory_iterator(o.out.parent_path()))
+    EXPECT_EQ(e.path().filename().string().find(".partial"), std::string::npos);
 }

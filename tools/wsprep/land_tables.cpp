@@ -254,8 +254,9 @@ void parse_table(LandTables& tables, const std::string& text, const std::string&
   }
 }
 
-LandTables load_tables(const std::vector<std::filesystem::path>& files) {
+LandTables load_tables(const std::vector<std::filesystem::path>& files, LandUseCodes codes) {
   LandTables t = default_tables();
+  if (codes == LandUseCodes::kNlcd) use_nlcd_landuse(t);
   for (const auto& f : files) parse_table(t, read_text(f), f.string());
   return t;
 }

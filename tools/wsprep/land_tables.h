@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "land_codes.h"
+
 namespace wsprep {
 
 struct LandUseRow {
@@ -80,7 +82,12 @@ void parse_table(LandTables& tables, const std::string& text, const std::string&
 // The built-in default tables.
 LandTables default_tables();
 
-// The defaults, each table replaced by any of `files` of its kind.
-LandTables load_tables(const std::vector<std::filesystem::path>& files);
+// Replaces the land-use table by the built-in one of the NLCD legend (nlcd.csv).
+void use_nlcd_landuse(LandTables& tables);
+
+// The defaults (with the NLCD land uses for NLCD codes), each table replaced
+// by any of `files` of its kind.
+LandTables load_tables(const std::vector<std::filesystem::path>& files,
+                       LandUseCodes codes = LandUseCodes::kTable);
 
 }  // namespace wsprep

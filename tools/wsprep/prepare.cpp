@@ -11,8 +11,9 @@
 #include <system_error>
 
 #include "cell_areas.h"
+#include "cell_classes.h"
 #include "cell_terrain.h"
-#include "dem.h"
+#include "land_raster.h"
 #include "output_file.h"
 #include "prep_error.h"
 #include "terrain_error.h"
@@ -24,57 +25,6 @@ namespace {
 
 // Peak rate factor of the SCS dimensionless unit hydrograph.
 constexpr double kPeakRateFactor = 484.0;
-
-// The class codes of a land raster (any format the terrain reader opens:
-// ESRI ASCII grid, GeoTIFF, ...), checked against the project's grid. The one
-// place that reads a land raster.
-terrain::Grid<float> read_land_raster(const TerrainDir& t, const fs::path& path) {
-  terrain::Dem grid;
-  try {
-    grid = terrain::read_raster(path.string());
-  } catch (const terrain::TerrainError& e) {
-    throw PrepError(e.what());
-  }
-  if (grid.z.nrows != t.nrows || grid.z.ncols != t.ncols)
-    throw PrepError(path.string() + ": " + std::to_string(grid.z.nrows) + " rows x " +
-                    std::to_string(grid.z.ncols) + " columns, but the terrain project has " +
-                    std::to_string(t.nrows) + " x " + std::to_string(t.ncols));
-  return std::move(grid.z);
-}
-
-// The most frequent class of every cell in a raster of codes; each code must
-// be known to `known`. Ties go to the smaller code.
-template <class Known>
-std::vector<int> majority(const TerrainDir& t, const fs::path& path, const char* what,
-                          const std::string& table, Known known) {
-  const terrain::Grid<float> grid = read_land_raster(t, path);
-  std::vector<std::map<int, uint32_t>> counts(t.cells.size());
-  for (size_t i = 0; i < grid.size(); ++i) {
-    const uint32_t k = t.cell_of[i];
-    const float v = grid[i];
-    if (!k || std::isnan(v)) continue;
-    const std::string at = path.string() + ": row " + std::to_string(i / t.ncols + 1) +
-                           ", column " + std::to_string(i % t.ncols + 1);
-    if (v != std::trunc(v) || std::fabs(v) > 1e9)
-      throw PrepError(at + " holds " + std::to_string(v) + "; " + what +
-                      " codes are whole numbers");
-    const int code = static_cast<int>(v);
-    if (!known(code))
-      throw PrepError(at + " holds the " + what + " code " + std::to_string(code) +
-                      ", which no row of " + table + " has");
-    ++counts[k - 1][code];
-  }
-  std::vector<int> out(t.cells.size());
-  for (size_t k = 0; k < counts.size(); ++k) {
-    if (counts[k].empty())
-      throw PrepError(path.string() + ": cell " + std::to_string(t.cells[k].id) + " has no " +
-                      what + " class (every raster of it is NODATA)");
-    uint32_t best = 0;
-    for (const auto& [code, count] : counts[k])
-      if (count > best) best = count, out[k] = code;
-  }
-  return out;
-}
 
 std::string cell_name(const GridCell& c) {
   return "cell " + std::to_string(c.id);
@@ -89,6 +39,13 @@ std::vector<CellLand> assign_land(const TerrainDir& t, const LandTables& tables,
     for (const std::string& n : names) s += (s.empty() ? "" : ", ") + n;
     return s;
   };
+  auto classes = [&](const fs::path& raster, const CodeCheck& check) {
+    return count_classes(t, land_on_project_grid(t, raster), raster.string(), check);
+  };
+
+  // Soils first: the group of each cell picks its land-use row.
+  const bool hsg = o.soil_codes == SoilCodes::kHsg;
+  CellClasses soils;
   if (o.soil_raster.empty()) {
     const SoilRow* soil = tables.soil_by_name(o.soil);
     if (!soil)
@@ -96,31 +53,78 @@ std::vector<CellLand> assign_land(const TerrainDir& t, const LandTables& tables,
                       "; its soils are " + list(tables.soil_names()));
     for (CellLand& l : land) l.soil = soil;
   } else {
-    const std::vector<int> codes =
-        majority(t, o.soil_raster, "soil", tables.soil_name,
-                 [&](int code) { return tables.soil_by_code(code) != nullptr; });
-    for (size_t k = 0; k < land.size(); ++k) land[k].soil = tables.soil_by_code(codes[k]);
+    soils = classes(o.soil_raster, [&](int code) -> std::string {
+      if (hsg) return hsg_group(code, o.drained) ? "" : "not a hydrologic soil group code, 1 to 7";
+      return tables.soil_by_code(code) ? "" : "no row of " + tables.soil_name + " has it";
+    });
+    for (size_t k = 0; k < land.size(); ++k) {
+      if (!soils.has_class(k)) continue;  // only a water cell may go without
+      const int code = soils.code[k];
+      if (!hsg) {
+        land[k].soil = tables.soil_by_code(code);
+        continue;
+      }
+      const char group = hsg_group(code, o.drained);
+      land[k].soil = tables.soil_by_name(std::string(1, group));
+      if (!land[k].soil)
+        throw PrepError(tables.soil_name + ": no soil named '" + group +
+                        "' to stand for the hydrologic soil group " + group + " of " +
+                        o.soil_raster.string());
+    }
   }
-  auto landuse_row = [&](size_t k, const LandUseRow* row, const std::string& what) {
-    if (!row)
-      throw PrepError(tables.landuse_name + ": no row for land use " + what +
-                      " on hydrologic soil group " + land[k].soil->group + " (soil '" +
-                      land[k].soil->name + "', " + cell_name(t.cells[k]) + ")");
-    land[k].landuse = row;
-  };
-  if (o.landuse_raster.empty()) {
+
+  // Land uses: one name for all cells, or the class of each; the row of either
+  // depends on the cell's soil group.
+  const bool named = o.landuse_raster.empty();
+  std::vector<int> use_code(land.size());
+  if (named) {
     if (!tables.knows_landuse(o.landuse))
       throw PrepError("--landuse '" + o.landuse + "' is not a land use of " + tables.landuse_name +
                       "; its land uses are " + list(tables.landuse_names()));
-    for (size_t k = 0; k < land.size(); ++k)
-      landuse_row(k, tables.landuse_by_name(o.landuse, land[k].soil->group), "'" + o.landuse + "'");
   } else {
-    const std::vector<int> codes =
-        majority(t, o.landuse_raster, "land-use", tables.landuse_name,
-                 [&](int code) { return tables.knows_landuse_code(code); });
+    const bool nlcd = o.landuse_codes == LandUseCodes::kNlcd;
+    const CellClasses uses = classes(o.landuse_raster, [&](int code) -> std::string {
+      if (tables.knows_landuse_code(code)) return "";
+      if (!nlcd) return "no row of " + tables.landuse_name + " has it";
+      const char* name = nlcd_class_name(code);
+      return name ? std::string("NLCD ") + name + ", which " + tables.landuse_name + " does not map"
+                  : "not an NLCD class";
+    });
+    refuse_missing(t, uses, o.landuse_raster.string(), [](size_t) { return false; });
+    use_code = uses.code;
+  }
+  auto row_of = [&](size_t k, char group) {
+    return named ? tables.landuse_by_name(o.landuse, group)
+                 : tables.landuse_by_code(use_code[k], group);
+  };
+  auto use_text = [&](size_t k) {
+    return named ? "'" + o.landuse + "'" : "code " + std::to_string(use_code[k]);
+  };
+
+  // Open water needs no soil: gSSURGO, for one, maps lakes without a soil
+  // group. Such a cell takes any soil its land use has a row for; the watershed
+  // file holds no soil values for a water cell.
+  if (!o.soil_raster.empty()) {
+    auto water = [&](size_t k) {
+      for (const LandUseRow& u : tables.landuse)
+        if (u.water && row_of(k, u.group) == &u) return true;
+      return false;
+    };
+    refuse_missing(t, soils, o.soil_raster.string(), water);
     for (size_t k = 0; k < land.size(); ++k)
-      landuse_row(k, tables.landuse_by_code(codes[k], land[k].soil->group),
-                  "code " + std::to_string(codes[k]));
+      for (const SoilRow& s : tables.soils)
+        if (!land[k].soil && row_of(k, s.group)) land[k].soil = &s;
+  }
+  for (size_t k = 0; k < land.size(); ++k) {
+    if (!land[k].soil)
+      throw PrepError(tables.landuse_name + ": no row for land use " + use_text(k) +
+                      " on a group of " + tables.soil_name + " (" + cell_name(t.cells[k]) +
+                      ", without soil data)");
+    land[k].landuse = row_of(k, land[k].soil->group);
+    if (!land[k].landuse)
+      throw PrepError(tables.landuse_name + ": no row for land use " + use_text(k) +
+                      " on hydrologic soil group " + land[k].soil->group + " (soil '" +
+                      land[k].soil->name + "', " + cell_name(t.cells[k]) + ")");
   }
   return land;
 }
@@ -234,7 +238,7 @@ void write_file(const fs::path& path, const Options& o, const Writer& w, size_t 
 }  // namespace
 
 Summary prepare(const Options& o) {
-  const LandTables tables = load_tables(o.tables);
+  const LandTables tables = load_tables(o.tables, o.landuse_codes);
   const TerrainDir t = read_terrain_dir(o.project);
   const std::vector<CellLand> land = assign_land(t, tables, o);
   const std::vector<CellTerrain> terrain = measure_cells(t);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "land_codes.h"
 #include "land_tables.h"
 #include "terrain_dir.h"
 
@@ -24,8 +25,12 @@ struct Options {
   std::filesystem::path out;
   // One land use and soil for the whole watershed...
   std::string landuse, soil;
-  // ...or ESRI ASCII rasters of class codes on the project's grid.
+  // ...or rasters of class codes (any format GDAL reads), on the project's grid
+  // or in a coordinate system of their own.
   std::filesystem::path landuse_raster, soil_raster;
+  LandUseCodes landuse_codes = LandUseCodes::kTable;  // what the land-use raster's codes are
+  SoilCodes soil_codes = SoilCodes::kTable;           // what the soil raster's codes are
+  bool drained = false;  // dual hydrologic soil groups (A/D, B/D, C/D) take their first letter
   std::vector<std::filesystem::path> tables;  // each replaces the default of its kind
   Storm storm;
 };

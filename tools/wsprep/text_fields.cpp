@@ -90,4 +90,10 @@ std::string show(double v) {
   return std::string(buf, res.ptr);
 }
 
+std::string counted(size_t n, const std::string& noun) {
+  std::string digits = std::to_string(n);
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits + " " + noun + (n == 1 ? "" : "s");
+}
+
 }  // namespace wsprep

@@ -28,4 +28,7 @@ std::vector<std::string> delimited_items(std::string_view line);
 // A number in the shortest form that reads back the same, for messages.
 std::string show(double v);
 
+// A count of things for messages, its thousands grouped: "1 raster", "4,310 rasters".
+std::string counted(size_t n, const std::string& noun);
+
 }  // namespace wsprep

@@ -16,17 +16,27 @@ namespace {
 constexpr const char* kUsage =
     "usage: wsprep PROJECT_DIR --out WATERSHED.dat\n"
     "              (--landuse NAME | --landuse-raster FILE)\n"
-    "              (--soil NAME | --soil-raster FILE)\n"
-    "              [--table FILE.csv]... [--rain IN] [--storm-type TYPE] [--ei EI]\n"
-    "              [--rain-n PPM]\n"
+    "              (--soil NAME | --soil-raster FILE [--soil-codes hsg [--drained]])\n"
+    "              [--landuse-codes nlcd] [--table FILE.csv]... [--rain IN]\n"
+    "              [--storm-type TYPE] [--ei EI] [--rain-n PPM]\n"
     "  PROJECT_DIR            terrain working directory with the square Kalvor grid\n"
     "  --out FILE             watershed input file to write (replaced whole)\n"
     "  --landuse NAME         one land use for the whole watershed\n"
     "  --soil NAME            one soil (or hydrologic soil group A to D) for it\n"
-    "  --landuse-raster FILE  raster of land-use codes on the project's grid (ESRI ASCII\n"
-    "                         grid, GeoTIFF or any format GDAL reads); each cell takes\n"
-    "                         its most frequent code\n"
+    "  --landuse-raster FILE  raster of land-use codes (ESRI ASCII grid, GeoTIFF or any\n"
+    "                         format GDAL reads), on the project's grid or in any\n"
+    "                         coordinate system and resolution (nearest neighbour onto\n"
+    "                         the grid of relief.tif); each cell takes the most frequent\n"
+    "                         code of its rasters with data\n"
+    "  --landuse-codes nlcd   the land-use raster holds NLCD land-cover classes, mapped to\n"
+    "                         TR-55 cover types by the built-in nlcd.csv (a --table\n"
+    "                         land-use file in NLCD codes replaces it)\n"
     "  --soil-raster FILE     the same for soil codes\n"
+    "  --soil-codes hsg       the soil raster holds hydrologic soil groups 1 to 7 = A, B,\n"
+    "                         C, D, A/D, B/D, C/D (gSSURGO, gNATSGO), each taking the soil\n"
+    "                         of that name (A to D); a dual group counts as D\n"
+    "  --drained              with --soil-codes hsg: the land is drained, so a dual group\n"
+    "                         counts as its first letter\n"
     "  --table FILE           a land-use, soil or channel table in CSV that replaces the\n"
     "                         default of its kind (told by its first column)\n"
     "  --rain IN              storm rainfall in inches (default 3.0)\n"
@@ -56,6 +66,12 @@ void print_help() {
     for (const std::string& n : t.soil_names()) soils += " " + n;
     std::printf("Land uses of the default tables:%s\n", uses.c_str());
     std::printf("Soils of the default tables:%s\n", soils.c_str());
+    wsprep::LandTables nlcd = t;
+    wsprep::use_nlcd_landuse(nlcd);
+    std::string classes;
+    for (const wsprep::LandUseRow& u : nlcd.landuse)
+      if (u.group == 'A') classes += " " + std::to_string(u.code) + " " + u.name;
+    std::printf("NLCD classes of --landuse-codes nlcd:%s\n", classes.c_str());
   } catch (const std::exception& e) {
     std::printf("The default tables cannot be read: %s\n", e.what());
   }
@@ -84,6 +100,16 @@ int main(int argc, char** argv) {
       o.landuse_raster = value();
     } else if (flag == "--soil-raster") {
       o.soil_raster = value();
+    } else if (flag == "--landuse-codes") {
+      const std::string v = value();
+      if (v != "nlcd") usage_error("--landuse-codes takes nlcd, not '" + v + "'");
+      o.landuse_codes = wsprep::LandUseCodes::kNlcd;
+    } else if (flag == "--soil-codes") {
+      const std::string v = value();
+      if (v != "hsg") usage_error("--soil-codes takes hsg, not '" + v + "'");
+      o.soil_codes = wsprep::SoilCodes::kHsg;
+    } else if (flag == "--drained") {
+      o.drained = true;
     } else if (flag == "--table") {
       o.tables.push_back(value());
     } else if (flag == "--rain") {
@@ -107,6 +133,12 @@ int main(int argc, char** argv) {
   if (o.landuse.empty() == o.landuse_raster.empty())
     usage_error("give either --landuse or --landuse-raster");
   if (o.soil.empty() == o.soil_raster.empty()) usage_error("give either --soil or --soil-raster");
+  if (o.landuse_codes != wsprep::LandUseCodes::kTable && o.landuse_raster.empty())
+    usage_error("--landuse-codes describes the codes of a --landuse-raster");
+  if (o.soil_codes != wsprep::SoilCodes::kTable && o.soil_raster.empty())
+    usage_error("--soil-codes describes the codes of a --soil-raster");
+  if (o.drained && o.soil_codes != wsprep::SoilCodes::kHsg)
+    usage_error("--drained applies to the dual groups of --soil-codes hsg");
   if (!(o.storm.rain_in > 0)) usage_error("--rain must be above 0 inches");
   if (o.storm.ei < 0) usage_error("--ei must not be negative");
   if (o.storm.rain_n_ppm < 0) usage_error("--rain-n must not be negative");
