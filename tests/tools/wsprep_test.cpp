@@ -189,6 +189,15 @@ fs::path make_project(const fs::path& dir,
   return dir;
 }
 
+// A project of any DEM, in the square grid of 6 x 6 rasters.
+fs::path dem_project(const fs::path& dir, terrain::Dem dem, int cell = 6, double threshold = 3) {
+  terrain::Settings s;
+  s.pixels_per_cell = cell;
+  s.threshold_ha = threshold;
+  terrain::write_project(terrain::build_project(std::move(dem), s), dir, false);
+  return dir;
+}
+
 class Wsprep : public testing::Test {
  protected:
   void SetUp() override {
@@ -572,4 +581,28 @@ TEST_F(Wsprep, ReceivingLinksInACycleAreRefused) {
   EXPECT_TRUE(message.find(cycle(a, b)) != std::string::npos ||
               message.find(cycle(b, a)) != std::string::npos)
       << message;
+}
+
+TEST_F(Wsprep, ReliefBelowSeaLevelGivesTheSameSlopes) {
+  // The same valley once above sea level and once straddling it.
+  terrain::Dem high = terrain::synthetic_valley(48, 40, 7);
+  terrain::Dem low = high;
+  float lo = 1e9f, hi = -1e9f;
+  for (float z : high.z.v) lo = std::min(lo, z), hi = std::max(hi, z);
+  const float shift = std::round((lo + hi) / 2);
+  for (float& z : low.z.v) z -= shift;
+  ASSERT_LT(lo - shift, -1.0f);
+  wsprep::Options o = options(dem_project(base / "high", high));
+  wsprep::prepare(o);
+  const Watershed a = read_watershed(o.out);
+  o = options(dem_project(base / "low", low));
+  wsprep::prepare(o);
+  const Watershed b = read_watershed(o.out);
+  ASSERT_EQ(a.cells.size(), b.cells.size());
+  for (size_t i = 0; i < a.cells.size(); ++i) {
+    SCOPED_TRACE("cell " + std::to_string(a.cells[i].number));
+    EXPECT_NEAR(a.cells[i].land_slope, b.cells[i].land_slope, 0.002);
+    EXPECT_EQ(a.cells[i].slope_length, b.cells[i].slope_length);
+    EXPECT_NEAR(a.cells[i].chan2.at(3), b.cells[i].chan2.at(3), 2e-4) << "channel slope";
+  }
 }
