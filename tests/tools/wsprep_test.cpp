@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "cell_terrain.h"
 #include "prep_error.h"
 #include "prepare.h"
 #include "project.h"
@@ -196,6 +197,19 @@ fs::path dem_project(const fs::path& dir, terrain::Dem dem, int cell = 6, double
   s.threshold_ha = threshold;
   terrain::write_project(terrain::build_project(std::move(dem), s), dir, false);
   return dir;
+}
+
+// A V-shaped valley without noise, draining south down its middle column
+// with a fall of 2 m per 30 m raster; its sides fall 5 m per raster towards it.
+terrain::Dem straight_valley(int rows, int cols) {
+  terrain::Dem d;
+  d.cellsize = 30;
+  d.name = "straight valley";
+  d.z = terrain::Grid<float>(rows, cols);
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c)
+      d.z.at(r, c) = static_cast<float>(100 + 2 * (rows - r) + 5 * std::abs(c - cols / 2));
+  return d;
 }
 
 class Wsprep : public testing::Test {
@@ -583,6 +597,35 @@ TEST_F(Wsprep, ReceivingLinksInACycleAreRefused) {
       << message;
 }
 
+TEST_F(Wsprep, ChannelSlopeAndLengthFollowTheDemNotTheReachTable) {
+  const fs::path dir = dem_project(base / "valley", straight_valley(48, 41));
+  // Every reach slope of the table replaced: what wsprep writes must not move.
+  std::string table;
+  const std::vector<std::string> lines = wd::lines(dir / "Kalvor_Reach.dat");
+  for (size_t i = 0; i < lines.size(); ++i)
+    table += (i < 7 || lines[i].size() < 48
+                  ? lines[i]
+                  : lines[i].substr(0, 40) + "  0.5000" + lines[i].substr(48)) +
+             "\n";
+  std::ofstream(dir / "Kalvor_Reach.dat", std::ios::binary) << table;
+
+  wsprep::prepare(options(dir));
+  const Watershed w = read_watershed(base / "ws.dat");
+  const Project p = read_project(dir);
+  int down_the_valley = 0;
+  for (const ModelCell& c : w.cells) {
+    if (c.division != 0 || p.cells.at(c.number).out_col != 41 / 2 + 1) continue;
+    SCOPED_TRACE("cell " + std::to_string(c.number));
+    // The reach follows the channel down the middle column: 2 m per 30 m.
+    EXPECT_NEAR(c.chan2.at(3), 100 * 2.0 / 30, 1e-4) << "channel slope, %";
+    if (p.cells.at(c.number).grid_row > 1) {
+      EXPECT_NEAR(c.chan2.at(0), 6 * 30 / 0.3048, 0.01) << "a whole cell's length, ft";
+    }
+    ++down_the_valley;
+  }
+  EXPECT_EQ(down_the_valley, 8) << "one cell a grid row down the middle";
+}
+
 TEST_F(Wsprep, ReliefBelowSeaLevelGivesTheSameSlopes) {
   // The same valley once above sea level and once straddling it.
   terrain::Dem high = terrain::synthetic_valley(48, 40, 7);
@@ -604,5 +647,67 @@ TEST_F(Wsprep, ReliefBelowSeaLevelGivesTheSameSlopes) {
     EXPECT_NEAR(a.cells[i].land_slope, b.cells[i].land_slope, 0.002);
     EXPECT_EQ(a.cells[i].slope_length, b.cells[i].slope_length);
     EXPECT_NEAR(a.cells[i].chan2.at(3), b.cells[i].chan2.at(3), 2e-4) << "channel slope";
+  }
+}
+
+namespace {
+
+// A hand-made project of one row of cells `cols` rasters wide, all flowing
+// east down a plane falling 1 m per raster; `channel[r]` is the column of the
+// channel raster of row r (-1 for none).
+wsprep::TerrainDir east_flowing(int cells, int cols, std::vector<int> channel, double side_m) {
+  wsprep::TerrainDir t;
+  t.nrows = static_cast<int>(channel.size());
+  t.ncols = cells * cols;
+  t.raster_m = side_m;
+  t.pixels_per_cell = cols;
+  t.cell_of = terrain::Grid<uint32_t>(t.nrows, t.ncols, 0);
+  t.flow = terrain::Grid<uint8_t>(t.nrows, t.ncols, 6);  // code 6: east
+  t.elev = terrain::Grid<float>(t.nrows, t.ncols, 0);
+  t.strahler = terrain::Grid<uint8_t>(t.nrows, t.ncols, 0);
+  for (int r = 0; r < t.nrows; ++r)
+    for (int c = 0; c < t.ncols; ++c) {
+      t.cell_of.at(r, c) = static_cast<uint32_t>(c / cols + 1);
+      t.elev.at(r, c) = static_cast<float>(t.ncols - c);
+      if (c == channel[r]) t.strahler.at(r, c) = 1;
+    }
+  for (int k = 0; k < cells; ++k) {
+    wsprep::GridCell g;
+    g.id = static_cast<uint32_t>(k + 1);
+    g.grid_row = 1, g.grid_col = k + 1;
+    g.outlet_row = 0, g.outlet_col = (k + 1) * cols - 1;
+    g.receiving = k + 1 < cells ? g.id + 1 : 0;
+    t.cells.push_back(g);
+  }
+  t.outlet = t.cells.size() - 1;
+  return t;
+}
+
+}  // namespace
+
+TEST(WsprepSlopeLength, RunsToTheChannelOrTheCellsEdgeWeightedByAreaAndCapped) {
+  const struct {
+    const char* name;
+    wsprep::TerrainDir t;
+    size_t cell;
+    double path_sides;  // expected overland length, raster sides
+  } cases[] = {
+      {"paths stop at the channel raster", east_flowing(1, 7, {6, 6, 6}, 30), 0, 6},
+      {"without a channel, paths end where they leave the cell", east_flowing(2, 5, {-1, -1}, 30),
+       1, 5},
+      {"the upstream cell's paths end at its edge too", east_flowing(2, 5, {-1, -1}, 30), 0, 5},
+      // Paths of 2 and 4 rasters either side of the first row's channel, of 6
+      // in the second row: (2 x 2 + 4 x 4 + 6 x 6) / (2 + 4 + 6).
+      {"each path weighs by the rasters it drains", east_flowing(1, 7, {2, 6}, 30), 0, 56.0 / 12},
+      {"long paths are cut to 1000 ft", east_flowing(1, 7, {6, 6}, 100), 0, 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<wsprep::CellTerrain> cells = wsprep::measure_cells(c.t);
+    const double ft = c.path_sides * c.t.raster_m / 0.3048;
+    EXPECT_NEAR(cells.at(c.cell).path_length_ft, ft, 1e-6);
+    EXPECT_NEAR(cells.at(c.cell).slope_length_ft, std::min(ft, 1000.0), 1e-6);
+    // The plane falls 1 m per raster everywhere.
+    EXPECT_NEAR(cells.at(c.cell).slope_percent, 100 / c.t.raster_m, 1e-6);
   }
 }

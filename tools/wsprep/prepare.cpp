@@ -181,7 +181,7 @@ struct Writer {
     // The reach runs through the first piece; a smaller piece's own path
     // scales with its side.
     const double reach_ft =
-        std::max(g.reach_length_m, t.raster_m) * kFeetPerMetre *
+        std::max(ct.reach_length_m, t.raster_m) * kFeetPerMetre *
         (piece ? std::sqrt(division_share(division) * base_acres / cell_acres(k)) : 1.0);
     line(out, "%u %03d %u %03d %d %.1f %.3f %d", g.id, division, rec, rec_division, ct.direction,
          u.curve_number, 1000 * std::trunc(bare_cn) + ct.slope_percent, ct.shape);
@@ -199,7 +199,7 @@ struct Writer {
       line(out, "FERT %.3f %.3f %d %d", u.n_fertilizer, u.p_fertilizer, u.n_availability,
            u.p_availability);
     line(out, "CHANNEL %.3f 0.0 0.0 %.3f 0.0 0.0", ch.width_ft, ch.depth_ft);
-    line(out, "%.2f 0.0 0.0 %.4f %.3f", reach_ft, 100 * g.reach_slope, ct.side_slope_percent);
+    line(out, "%.2f 0.0 0.0 %.4f %.3f", reach_ft, 100 * ct.reach_slope, ct.side_slope_percent);
     line(out, "%.4f 0 0.0 0.0 0.0", ch.mannings);
     if (channel_indicator > 0) line(out, "0 0 0 0 0");
   }
