@@ -212,6 +212,26 @@ terrain::Dem straight_valley(int rows, int cols) {
   return d;
 }
 
+// The rows of a report, by column name.
+std::vector<TableRow> read_report(const fs::path& path) {
+  std::vector<TableRow> rows;
+  std::vector<std::string> header;
+  for (const std::string& line : wd::lines(path)) {
+    std::vector<std::string> f;
+    std::istringstream in(line);
+    for (std::string x; std::getline(in, x, ',');) f.push_back(x);
+    if (header.empty()) {
+      header = f;
+      continue;
+    }
+    EXPECT_EQ(f.size(), header.size()) << line;
+    TableRow r;
+    for (size_t k = 0; k < header.size() && k < f.size(); ++k) r[header[k]] = f[k];
+    rows.push_back(r);
+  }
+  return rows;
+}
+
 class Wsprep : public testing::Test {
  protected:
   void SetUp() override {
@@ -497,6 +517,15 @@ TEST_F(Wsprep, BadProjectsLandDataAndTablesAreRefusedByName) {
          o.landuse_raster = file("codes.asc", g);
        },
        ", which no row of landuse.csv has"},
+      {"report over the watershed file",
+       [&](wsprep::Options& o) { o.report = base / "." / "ws.dat"; },
+       "--report " + (base / "." / "ws.dat").string() + ": is the watershed file of --out"},
+      {"report over a file of the project",
+       [&](wsprep::Options& o) { o.report = project / "flowgraf.rpt"; },
+       "--report " + (project / "flowgraf.rpt").string() + ": is a file of the terrain project " +
+           project.string()},
+      {"report that is a directory", [&](wsprep::Options& o) { o.report = project; },
+       "--report " + project.string() + ": exists and is not a regular file"},
       {"unknown land use", [&](wsprep::Options& o) { o.landuse = "orchard"; },
        "--landuse 'orchard' is not a land use of landuse.csv; its land uses are fallow, "
        "row-crops"},
@@ -532,6 +561,23 @@ TEST_F(Wsprep, BadProjectsLandDataAndTablesAreRefusedByName) {
     const std::string message = error_of(o);
     EXPECT_NE(message.find(c.message), std::string::npos) << message;
   }
+  // The watershed file is no more allowed over a file of the project.
+  wsprep::Options o = options(project);
+  o.out = project / "cell.out";
+  const std::string cells = wd::slurp(o.out);
+  EXPECT_THROW(
+      {
+        try {
+          wsprep::prepare(o);
+        } catch (const wsprep::PrepError& e) {
+          EXPECT_EQ(
+              std::string(e.what()),
+              "--out " + o.out.string() + ": is a file of the terrain project " + project.string());
+          throw;
+        }
+      },
+      wsprep::PrepError);
+  EXPECT_EQ(wd::slurp(o.out), cells);
 }
 
 TEST_F(Wsprep, ReceivingLinksInACycleAreRefused) {
@@ -710,4 +756,136 @@ TEST(WsprepSlopeLength, RunsToTheChannelOrTheCellsEdgeWeightedByAreaAndCapped) {
     // The plane falls 1 m per raster everywhere.
     EXPECT_NEAR(cells.at(c.cell).slope_percent, 100 / c.t.raster_m, 1e-6);
   }
+}
+
+TEST_F(Wsprep, ReportHoldsWhatTheWatershedFileHandsTheModelOneRowPerModelCell) {
+  wsprep::Options o = options(project);
+  o.report = base / "cells.csv";
+  const wsprep::Summary s = wsprep::prepare(o);
+  const Watershed w = read_watershed(o.out);
+  EXPECT_EQ(wd::lines(o.report).at(0),
+            "cell,division,area_ac,landuse,soil,curve_number,land_slope_pct,slope_length_ft,"
+            "slope_shape,k_factor,c_factor,p_factor,channel_order,channel_width_ft,"
+            "channel_depth_ft,channel_length_ft,channel_slope_pct,channel_side_slope_pct");
+  const std::vector<TableRow> rows = read_report(o.report);
+  ASSERT_EQ(rows.size(), w.cells.size());
+  std::vector<double> slopes;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const TableRow& r = rows[i];
+    const ModelCell& c = w.cells[i];
+    SCOPED_TRACE("row " + std::to_string(i + 1));
+    EXPECT_EQ(std::stol(r.at("cell")), c.number);
+    EXPECT_EQ(std::stol(r.at("division")), c.division);
+    EXPECT_NEAR(num(r, "area_ac"), division_share(c.division) * w.base_area, 1e-5);
+    EXPECT_EQ(r.at("landuse"), "row-crops");
+    EXPECT_EQ(r.at("soil"), "B");
+    EXPECT_EQ(num(r, "curve_number"), c.cn);
+    EXPECT_NEAR(num(r, "land_slope_pct"), std::fmod(c.land_slope, 1000), 1e-9);
+    EXPECT_EQ(num(r, "slope_length_ft"), c.slope_length);
+    EXPECT_EQ(num(r, "slope_shape"), c.shape);
+    EXPECT_EQ(num(r, "k_factor"), c.k);
+    EXPECT_EQ(num(r, "c_factor"), c.c);
+    EXPECT_EQ(num(r, "p_factor"), c.p);
+    EXPECT_EQ(num(r, "channel_width_ft"), c.chan1.at(0));
+    EXPECT_EQ(num(r, "channel_depth_ft"), c.chan1.at(3));
+    EXPECT_EQ(num(r, "channel_length_ft"), c.chan2.at(0));
+    EXPECT_EQ(num(r, "channel_slope_pct"), c.chan2.at(3));
+    EXPECT_EQ(num(r, "channel_side_slope_pct"), c.chan2.at(4));
+    slopes.push_back(num(r, "channel_slope_pct"));
+  }
+  // The console's spread of the channel slopes.
+  std::sort(slopes.begin(), slopes.end());
+  const size_t h = slopes.size() / 2;
+  EXPECT_NEAR(s.channel_slope_pct.min, slopes.front(), 1e-4);
+  EXPECT_NEAR(s.channel_slope_pct.max, slopes.back(), 1e-4);
+  EXPECT_NEAR(s.channel_slope_pct.median,
+              slopes.size() % 2 ? slopes[h] : (slopes[h - 1] + slopes[h]) / 2, 1e-4);
+  const std::string text = wsprep::describe(s, o.out);
+  EXPECT_NE(text.find("wsprep: channel slope "), std::string::npos) << text;
+  EXPECT_NE(text.find(", median "), std::string::npos) << text;
+}
+
+TEST_F(Wsprep, WarningsCountTheModelCellsBeyondEachRangeAndNameTheExtremeOnce) {
+  auto scaled = [&](const char* name, double vertical, double side_m) {
+    if (fs::exists(base / name)) return base / name;
+    terrain::Dem d = terrain::synthetic_valley(48, 40, 7, side_m);
+    for (float& z : d.z.v) z = static_cast<float>(z * vertical);
+    return dem_project(base / name, d, 6, 3 * side_m * side_m / 900);
+  };
+  std::ofstream(base / "channel.csv") << "order,width,depth,mannings,source\n"
+                                         "0,2.0,0.2,0.035,swale\n1,3.0,0.5,0.035,one row\n";
+  struct Case {
+    const char* name;
+    std::function<void(wsprep::Options&)> setup;
+    std::string warning;                  // the line's start
+    const char* column;                   // of the report, to count the cells by
+    std::function<bool(double)> outside;  // beyond the range, by that column
+    bool largest;                         // the extreme named is the largest
+  };
+  const Case cases[] = {
+      {"base cell above 40 acres",
+       [&](wsprep::Options& o) {
+         o.project = dem_project(base / "big", terrain::synthetic_valley(48, 40, 7), 14);
+       },
+       "the base cell is 43.59 acres, above 40 acres: the model's erosion takes the cell side, "
+       "1378 ft, as the slope length, beyond the 1000 ft of RUSLE practice",
+       nullptr, nullptr, true},
+      {"land slope above 50 %", [&](wsprep::Options& o) { o.project = scaled("steep", 40, 30); },
+       "model cells have a land slope above 50 % (largest ", "land_slope_pct",
+       [](double v) { return v > 50; }, true},
+      {"land slope above the LS table",
+       [&](wsprep::Options& o) { o.project = scaled("steep", 40, 30); },
+       "model cells have a land slope above the 60 % of the LS table of Agriculture Handbook 537 "
+       "(largest ",
+       "land_slope_pct", [](double v) { return v > 60; }, true},
+      {"channel slope above 50 %", [&](wsprep::Options& o) { o.project = scaled("steep", 40, 30); },
+       "model cells have a channel slope above 50 % (largest ", "channel_slope_pct",
+       [](double v) { return v > 50; }, true},
+      {"land slope below the LS table",
+       [&](wsprep::Options& o) { o.project = scaled("flat", 0.01, 30); },
+       "model cells have a land slope below the 0.2 % of the LS table of Agriculture Handbook 537 "
+       "(smallest ",
+       "land_slope_pct", [](double v) { return v < 0.2; }, false},
+      {"slope length above 1000 ft",
+       [&](wsprep::Options& o) { o.project = scaled("wide", 1, 150); },
+       "model cells have overland paths longer than 1000 ft (longest ", "slope_length_ft",
+       [](double v) { return v == 1000; }, true},
+      {"channel order beyond the table",
+       [&](wsprep::Options& o) { o.tables = {base / "channel.csv"}; },
+       "model cells have channels of a Strahler order beyond the channel table's last row "
+       "(highest ",
+       "channel_order", [](double v) { return v > 1; }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    wsprep::Options o = options(project);
+    o.report = base / "cells.csv";
+    c.setup(o);
+    const wsprep::Summary s = wsprep::prepare(o);
+    std::vector<std::string> lines;
+    for (const std::string& w : s.warnings)
+      if (w.find(c.warning) != std::string::npos) lines.push_back(w);
+    ASSERT_EQ(lines.size(), 1u) << "the warnings:\n" << wsprep::describe(s, o.out);
+    const std::string text = wsprep::describe(s, o.out);
+    EXPECT_NE(text.find("wsprep: warning: " + lines[0] + "\n"), std::string::npos) << text;
+    if (!c.column) {
+      EXPECT_EQ(lines[0], c.warning);
+      continue;
+    }
+    size_t count = 0;
+    double extreme = c.largest ? -1e300 : 1e300;
+    for (const TableRow& r : read_report(o.report))
+      if (const double v = num(r, c.column); c.outside(v)) {
+        ++count;
+        extreme = c.largest ? std::max(extreme, v) : std::min(extreme, v);
+      }
+    ASSERT_GT(count, 0u) << "the fixture should leave the range";
+    EXPECT_EQ(lines[0].rfind(std::to_string(count) + " model cells have ", 0), 0u) << lines[0];
+    if (std::string(c.column) != "slope_length_ft") {  // the report holds the cut length
+      const double named = std::stod(lines[0].substr(lines[0].find(c.warning) + c.warning.size()));
+      EXPECT_NEAR(named, extreme, 0.05 + 1e-3 * std::fabs(extreme)) << lines[0];
+    }
+  }
+  // The gentle fixture warns of nothing.
+  EXPECT_TRUE(wsprep::prepare(options(project)).warnings.empty());
 }
