@@ -1,27 +1,54 @@
-// Times wsprep on a generated terrain project against the generator itself
-// on the same project, and reports wsprep's peak memory.
-//   wsprep_bench [ROWS [COLS [CELL]]]   (default 4000 x 4000, 40 rasters per cell side)
+// Times wsprep against the terrain generator as a user runs them: each a
+// whole process on the same synthetic project, generated once. Prints both
+// times, their ratio and each program's peak memory.
+//   wsprep_bench [ROWS [COLS [CELL [RUNS]]]]
+//   (default 4000 x 4000, 40 rasters per cell side, wsprep run 3 times)
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
-#include "prepare.h"
-#include "project.h"
-#include "synthetic_valley.h"
+extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace {
 
-double seconds_since(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+struct Run {
+  double seconds = 0;
+  double peak_mib = 0;
+};
+
+// Runs the program with its output sent to `log`; false when it fails.
+bool run(const std::vector<std::string>& args, const fs::path& log, Run& r) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&fa, 1, 2);
+  const auto t0 = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) return false;
+  int status = 0;
+  rusage u{};
+  wait4(pid, &status, 0, &u);
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  r.peak_mib = u.ru_maxrss / 1024.0;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace
@@ -30,53 +57,52 @@ int main(int argc, char** argv) {
   const int rows = argc > 1 ? std::atoi(argv[1]) : 4000;
   const int cols = argc > 2 ? std::atoi(argv[2]) : rows;
   const int cell = argc > 3 ? std::atoi(argv[3]) : 40;
+  const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 3;
   const fs::path base = fs::temp_directory_path() / ("wsprep_bench_" + std::to_string(::getpid()));
   fs::create_directories(base);
-  double t_gen = 0;
-  // The generator runs in a child process, so that its memory does not count
-  // against wsprep's peak below.
-  const pid_t child = fork();
-  if (child == 0) {
-    try {
-      terrain::Settings s;
-      s.pixels_per_cell = cell;
-      s.threshold_ha = 0;
-      const auto t0 = std::chrono::steady_clock::now();
-      terrain::write_project(terrain::build_project(terrain::synthetic_valley(rows, cols, 1), s),
-                             base / "project", false);
-      std::printf("terrain generator (synthetic %d x %d, cell %d): %.2f s\n", rows, cols, cell,
-                  seconds_since(t0));
-      std::fflush(stdout);
-      std::_Exit(0);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "wsprep_bench: %s\n", e.what());
-      std::_Exit(1);
-    }
-  }
-  int status = 0;
-  const auto t0 = std::chrono::steady_clock::now();
-  waitpid(child, &status, 0);
-  t_gen = seconds_since(t0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
-  try {
-    wsprep::Options o;
-    o.project = base / "project";
-    o.out = base / "ws.dat";
-    o.landuse = "row-crops";
-    o.soil = "B";
-    const auto t1 = std::chrono::steady_clock::now();
-    const wsprep::Summary s = wsprep::prepare(o);
-    const double t_prep = seconds_since(t1);
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    std::printf("wsprep: %zu Kalvor cells, %zu model cells, %.2f s, peak memory %.0f MiB\n",
-                s.kalvor_cells, s.model_cells, t_prep, u.ru_maxrss / 1024.0);
-    std::printf("wsprep / generator time: %.2f\n", t_prep / t_gen);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "wsprep_bench: %s\n", e.what());
+  const fs::path log = base / "log.txt";
+  auto fail = [&](const char* what) {
+    std::fprintf(stderr, "wsprep_bench: %s failed; its output:\n%s", what,
+                 [&] {
+                   std::string s;
+                   if (std::FILE* f = std::fopen(log.c_str(), "r")) {
+                     char buf[4096];
+                     for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
+                     std::fclose(f);
+                   }
+                   return s;
+                 }()
+                     .c_str());
     fs::remove_all(base);
     return 1;
+  };
+
+  Run gen;
+  if (!run({TERRAINGEN_PATH, "--synthetic", std::to_string(rows) + "x" + std::to_string(cols),
+            "--cell-size", std::to_string(cell), "--out", (base / "project").string()},
+           log, gen))
+    return fail("terraingen");
+  std::printf("terraingen --synthetic %dx%d --cell-size %d: %.2f s, peak memory %.0f MiB\n", rows,
+              cols, cell, gen.seconds, gen.peak_mib);
+
+  std::vector<double> times;
+  double peak = 0;
+  for (int k = 0; k < runs; ++k) {
+    Run prep;
+    if (!run({WSPREP_PATH, (base / "project").string(), "--out", (base / "ws.dat").string(),
+              "--landuse", "row-crops", "--soil", "B", "--report", (base / "cells.csv").string()},
+             log, prep))
+      return fail("wsprep");
+    times.push_back(prep.seconds);
+    peak = std::max(peak, prep.peak_mib);
   }
+  std::sort(times.begin(), times.end());
+  const double median = times[times.size() / 2];
+  std::printf(
+      "wsprep with --report, %d runs: fastest %.2f s, median %.2f s, slowest %.2f s, peak "
+      "memory %.0f MiB\n",
+      runs, times.front(), median, times.back(), peak);
+  std::printf("wsprep / terraingen time: %.3f (median run)\n", median / gen.seconds);
   fs::remove_all(base);
   return 0;
 }

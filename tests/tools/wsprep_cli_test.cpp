@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "dem.h"
 #include "project.h"
@@ -66,11 +67,22 @@ TEST_F(WsprepCli, TheBundledDemRunsThroughTheEngine) {
 
   const Outcome prep = run(base, "'" + kWsprep.string() +
                                      "' jacksboro-grid --out jacksboro.dat --landuse row-crops "
-                                     "--soil B --rain 3 --storm-type II --ei 50");
+                                     "--soil B --rain 3 --storm-type II --ei 50 --report "
+                                     "cells.csv");
   ASSERT_EQ(prep.status, 0) << prep.err;
   EXPECT_NE(prep.out.find("wsprep: 481 Kalvor cells of 10 x 10 rasters"), std::string::npos)
       << prep.out;
   EXPECT_NE(prep.out.find("difference"), std::string::npos);
+  // The spreads of the values handed to the model, and a row of the report
+  // for every model cell of the file.
+  for (const char* what :
+       {"land slope from ", "slope length from ", "curve number from ", "channel slope from "})
+    EXPECT_NE(prep.out.find(std::string("\nwsprep: ") + what), std::string::npos) << prep.out;
+  const std::vector<std::string> report = wd::lines(base / "cells.csv");
+  const std::vector<std::string> data = wd::lines(base / "jacksboro.dat");
+  ASSERT_GT(data.size(), 4u);
+  EXPECT_EQ(static_cast<double>(report.size()), 1 + wd::numbers(data[4]).at(2));
+  EXPECT_EQ(report.at(0).rfind("cell,division,area_ac,", 0), 0u);
 
   if (!fs::exists(kStormcalc)) GTEST_SKIP() << "the engine is not built";
   const Outcome model = run(base, "'" + kStormcalc.string() + "' jacksboro.dat 1 0 0");
@@ -113,6 +125,7 @@ TEST_F(WsprepCli, UsageErrorsAndRefusedInputKeepTheOldOutput) {
       {"dir --out old.dat --landuse row-crops --soil B --rain 0", 2, "--rain must be above 0"},
       {"dir --out old.dat --landuse row-crops --soil B --storm-type ABCD", 2, "--storm-type"},
       {"missing --out old.dat --landuse row-crops --soil B", 1, "missing: not a directory"},
+      {"dir --out old.dat --landuse row-crops --soil B --report", 2, "--report needs a value"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "cell_terrain.h"
 #include "dem.h"
 #include "dem_fixtures.h"
 #include "prep_error.h"
@@ -191,6 +192,48 @@ fs::path make_project(const fs::path& dir,
   terrain::write_project(terrain::build_project(terrain::synthetic_valley(rows, cols, 7), s), dir,
                          false);
   return dir;
+}
+
+// A project of any DEM, in the square grid of 6 x 6 rasters.
+fs::path dem_project(const fs::path& dir, terrain::Dem dem, int cell = 6, double threshold = 3) {
+  terrain::Settings s;
+  s.pixels_per_cell = cell;
+  s.threshold_ha = threshold;
+  terrain::write_project(terrain::build_project(std::move(dem), s), dir, false);
+  return dir;
+}
+
+// A V-shaped valley without noise, draining south down its middle column
+// with a fall of 2 m per 30 m raster; its sides fall 5 m per raster towards it.
+terrain::Dem straight_valley(int rows, int cols) {
+  terrain::Dem d;
+  d.cellsize = 30;
+  d.name = "straight valley";
+  d.z = terrain::Grid<float>(rows, cols);
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c)
+      d.z.at(r, c) = static_cast<float>(100 + 2 * (rows - r) + 5 * std::abs(c - cols / 2));
+  return d;
+}
+
+// The rows of a report, by column name.
+std::vector<TableRow> read_report(const fs::path& path) {
+  std::vector<TableRow> rows;
+  std::vector<std::string> header;
+  for (const std::string& line : wd::lines(path)) {
+    std::vector<std::string> f;
+    std::istringstream in(line);
+    for (std::string x; std::getline(in, x, ',');) f.push_back(x);
+    if (header.empty()) {
+      header = f;
+      continue;
+    }
+    EXPECT_EQ(f.size(), header.size()) << line;
+    TableRow r;
+    for (size_t k = 0; k < header.size() && k < f.size(); ++k) r[header[k]] = f[k];
+    rows.push_back(r);
+  }
+  return rows;
 }
 
 class Wsprep : public testing::Test {
@@ -478,6 +521,15 @@ TEST_F(Wsprep, BadProjectsLandDataAndTablesAreRefusedByName) {
          o.landuse_raster = file("codes.asc", g);
        },
        "codes.asc: code 42 (no row of landuse.csv has it) on 1,712 rasters of the watershed"},
+      {"report over the watershed file",
+       [&](wsprep::Options& o) { o.report = base / "." / "ws.dat"; },
+       "--report " + (base / "." / "ws.dat").string() + ": is the watershed file of --out"},
+      {"report over a file of the project",
+       [&](wsprep::Options& o) { o.report = project / "flowgraf.rpt"; },
+       "--report " + (project / "flowgraf.rpt").string() + ": is a file of the terrain project " +
+           project.string()},
+      {"report that is a directory", [&](wsprep::Options& o) { o.report = project; },
+       "--report " + project.string() + ": exists and is not a regular file"},
       {"unknown land use", [&](wsprep::Options& o) { o.landuse = "orchard"; },
        "--landuse 'orchard' is not a land use of landuse.csv; its land uses are fallow, "
        "row-crops"},
@@ -513,6 +565,23 @@ TEST_F(Wsprep, BadProjectsLandDataAndTablesAreRefusedByName) {
     const std::string message = error_of(o);
     EXPECT_NE(message.find(c.message), std::string::npos) << message;
   }
+  // The watershed file is no more allowed over a file of the project.
+  wsprep::Options o = options(project);
+  o.out = project / "cell.out";
+  const std::string cells = wd::slurp(o.out);
+  EXPECT_THROW(
+      {
+        try {
+          wsprep::prepare(o);
+        } catch (const wsprep::PrepError& e) {
+          EXPECT_EQ(
+              std::string(e.what()),
+              "--out " + o.out.string() + ": is a file of the terrain project " + project.string());
+          throw;
+        }
+      },
+      wsprep::PrepError);
+  EXPECT_EQ(wd::slurp(o.out), cells);
 }
 
 TEST_F(Wsprep, ReceivingLinksInACycleAreRefused) {
@@ -945,4 +1014,251 @@ TEST_F(WsprepLand, ARefusedRasterKeepsTheEarlierOutput) {
   EXPECT_EQ(wd::slurp(o.out), before);
   for (const auto& e : fs::directory_iterator(o.out.parent_path()))
     EXPECT_EQ(e.path().filename().string().find(".partial"), std::string::npos);
+}
+
+TEST_F(Wsprep, ChannelSlopeAndLengthFollowTheDemNotTheReachTable) {
+  const fs::path dir = dem_project(base / "valley", straight_valley(48, 41));
+  // Every reach slope of the table replaced: what wsprep writes must not move.
+  std::string table;
+  const std::vector<std::string> lines = wd::lines(dir / "Kalvor_Reach.dat");
+  for (size_t i = 0; i < lines.size(); ++i)
+    table += (i < 7 || lines[i].size() < 48
+                  ? lines[i]
+                  : lines[i].substr(0, 40) + "  0.5000" + lines[i].substr(48)) +
+             "\n";
+  std::ofstream(dir / "Kalvor_Reach.dat", std::ios::binary) << table;
+
+  wsprep::prepare(options(dir));
+  const Watershed w = read_watershed(base / "ws.dat");
+  const Project p = read_project(dir);
+  int down_the_valley = 0;
+  for (const ModelCell& c : w.cells) {
+    if (c.division != 0 || p.cells.at(c.number).out_col != 41 / 2 + 1) continue;
+    SCOPED_TRACE("cell " + std::to_string(c.number));
+    // The reach follows the channel down the middle column: 2 m per 30 m.
+    EXPECT_NEAR(c.chan2.at(3), 100 * 2.0 / 30, 1e-4) << "channel slope, %";
+    if (p.cells.at(c.number).grid_row > 1) {
+      EXPECT_NEAR(c.chan2.at(0), 6 * 30 / 0.3048, 0.01) << "a whole cell's length, ft";
+    }
+    ++down_the_valley;
+  }
+  EXPECT_EQ(down_the_valley, 8) << "one cell a grid row down the middle";
+}
+
+TEST_F(Wsprep, ReliefBelowSeaLevelGivesTheSameSlopes) {
+  // The same valley once above sea level and once straddling it.
+  terrain::Dem high = terrain::synthetic_valley(48, 40, 7);
+  terrain::Dem low = high;
+  float lo = 1e9f, hi = -1e9f;
+  for (float z : high.z.v) lo = std::min(lo, z), hi = std::max(hi, z);
+  const float shift = std::round((lo + hi) / 2);
+  for (float& z : low.z.v) z -= shift;
+  ASSERT_LT(lo - shift, -1.0f);
+  wsprep::Options o = options(dem_project(base / "high", high));
+  wsprep::prepare(o);
+  const Watershed a = read_watershed(o.out);
+  o = options(dem_project(base / "low", low));
+  wsprep::prepare(o);
+  const Watershed b = read_watershed(o.out);
+  ASSERT_EQ(a.cells.size(), b.cells.size());
+  for (size_t i = 0; i < a.cells.size(); ++i) {
+    SCOPED_TRACE("cell " + std::to_string(a.cells[i].number));
+    EXPECT_NEAR(a.cells[i].land_slope, b.cells[i].land_slope, 0.002);
+    EXPECT_EQ(a.cells[i].slope_length, b.cells[i].slope_length);
+    EXPECT_NEAR(a.cells[i].chan2.at(3), b.cells[i].chan2.at(3), 2e-4) << "channel slope";
+  }
+}
+
+namespace {
+
+// A hand-made project of one row of cells `cols` rasters wide, all flowing
+// east down a plane falling 1 m per raster; `channel[r]` is the column of the
+// channel raster of row r (-1 for none).
+wsprep::TerrainDir east_flowing(int cells, int cols, std::vector<int> channel, double side_m) {
+  wsprep::TerrainDir t;
+  t.nrows = static_cast<int>(channel.size());
+  t.ncols = cells * cols;
+  t.raster_m = side_m;
+  t.pixels_per_cell = cols;
+  t.cell_of = terrain::Grid<uint32_t>(t.nrows, t.ncols, 0);
+  t.flow = terrain::Grid<uint8_t>(t.nrows, t.ncols, 6);  // code 6: east
+  t.elev = terrain::Grid<float>(t.nrows, t.ncols, 0);
+  t.strahler = terrain::Grid<uint8_t>(t.nrows, t.ncols, 0);
+  for (int r = 0; r < t.nrows; ++r)
+    for (int c = 0; c < t.ncols; ++c) {
+      t.cell_of.at(r, c) = static_cast<uint32_t>(c / cols + 1);
+      t.elev.at(r, c) = static_cast<float>(t.ncols - c);
+      if (c == channel[r]) t.strahler.at(r, c) = 1;
+    }
+  for (int k = 0; k < cells; ++k) {
+    wsprep::GridCell g;
+    g.id = static_cast<uint32_t>(k + 1);
+    g.grid_row = 1, g.grid_col = k + 1;
+    g.outlet_row = 0, g.outlet_col = (k + 1) * cols - 1;
+    g.receiving = k + 1 < cells ? g.id + 1 : 0;
+    t.cells.push_back(g);
+  }
+  t.outlet = t.cells.size() - 1;
+  return t;
+}
+
+}  // namespace
+
+TEST(WsprepSlopeLength, RunsToTheChannelOrTheCellsEdgeWeightedByAreaAndCapped) {
+  const struct {
+    const char* name;
+    wsprep::TerrainDir t;
+    size_t cell;
+    double path_sides;  // expected overland length, raster sides
+  } cases[] = {
+      {"paths stop at the channel raster", east_flowing(1, 7, {6, 6, 6}, 30), 0, 6},
+      {"without a channel, paths end where they leave the cell", east_flowing(2, 5, {-1, -1}, 30),
+       1, 5},
+      {"the upstream cell's paths end at its edge too", east_flowing(2, 5, {-1, -1}, 30), 0, 5},
+      // Paths of 2 and 4 rasters either side of the first row's channel, of 6
+      // in the second row: (2 x 2 + 4 x 4 + 6 x 6) / (2 + 4 + 6).
+      {"each path weighs by the rasters it drains", east_flowing(1, 7, {2, 6}, 30), 0, 56.0 / 12},
+      {"long paths are cut to 1000 ft", east_flowing(1, 7, {6, 6}, 100), 0, 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<wsprep::CellTerrain> cells = wsprep::measure_cells(c.t);
+    const double ft = c.path_sides * c.t.raster_m / 0.3048;
+    EXPECT_NEAR(cells.at(c.cell).path_length_ft, ft, 1e-6);
+    EXPECT_NEAR(cells.at(c.cell).slope_length_ft, std::min(ft, 1000.0), 1e-6);
+    // The plane falls 1 m per raster everywhere.
+    EXPECT_NEAR(cells.at(c.cell).slope_percent, 100 / c.t.raster_m, 1e-6);
+  }
+}
+
+TEST_F(Wsprep, ReportHoldsWhatTheWatershedFileHandsTheModelOneRowPerModelCell) {
+  wsprep::Options o = options(project);
+  o.report = base / "cells.csv";
+  const wsprep::Summary s = wsprep::prepare(o);
+  const Watershed w = read_watershed(o.out);
+  EXPECT_EQ(wd::lines(o.report).at(0),
+            "cell,division,area_ac,landuse,soil,curve_number,land_slope_pct,slope_length_ft,"
+            "slope_shape,k_factor,c_factor,p_factor,channel_order,channel_width_ft,"
+            "channel_depth_ft,channel_length_ft,channel_slope_pct,channel_side_slope_pct");
+  const std::vector<TableRow> rows = read_report(o.report);
+  ASSERT_EQ(rows.size(), w.cells.size());
+  std::vector<double> slopes;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const TableRow& r = rows[i];
+    const ModelCell& c = w.cells[i];
+    SCOPED_TRACE("row " + std::to_string(i + 1));
+    EXPECT_EQ(std::stol(r.at("cell")), c.number);
+    EXPECT_EQ(std::stol(r.at("division")), c.division);
+    EXPECT_NEAR(num(r, "area_ac"), division_share(c.division) * w.base_area, 1e-5);
+    EXPECT_EQ(r.at("landuse"), "row-crops");
+    EXPECT_EQ(r.at("soil"), "B");
+    EXPECT_EQ(num(r, "curve_number"), c.cn);
+    EXPECT_NEAR(num(r, "land_slope_pct"), std::fmod(c.land_slope, 1000), 1e-9);
+    EXPECT_EQ(num(r, "slope_length_ft"), c.slope_length);
+    EXPECT_EQ(num(r, "slope_shape"), c.shape);
+    EXPECT_EQ(num(r, "k_factor"), c.k);
+    EXPECT_EQ(num(r, "c_factor"), c.c);
+    EXPECT_EQ(num(r, "p_factor"), c.p);
+    EXPECT_EQ(num(r, "channel_width_ft"), c.chan1.at(0));
+    EXPECT_EQ(num(r, "channel_depth_ft"), c.chan1.at(3));
+    EXPECT_EQ(num(r, "channel_length_ft"), c.chan2.at(0));
+    EXPECT_EQ(num(r, "channel_slope_pct"), c.chan2.at(3));
+    EXPECT_EQ(num(r, "channel_side_slope_pct"), c.chan2.at(4));
+    slopes.push_back(num(r, "channel_slope_pct"));
+  }
+  // The console's spread of the channel slopes.
+  std::sort(slopes.begin(), slopes.end());
+  const size_t h = slopes.size() / 2;
+  EXPECT_NEAR(s.channel_slope_pct.min, slopes.front(), 1e-4);
+  EXPECT_NEAR(s.channel_slope_pct.max, slopes.back(), 1e-4);
+  EXPECT_NEAR(s.channel_slope_pct.median,
+              slopes.size() % 2 ? slopes[h] : (slopes[h - 1] + slopes[h]) / 2, 1e-4);
+  const std::string text = wsprep::describe(s, o.out);
+  EXPECT_NE(text.find("wsprep: channel slope "), std::string::npos) << text;
+  EXPECT_NE(text.find(", median "), std::string::npos) << text;
+}
+
+TEST_F(Wsprep, WarningsCountTheModelCellsBeyondEachRangeAndNameTheExtremeOnce) {
+  auto scaled = [&](const char* name, double vertical, double side_m) {
+    if (fs::exists(base / name)) return base / name;
+    terrain::Dem d = terrain::synthetic_valley(48, 40, 7, side_m);
+    for (float& z : d.z.v) z = static_cast<float>(z * vertical);
+    return dem_project(base / name, d, 6, 3 * side_m * side_m / 900);
+  };
+  std::ofstream(base / "channel.csv") << "order,width,depth,mannings,source\n"
+                                         "0,2.0,0.2,0.035,swale\n1,3.0,0.5,0.035,one row\n";
+  struct Case {
+    const char* name;
+    std::function<void(wsprep::Options&)> setup;
+    std::string warning;                  // the line's start
+    const char* column;                   // of the report, to count the cells by
+    std::function<bool(double)> outside;  // beyond the range, by that column
+    bool largest;                         // the extreme named is the largest
+  };
+  const Case cases[] = {
+      {"base cell above 40 acres",
+       [&](wsprep::Options& o) {
+         o.project = dem_project(base / "big", terrain::synthetic_valley(48, 40, 7), 14);
+       },
+       "the base cell is 43.59 acres, above 40 acres: the model's erosion takes the cell side, "
+       "1378 ft, as the slope length, beyond the 1000 ft of RUSLE practice",
+       nullptr, nullptr, true},
+      {"land slope above 50 %", [&](wsprep::Options& o) { o.project = scaled("steep", 40, 30); },
+       "model cells have a land slope above 50 % (largest ", "land_slope_pct",
+       [](double v) { return v > 50; }, true},
+      {"land slope above the LS table",
+       [&](wsprep::Options& o) { o.project = scaled("steep", 40, 30); },
+       "model cells have a land slope above the 60 % of the LS table of Agriculture Handbook 537 "
+       "(largest ",
+       "land_slope_pct", [](double v) { return v > 60; }, true},
+      {"channel slope above 50 %", [&](wsprep::Options& o) { o.project = scaled("steep", 40, 30); },
+       "model cells have a channel slope above 50 % (largest ", "channel_slope_pct",
+       [](double v) { return v > 50; }, true},
+      {"land slope below the LS table",
+       [&](wsprep::Options& o) { o.project = scaled("flat", 0.01, 30); },
+       "model cells have a land slope below the 0.2 % of the LS table of Agriculture Handbook 537 "
+       "(smallest ",
+       "land_slope_pct", [](double v) { return v < 0.2; }, false},
+      {"slope length above 1000 ft",
+       [&](wsprep::Options& o) { o.project = scaled("wide", 1, 150); },
+       "model cells have overland paths longer than 1000 ft (longest ", "slope_length_ft",
+       [](double v) { return v == 1000; }, true},
+      {"channel order beyond the table",
+       [&](wsprep::Options& o) { o.tables = {base / "channel.csv"}; },
+       "model cells have channels of a Strahler order beyond the channel table's last row "
+       "(highest ",
+       "channel_order", [](double v) { return v > 1; }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    wsprep::Options o = options(project);
+    o.report = base / "cells.csv";
+    c.setup(o);
+    const wsprep::Summary s = wsprep::prepare(o);
+    std::vector<std::string> lines;
+    for (const std::string& w : s.warnings)
+      if (w.find(c.warning) != std::string::npos) lines.push_back(w);
+    ASSERT_EQ(lines.size(), 1u) << "the warnings:\n" << wsprep::describe(s, o.out);
+    const std::string text = wsprep::describe(s, o.out);
+    EXPECT_NE(text.find("wsprep: warning: " + lines[0] + "\n"), std::string::npos) << text;
+    if (!c.column) {
+      EXPECT_EQ(lines[0], c.warning);
+      continue;
+    }
+    size_t count = 0;
+    double extreme = c.largest ? -1e300 : 1e300;
+    for (const TableRow& r : read_report(o.report))
+      if (const double v = num(r, c.column); c.outside(v)) {
+        ++count;
+        extreme = c.largest ? std::max(extreme, v) : std::min(extreme, v);
+      }
+    ASSERT_GT(count, 0u) << "the fixture should leave the range";
+    EXPECT_EQ(lines[0].rfind(std::to_string(count) + " model cells have ", 0), 0u) << lines[0];
+    if (std::string(c.column) != "slope_length_ft") {  // the report holds the cut length
+      const double named = std::stod(lines[0].substr(lines[0].find(c.warning) + c.warning.size()));
+      EXPECT_NEAR(named, extreme, 0.05 + 1e-3 * std::fabs(extreme)) << lines[0];
+    }
+  }
+  // The gentle fixture warns of nothing.
+  EXPECT_TRUE(wsprep::prepare(options(project)).warnings.empty());
 }

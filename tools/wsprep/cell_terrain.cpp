@@ -2,10 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <future>
+#include <limits>
+#include <memory>
 #include <string>
+#include <system_error>
 
 #include "flow_codes.h"
 #include "prep_error.h"
+#include "reach_path.h"
+#include "terrain_error.h"
 
 namespace wsprep {
 namespace {
@@ -14,10 +21,56 @@ namespace {
 // the overland paths must be this much steeper (or flatter) than the upper.
 constexpr double kShapeRatio = 1.1;
 
+// Marks a raster whose overland flow has been followed.
+constexpr uint8_t kFollowed = 0xff;
+// The flow of a raster leaves the grid or stops.
+constexpr uint32_t kNowhere = std::numeric_limits<uint32_t>::max();
+
 struct Sums {
-  double slope = 0, bank_slope = 0, path = 0, upper = 0, lower = 0;
-  uint32_t banks = 0, paths = 0, uppers = 0, lowers = 0;
+  double slope = 0, bank_slope = 0, upper = 0, lower = 0;
+  double path = 0, drained = 0;  // paths' lengths times the rasters they drain; those rasters
+  uint32_t banks = 0, uppers = 0, lowers = 0;
 };
+
+// The reaches of the cells: the flow paths of terrain::reach_paths, read on
+// the rasters. The slope column of Kalvor_Reach.dat is not used: an older or
+// another program's project may hold slopes that do not follow its DEM, and
+// the model must take what the DEM says.
+struct Reach {
+  double length_m = 0, slope = 0;
+};
+
+std::vector<Reach> measure_reaches(const TerrainDir& t) {
+  const size_t cells = t.cells.size();
+  std::vector<size_t> outlets(cells);
+  std::vector<uint32_t> receiving(cells, 0);
+  for (size_t k = 0; k < cells; ++k) {
+    const GridCell& g = t.cells[k];
+    outlets[k] = t.cell_of.index(g.outlet_row, g.outlet_col);
+    // The receiving cell's raster holds its index + 1, as reach_paths counts.
+    if (g.receiving) {
+      int tr = 0, tc = 0;
+      if (drains_to(t, g.outlet_row, g.outlet_col, tr, tc)) receiving[k] = t.cell_of.at(tr, tc);
+    }
+  }
+  std::vector<terrain::ReachPath> paths;
+  try {
+    paths = terrain::reach_paths(
+        terrain::GridCells{t.flow, t.elev, t.cell_of, t.strahler, outlets, receiving});
+  } catch (const terrain::TerrainError& e) {
+    throw PrepError((t.dir / "Kalvor_Reach.dat").string() + ": " + e.what());
+  }
+  std::vector<Reach> out(cells);
+  for (size_t k = 0; k < cells; ++k) {
+    // A reach without a path in its cell (an outlet no raster drains into)
+    // conveys the cell's water over the outlet's one step out.
+    const double sides =
+        paths[k].length > 0 ? paths[k].length : terrain::step_sides(t.flow[outlets[k]]);
+    out[k].length_m = sides * t.raster_m;
+    out[k].slope = terrain::reach_slope(paths[k].drop, out[k].length_m);
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -29,111 +82,142 @@ int model_direction(int drow, int dcol) {
 }
 
 std::vector<CellTerrain> measure_cells(const TerrainDir& t) {
+  // The reaches are worked on a thread of their own while the slopes are
+  // measured here; without a thread, after them.
+  std::future<std::vector<Reach>> reaches;
+  try {
+    reaches = std::async(std::launch::async, measure_reaches, std::cref(t));
+  } catch (const std::system_error&) {
+    reaches = std::async(std::launch::deferred, measure_reaches, std::cref(t));
+  }
   const int nrows = t.nrows, ncols = t.ncols;
   const size_t n = static_cast<size_t>(nrows) * ncols;
   const double side_m = t.raster_m;
   std::vector<CellTerrain> out(t.cells.size());
   std::vector<Sums> sum(t.cells.size());
-  auto inside = [&](int r, int c) { return t.cell_of.contains(r, c) && t.cell_of.at(r, c) != 0; };
-  auto channel = [&](size_t i) { return t.strahler[i] != 0; };
-  // Land slope of a raster: central differences over the watershed's rasters,
-  // one-sided at its edge.
-  auto gradient = [&](int r, int c) {
-    const double z = t.elev.at(r, c);
-    auto diff = [&](int r1, int c1, int r0, int c0) {
-      const bool a = inside(r1, c1), b = inside(r0, c0);
-      if (a && b) return (t.elev.at(r1, c1) - t.elev.at(r0, c0)) / (2 * side_m);
-      if (a) return (t.elev.at(r1, c1) - z) / side_m;
-      if (b) return (z - t.elev.at(r0, c0)) / side_m;
-      return 0.0;
-    };
-    return std::hypot(diff(r, c + 1, r, c - 1), diff(r - 1, c, r + 1, c));
-  };
-  // The raster the overland flow of i enters, or n when it leaves the grid.
-  auto next = [&](size_t i) {
-    int tr = 0, tc = 0;
-    const int r = static_cast<int>(i / ncols), c = static_cast<int>(i % ncols);
-    return drains_to(t, r, c, tr, tc) ? t.cell_of.index(tr, tc) : n;
-  };
-  auto overland_edge = [&](size_t i, size_t to) {
-    return to != n && t.cell_of[to] == t.cell_of[i] && !channel(to);
-  };
+  const uint32_t* cell = t.cell_of.v.data();
+  const uint8_t* code = t.flow.v.data();
+  const float* z = t.elev.v.data();
+  const uint8_t* order = t.strahler.v.data();
 
+  for (size_t i = 0; i < n; ++i)
+    if (cell[i] && order[i]) {
+      CellTerrain& c = out[cell[i] - 1];
+      c.channel_rasters += 1;
+      c.max_order = std::max<int>(c.max_order, order[i]);
+    }
+
+  // One pass in row order: land slope, the rasters beside a channel, where
+  // each raster's flow goes and how many overland rasters of its own cell
+  // flow into it.
+  //
+  // Land slope is the gradient of the finite-difference plane through the
+  // four neighbours, central differences (Zevenbergen and Thorne 1987):
+  // sqrt(((z_E - z_W) / 2d)^2 + ((z_N - z_S) / 2d)^2); at the watershed's edge
+  // the difference is one-sided, from the raster itself to its neighbour
+  // inside.
+  const auto down = std::make_unique_for_overwrite<uint32_t[]>(n);
+  const auto len = std::make_unique_for_overwrite<float[]>(n);  // raster sides
+  const auto drained = std::make_unique_for_overwrite<uint32_t[]>(n);
+  std::vector<uint8_t> inflows(n, 0);
+  size_t overland = 0;
   for (int r = 0; r < nrows; ++r)
     for (int c = 0; c < ncols; ++c) {
-      const size_t i = t.cell_of.index(r, c);
-      const uint32_t k = t.cell_of[i];
+      const size_t i = static_cast<size_t>(r) * ncols + c;
+      const uint32_t k = cell[i];
+      const int f = code[i];
+      const int tr = r + terrain::target_drow(f), tc = c + terrain::target_dcol(f);
+      down[i] = f >= 1 && f <= 9 && f != 5 && tr >= 0 && tr < nrows && tc >= 0 && tc < ncols
+                    ? static_cast<uint32_t>(static_cast<size_t>(tr) * ncols + tc)
+                    : kNowhere;
       if (!k) continue;
-      CellTerrain& cell = out[k - 1];
+      const bool w = c > 0 && cell[i - 1], e = c + 1 < ncols && cell[i + 1];
+      const bool no = r > 0 && cell[i - ncols], so = r + 1 < nrows && cell[i + ncols];
+      const double gx = w && e ? (z[i + 1] - z[i - 1]) / (2 * side_m)
+                        : e    ? (z[i + 1] - z[i]) / side_m
+                        : w    ? (z[i] - z[i - 1]) / side_m
+                               : 0.0;
+      const double gy = no && so ? (z[i - ncols] - z[i + ncols]) / (2 * side_m)
+                        : no     ? (z[i - ncols] - z[i]) / side_m
+                        : so     ? (z[i] - z[i + ncols]) / side_m
+                                 : 0.0;
+      const double g = std::sqrt(gx * gx + gy * gy);
+      CellTerrain& ct = out[k - 1];
       Sums& s = sum[k - 1];
-      const double g = gradient(r, c);
-      cell.rasters += 1;
+      ct.rasters += 1;
       s.slope += g;
-      if (channel(i)) {
-        cell.channel_rasters += 1;
-        cell.max_order = std::max<int>(cell.max_order, t.strahler[i]);
-        continue;
-      }
+      if (order[i]) continue;
+      ++overland;
+      len[i] = 0;
+      drained[i] = 0;
+      if (const uint32_t to = down[i]; to != kNowhere && cell[to] == k && !order[to]) ++inflows[to];
+      if (!ct.channel_rasters) continue;
       bool bank = false;
-      for (int dr = -1; dr <= 1; ++dr)
+      for (int dr = -1; dr <= 1 && !bank; ++dr)
         for (int dc = -1; dc <= 1; ++dc)
-          if (t.cell_of.contains(r + dr, c + dc) && t.cell_of.at(r + dr, c + dc) == k &&
-              channel(t.cell_of.index(r + dr, c + dc)))
-            bank = true;
+          if (r + dr >= 0 && r + dr < nrows && c + dc >= 0 && c + dc < ncols) {
+            const size_t j = static_cast<size_t>(r + dr) * ncols + (c + dc);
+            if (cell[j] == k && order[j]) bank = true;
+          }
       if (bank) s.bank_slope += g, s.banks += 1;
     }
 
-  // Overland flow paths inside each cell, upstream first (in-degree order):
-  // len holds the flow length from the top of the longest path to a raster,
-  // in raster sides; a path ends where it enters a channel raster or leaves
-  // the cell.
-  std::vector<float> len(n, 0);
-  std::vector<uint8_t> indeg(n, 0);
-  size_t overland = 0;
-  for (size_t i = 0; i < n; ++i)
-    if (t.cell_of[i] && !channel(i)) {
-      ++overland;
-      if (const size_t to = next(i); overland_edge(i, to)) ++indeg[to];
-    }
-  std::vector<uint32_t> queue;
-  queue.reserve(overland);
-  for (size_t i = 0; i < n; ++i)
-    if (t.cell_of[i] && !channel(i) && indeg[i] == 0) queue.push_back(static_cast<uint32_t>(i));
-  for (size_t q = 0; q < queue.size(); ++q) {
-    const size_t i = queue[q];
-    const double run = len[i] + terrain::step_sides(t.flow[i]);
-    const size_t to = next(i);
-    if (overland_edge(i, to)) {
-      len[to] = std::max(len[to], static_cast<float>(run));
-      if (--indeg[to] == 0) queue.push_back(static_cast<uint32_t>(to));
-    } else {
-      Sums& s = sum[t.cell_of[i] - 1];
-      s.path += run;
-      s.paths += 1;
+  // USLE slope length: the overland flow distance from where flow begins to
+  // where it concentrates in a channel (Wischmeier and Smith 1978,
+  // Agriculture Handbook 537) - here a channel raster of netw.out - or to
+  // where it leaves the cell, since the model hands a cell's runoff to the
+  // next cell's reach and not to its slopes. Each end of an overland path
+  // inside the cell takes the D8 flow length from the most distant raster
+  // draining to it, and the cell's slope length is the mean over those ends
+  // weighted by the rasters each drains: the slope length an average spot of
+  // the cell lies on, whatever the number of short paths that merely clip a
+  // corner of it. Above 1,000 ft it is cut to 1,000 ft (RUSLE practice,
+  // Renard et al. 1997).
+  //
+  // Each path is followed downhill from a raster nothing flows into, and on
+  // through every raster whose inflows are all done: every raster once, with
+  // no queue.
+  size_t followed = 0;
+  for (size_t s0 = 0; s0 < n; ++s0) {
+    if (!cell[s0] || order[s0] || inflows[s0] != 0) continue;
+    for (size_t i = s0;;) {
+      inflows[i] = kFollowed;
+      ++followed;
+      drained[i] += 1;
+      const float run = len[i] + static_cast<float>(terrain::step_sides(code[i]));
+      const uint32_t to = down[i];
+      if (to != kNowhere && cell[to] == cell[i] && !order[to]) {
+        len[to] = std::max(len[to], run);
+        drained[to] += drained[i];
+        if (--inflows[to] != 0) break;
+        i = to;
+      } else {
+        Sums& s = sum[cell[i] - 1];
+        s.path += double{run} * drained[i];
+        s.drained += drained[i];
+        break;
+      }
     }
   }
-  if (queue.size() != overland) {
+  if (followed != overland) {
     size_t i = 0;
-    while (!t.cell_of[i] || channel(i) || indeg[i] == 0) ++i;
+    while (!cell[i] || order[i] || inflows[i] == kFollowed) ++i;
     throw PrepError((t.dir / "flovec.out").string() + ": the flow through row " +
                     std::to_string(i / ncols + 1) + ", column " + std::to_string(i % ncols + 1) +
-                    " runs in a circle inside cell " +
-                    std::to_string(t.cells[t.cell_of[i] - 1].id));
+                    " runs in a circle inside cell " + std::to_string(t.cells[cell[i] - 1].id));
   }
 
   // Slope shape: the fall per length of the upper and the lower half of the
   // overland paths.
   for (size_t i = 0; i < n; ++i) {
-    const uint32_t k = t.cell_of[i];
-    if (!k || channel(i)) continue;
-    const size_t to = next(i);
-    if (to == n || !t.cell_of[to]) continue;
-    const Sums& s0 = sum[k - 1];
-    if (!s0.paths) continue;
-    const double step = terrain::step_sides(t.flow[i]);
-    const double fall = std::max(0.0, double{t.elev[i]} - t.elev[to]) / (step * side_m);
+    const uint32_t k = cell[i];
+    if (!k || order[i]) continue;
+    const uint32_t to = down[i];
+    if (to == kNowhere || !cell[to]) continue;
     Sums& s = sum[k - 1];
-    if (len[i] + step / 2 < s.path / s.paths / 2)
+    const double step = terrain::step_sides(code[i]);
+    const double fall = std::max(0.0, double{z[i]} - z[to]) / (step * side_m);
+    if (len[i] + step / 2 < s.path / s.drained / 2)
       s.upper += fall, s.uppers += 1;
     else
       s.lower += fall, s.lowers += 1;
@@ -141,19 +225,20 @@ std::vector<CellTerrain> measure_cells(const TerrainDir& t) {
 
   const double side_ft = side_m * kFeetPerMetre;
   for (size_t k = 0; k < out.size(); ++k) {
-    CellTerrain& cell = out[k];
+    CellTerrain& cell_k = out[k];
     const Sums& s = sum[k];
-    cell.slope_percent = std::min(kMaxSlopePercent, 100 * s.slope / cell.rasters);
-    cell.side_slope_percent =
-        s.banks ? std::min(kMaxSlopePercent, 100 * s.bank_slope / s.banks) : cell.slope_percent;
-    const double path_sides = s.paths ? s.path / s.paths : 1.0;
-    cell.slope_length_ft = std::clamp(path_sides * side_ft, 1.0, kMaxSlopeLengthFt);
+    cell_k.slope_percent = std::min(kMaxSlopePercent, 100 * s.slope / cell_k.rasters);
+    cell_k.side_slope_percent =
+        s.banks ? std::min(kMaxSlopePercent, 100 * s.bank_slope / s.banks) : cell_k.slope_percent;
+    // A cell all of channel rasters has no overland path: one raster side.
+    cell_k.path_length_ft = (s.drained > 0 ? s.path / s.drained : 1.0) * side_ft;
+    cell_k.slope_length_ft = std::clamp(cell_k.path_length_ft, 1.0, kMaxSlopeLengthFt);
     if (s.uppers && s.lowers) {
       const double up = s.upper / s.uppers, low = s.lower / s.lowers;
       if (low > up * kShapeRatio)
-        cell.shape = 2;
+        cell_k.shape = 2;
       else if (low * kShapeRatio < up)
-        cell.shape = 3;
+        cell_k.shape = 3;
     }
     // The direction from the cell to the grid cell it drains into; the outlet
     // cell takes the last step of its outlet raster (south when it has none).
@@ -163,17 +248,22 @@ std::vector<CellTerrain> measure_cells(const TerrainDir& t) {
       const GridCell* to =
           &*std::lower_bound(t.cells.begin(), t.cells.end(), g.receiving,
                              [](const GridCell& c, uint32_t id) { return c.id < id; });
-      cell.direction = model_direction(to->grid_row - g.grid_row, to->grid_col - g.grid_col);
-      if (!cell.direction)
+      cell_k.direction = model_direction(to->grid_row - g.grid_row, to->grid_col - g.grid_col);
+      if (!cell_k.direction)
         throw PrepError((t.dir / "flowgraf.rpt").string() + ": cell " + std::to_string(g.id) +
                         " drains into cell " + std::to_string(g.receiving) +
                         ", which is not its neighbour on the grid");
     } else {
-      const int code = t.flow.at(g.outlet_row, g.outlet_col);
-      cell.direction = code >= 1 && code <= 9 && code != 5
-                           ? model_direction(terrain::target_drow(code), terrain::target_dcol(code))
-                           : 5;
+      const int f = t.flow.at(g.outlet_row, g.outlet_col);
+      cell_k.direction = f >= 1 && f <= 9 && f != 5
+                             ? model_direction(terrain::target_drow(f), terrain::target_dcol(f))
+                             : 5;
     }
+  }
+  const std::vector<Reach> reach = reaches.get();
+  for (size_t k = 0; k < out.size(); ++k) {
+    out[k].reach_length_m = reach[k].length_m;
+    out[k].reach_slope = reach[k].slope;
   }
   return out;
 }

@@ -16,14 +16,18 @@ struct CellTerrain {
   int max_order = 0;              // highest Strahler order among them
   double slope_percent = 0;       // mean land slope
   double side_slope_percent = 0;  // mean land slope of the rasters beside the channel
-  double slope_length_ft = 0;     // mean length of the overland flow paths
+  double path_length_ft = 0;      // overland flow length to concentrated flow, before the cap
+  double slope_length_ft = 0;     // USLE slope length: path_length_ft within [1, 1000] ft
   int shape = 1;                  // slope shape: 1 uniform, 2 convex, 3 concave
   int direction = 0;              // model flow direction 1..8, clockwise from north
+  double reach_length_m = 0;      // the flow path the cell's reach stands for
+  double reach_slope = 0;         // its fall on the DEM per length, m/m
 };
 
 inline constexpr double kFeetPerMetre = 1 / 0.3048;
-// Beyond about 1000 ft overland flow has long concentrated: the usual upper
-// limit of USLE slope lengths.
+// RUSLE practice takes no slope length above 1,000 ft (305 m): by then
+// overland flow has concentrated (Renard et al. 1997, Agriculture Handbook
+// 703, ch. 4).
 inline constexpr double kMaxSlopeLengthFt = 1000;
 // The land slope field of the input carries the bare-soil curve number in its
 // thousands, so the slope must stay below 1000 percent.

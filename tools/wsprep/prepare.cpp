@@ -6,9 +6,12 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <map>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "cell_areas.h"
 #include "cell_classes.h"
@@ -25,6 +28,20 @@ namespace {
 
 // Peak rate factor of the SCS dimensionless unit hydrograph.
 constexpr double kPeakRateFactor = 484.0;
+
+// Ranges the model's methods were made for; a value beyond one is written as
+// it is, with a warning.
+// The model's erosion takes the side of the cell as its slope length (the
+// input's slope length sets only the time of its overland flow); above 40 acres,
+// a side of 1,320 ft, that is longer than RUSLE practice allows.
+constexpr double kMaxBaseCellAcres = 40;
+// Slopes above 1 on 2 lie far beyond the plots, up to about 20 %, that the
+// USLE's slope factor was fitted on.
+constexpr double kSteepSlopePercent = 50;
+// The slopes the LS table of Agriculture Handbook 537 (Wischmeier and Smith
+// 1978, Table 3) covers.
+constexpr double kLsTableMinSlopePercent = 0.2;
+constexpr double kLsTableMaxSlopePercent = 60;
 
 std::string cell_name(const GridCell& c) {
   return "cell " + std::to_string(c.id);
@@ -150,6 +167,30 @@ std::string header_text(std::string s) {
   return s.substr(0, 98);
 }
 
+// What the model is handed for one model cell, as the watershed file and the
+// report write it.
+struct ModelCell {
+  const GridCell* grid = nullptr;
+  const LandUseRow* landuse = nullptr;
+  const SoilRow* soil = nullptr;
+  const ChannelRow* channel = nullptr;
+  int division = 0;
+  uint32_t rec = 0;  // receiving cell number and division
+  int rec_division = 0;
+  int direction = 0;
+  int shape = 1;
+  int channel_indicator = 0;  // 0 water cell, 1 no channel raster, 2 a channel
+  int order = 0;              // Strahler order of the cell's channel, 0 without one
+  double area_ac = 0;
+  double bare_cn = 0;
+  double land_slope_pct = 0;
+  long slope_length_ft = 0;
+  double k_factor = 0;
+  double reach_ft = 0;
+  double channel_slope_pct = 0;
+  double side_slope_pct = 0;
+};
+
 struct Writer {
   const TerrainDir& t;
   const LandTables& tables;
@@ -158,42 +199,58 @@ struct Writer {
   const std::vector<std::vector<int>>& pieces;  // subdivision codes per Kalvor cell
   double base_acres;
 
-  void cell(terrain::OutputFile& out, size_t k, size_t piece) const {
+  ModelCell values(size_t k, size_t piece) const {
     const GridCell& g = t.cells[k];
     const CellTerrain& ct = terrain[k];
-    const LandUseRow& u = *land[k].landuse;
-    const SoilRow& s = *land[k].soil;
-    const int division = pieces[k][piece];
+    ModelCell m;
+    m.grid = &g;
+    m.landuse = land[k].landuse;
+    m.soil = land[k].soil;
+    m.division = pieces[k][piece];
+    m.area_ac = division_share(m.division) * base_acres;
     // The first piece takes the cell's inflow and its reach; the others drain into it.
-    uint32_t rec = 0;
-    int rec_division = 0;
     if (piece > 0) {
-      rec = g.id;
-      rec_division = pieces[k][0];
+      m.rec = g.id;
+      m.rec_division = pieces[k][0];
     } else if (g.receiving) {
       const auto it = std::lower_bound(t.cells.begin(), t.cells.end(), g.receiving,
                                        [](const GridCell& c, uint32_t id) { return c.id < id; });
-      rec = g.receiving;
-      rec_division = pieces[static_cast<size_t>(it - t.cells.begin())][0];
+      m.rec = g.receiving;
+      m.rec_division = pieces[static_cast<size_t>(it - t.cells.begin())][0];
     } else {
-      rec = t.cells.back().id + 1;  // beyond the last cell: outside the watershed
+      m.rec = t.cells.back().id + 1;  // beyond the last cell: outside the watershed
     }
-    const bool water = u.water;
-    const double bare_cn = water ? 100 : s.bare_curve_number;
-    const int channel_indicator = water ? 0 : ct.channel_rasters ? 2 : 1;
-    const ChannelRow& ch = tables.channel(ct.max_order);
+    const bool water = m.landuse->water;
+    m.direction = ct.direction;
+    m.shape = ct.shape;
+    m.bare_cn = water ? 100 : m.soil->bare_curve_number;
+    m.channel_indicator = water ? 0 : ct.channel_rasters ? 2 : 1;
+    m.order = ct.max_order;
+    m.channel = &tables.channel(ct.max_order);
+    m.land_slope_pct = ct.slope_percent;
+    m.slope_length_ft = std::lround(ct.slope_length_ft);
+    m.k_factor = water ? 0.0 : m.soil->k_factor;
     // The reach runs through the first piece; a smaller piece's own path
     // scales with its side.
-    const double reach_ft =
-        std::max(g.reach_length_m, t.raster_m) * kFeetPerMetre *
-        (piece ? std::sqrt(division_share(division) * base_acres / cell_acres(k)) : 1.0);
-    line(out, "%u %03d %u %03d %d %.1f %.3f %d", g.id, division, rec, rec_division, ct.direction,
-         u.curve_number, 1000 * std::trunc(bare_cn) + ct.slope_percent, ct.shape);
-    line(out, "%ld %.3f %.3f %.3f %.3f %.3f %d", std::lround(ct.slope_length_ft),
-         u.overland_mannings, water ? 0.0 : s.k_factor, u.c_factor, u.p_factor, u.surface_condition,
-         u.cod_factor);
+    m.reach_ft = std::max(ct.reach_length_m, t.raster_m) * kFeetPerMetre *
+                 (piece ? std::sqrt(m.area_ac / cell_acres(k)) : 1.0);
+    // Printed to four decimals of a percent; the engine itself raises a
+    // channel slope below 0.1 % to 0.1 %.
+    m.channel_slope_pct = 100 * ct.reach_slope;
+    m.side_slope_pct = ct.side_slope_percent;
+    return m;
+  }
+
+  void cell(terrain::OutputFile& out, const ModelCell& m) const {
+    const LandUseRow& u = *m.landuse;
+    const SoilRow& s = *m.soil;
+    const bool water = u.water;
+    line(out, "%u %03d %u %03d %d %.1f %.3f %d", m.grid->id, m.division, m.rec, m.rec_division,
+         m.direction, u.curve_number, 1000 * std::trunc(m.bare_cn) + m.land_slope_pct, m.shape);
+    line(out, "%ld %.3f %.3f %.3f %.3f %.3f %d", m.slope_length_ft, u.overland_mannings, m.k_factor,
+         u.c_factor, u.p_factor, u.surface_condition, u.cod_factor);
     const int fertilizer = !water && (u.n_fertilizer > 0 || u.p_fertilizer > 0);
-    line(out, "%d %d 0 0 0 0 %d", water ? 5 : s.texture, fertilizer, channel_indicator);
+    line(out, "%d %d 0 0 0 0 %d", water ? 5 : s.texture, fertilizer, m.channel_indicator);
     if (!water) {
       line(out, "SOIL %.6g %.6g %.6g %.6g", s.soil_n, s.soil_p, s.pore_water_n, s.pore_water_p);
       line(out, "%.6g %.6g %.6g %.6g %d", s.n_runoff_extraction, s.p_runoff_extraction,
@@ -202,10 +259,10 @@ struct Writer {
     if (fertilizer)
       line(out, "FERT %.3f %.3f %d %d", u.n_fertilizer, u.p_fertilizer, u.n_availability,
            u.p_availability);
-    line(out, "CHANNEL %.3f 0.0 0.0 %.3f 0.0 0.0", ch.width_ft, ch.depth_ft);
-    line(out, "%.2f 0.0 0.0 %.4f %.3f", reach_ft, 100 * g.reach_slope, ct.side_slope_percent);
-    line(out, "%.4f 0 0.0 0.0 0.0", ch.mannings);
-    if (channel_indicator > 0) line(out, "0 0 0 0 0");
+    line(out, "CHANNEL %.3f 0.0 0.0 %.3f 0.0 0.0", m.channel->width_ft, m.channel->depth_ft);
+    line(out, "%.2f 0.0 0.0 %.4f %.3f", m.reach_ft, m.channel_slope_pct, m.side_slope_pct);
+    line(out, "%.4f 0 0.0 0.0 0.0", m.channel->mannings);
+    if (m.channel_indicator > 0) line(out, "0 0 0 0 0");
   }
 
   double cell_acres(size_t k) const {
@@ -215,7 +272,8 @@ struct Writer {
   }
 };
 
-void write_file(const fs::path& path, const Options& o, const Writer& w, size_t model_cells) {
+void write_file(const fs::path& path, const Options& o, const Writer& w,
+                const std::vector<ModelCell>& cells) {
   terrain::OutputFile out(path);
   const TerrainDir& t = w.t;
   line(out, "Watershed prepared by wsprep from the terrain project %s",
@@ -227,17 +285,146 @@ void write_file(const fs::path& path, const Options& o, const Writer& w, size_t 
   const std::string soil =
       o.soil_raster.empty() ? "soil " + o.soil : "soils of " + o.soil_raster.string();
   line(out, "%s", header_text(land + ", " + soil).c_str());
-  line(out, "%.6f 0 %zu 0 0 1 %.1f", w.base_acres, model_cells, kPeakRateFactor);
+  line(out, "%.6f 0 %zu 0 0 1 %.1f", w.base_acres, cells.size(), kPeakRateFactor);
   line(out, "%s %.3f 0.0 %.3f %.3f", o.storm.type.c_str(), o.storm.ei, o.storm.rain_in,
        o.storm.rain_n_ppm);
-  for (size_t k = 0; k < t.cells.size(); ++k)
-    for (size_t p = 0; p < w.pieces[k].size(); ++p) w.cell(out, k, p);
+  for (const ModelCell& m : cells) w.cell(out, m);
   out.close();
+}
+
+// A CSV field: quoted when it holds a comma, a quote or a line break.
+std::string csv_text(const std::string& s) {
+  if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+  std::string q = "\"";
+  for (char c : s) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return q + "\"";
+}
+
+// One row per model cell, in the order of the watershed file, with the values
+// as it holds them.
+void write_report(const fs::path& path, const std::vector<ModelCell>& cells) {
+  terrain::OutputFile out(path);
+  out.write(
+      "cell,division,area_ac,landuse,soil,curve_number,land_slope_pct,slope_length_ft,"
+      "slope_shape,k_factor,c_factor,p_factor,channel_order,channel_width_ft,channel_depth_ft,"
+      "channel_length_ft,channel_slope_pct,channel_side_slope_pct\n");
+  for (const ModelCell& m : cells) {
+    out.printf("%u,%d,%.6f,", m.grid->id, m.division, m.area_ac);
+    out.write(csv_text(m.landuse->name) + "," + csv_text(m.soil->name) + ",");
+    out.printf("%.1f,%.3f,%ld,%d,%.3f,%.3f,%.3f,", m.landuse->curve_number, m.land_slope_pct,
+               m.slope_length_ft, m.shape, m.k_factor, m.landuse->c_factor, m.landuse->p_factor);
+    out.printf("%d,%.3f,%.3f,%.2f,%.4f,%.3f\n", m.order, m.channel->width_ft, m.channel->depth_ft,
+               m.reach_ft, m.channel_slope_pct, m.side_slope_pct);
+  }
+  out.close();
+}
+
+Spread spread(std::vector<double> v) {
+  if (v.empty()) return {};
+  std::sort(v.begin(), v.end());
+  const size_t h = v.size() / 2;
+  return {v.front(), v.size() % 2 ? v[h] : (v[h - 1] + v[h]) / 2, v.back()};
+}
+
+// Where the model's methods meet values beyond the ranges they were made
+// for. Each check counts the model cells and names the extreme once.
+std::vector<std::string> range_warnings(const Summary& s, double cell_side_ft,
+                                        const std::vector<ModelCell>& cells,
+                                        const std::vector<CellTerrain>& terrain,
+                                        const TerrainDir& t, const LandTables& tables) {
+  std::vector<std::string> w;
+  char buf[512];
+  if (s.base_cell_acres > kMaxBaseCellAcres) {
+    std::snprintf(buf, sizeof buf,
+                  "the base cell is %.2f acres, above %.0f acres: the model's erosion takes the "
+                  "cell side, %.0f ft, as the slope length, beyond the %.0f ft of RUSLE practice",
+                  s.base_cell_acres, kMaxBaseCellAcres, cell_side_ft, kMaxSlopeLengthFt);
+    w.push_back(buf);
+  }
+  struct Check {
+    const char* what;     // what the cells have
+    const char* extreme;  // the word naming the extreme: "largest", "smallest", ...
+    bool above;           // the extreme is the largest value, else the smallest
+    int decimals;
+    const char* unit;
+    const char* then;  // what is done about it, if anything
+    std::function<bool(const ModelCell&)> outside;
+    std::function<double(const ModelCell&)> value;
+  };
+  auto path_ft = [&](const ModelCell& m) {
+    return terrain[static_cast<size_t>(m.grid - t.cells.data())].path_length_ft;
+  };
+  auto land = [](const ModelCell& m) { return m.land_slope_pct; };
+  auto channel = [](const ModelCell& m) { return m.channel_slope_pct; };
+  const int last_order = tables.channels.back().order;
+  const std::string last_row = ", and take the section of that row (order " +
+                               std::to_string(last_order) + " of " + tables.channel_name + ")";
+  const Check checks[] = {
+      {"a land slope above 50 %", "largest", true, 1, " %", "",
+       [](const ModelCell& m) { return m.land_slope_pct > kSteepSlopePercent; }, land},
+      {"a channel slope above 50 %", "largest", true, 1, " %", "",
+       [](const ModelCell& m) { return m.channel_slope_pct > kSteepSlopePercent; }, channel},
+      {"a land slope below the 0.2 % of the LS table of Agriculture Handbook 537", "smallest",
+       false, 3, " %", "",
+       [](const ModelCell& m) { return m.land_slope_pct < kLsTableMinSlopePercent; }, land},
+      {"a land slope above the 60 % of the LS table of Agriculture Handbook 537", "largest", true,
+       1, " %", "", [](const ModelCell& m) { return m.land_slope_pct > kLsTableMaxSlopePercent; },
+       land},
+      {"overland paths longer than 1000 ft", "longest", true, 0, " ft",
+       ", cut to 1000 ft as in RUSLE practice",
+       [&](const ModelCell& m) { return path_ft(m) > kMaxSlopeLengthFt; }, path_ft},
+      {"channels of a Strahler order beyond the channel table's last row", "highest", true, 0, "",
+       last_row.c_str(), [&](const ModelCell& m) { return m.order > last_order; },
+       [](const ModelCell& m) { return double(m.order); }},
+  };
+  for (const Check& c : checks) {
+    size_t count = 0;
+    double extreme = 0;
+    for (const ModelCell& m : cells)
+      if (c.outside(m)) {
+        const double v = c.value(m);
+        extreme = !count++ ? v : c.above ? std::max(extreme, v) : std::min(extreme, v);
+      }
+    if (!count) continue;
+    std::snprintf(buf, sizeof buf, "%zu model cells have %s (%s %.*f%s)%s", count, c.what,
+                  c.extreme, c.decimals, extreme, c.unit, c.then);
+    w.push_back(buf);
+  }
+  return w;
+}
+
+// A file this run writes may replace an older output, but never a file of the
+// terrain project, something that is not a regular file, or the run's other
+// output.
+void check_output(const fs::path& path, const char* option, const fs::path& project) {
+  if (path.filename().empty()) throw PrepError(path.string() + ": not a file name");
+  std::error_code ec;
+  const fs::file_status st = fs::status(path, ec);
+  if (!fs::exists(st)) return;
+  if (!fs::is_regular_file(st))
+    throw PrepError(std::string(option) + " " + path.string() +
+                    ": exists and is not a regular file");
+  const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  if (fs::equivalent(dir, project, ec))
+    throw PrepError(std::string(option) + " " + path.string() +
+                    ": is a file of the terrain project " + project.string());
+}
+
+fs::path partial_name(const fs::path& out) {
+  return out.parent_path() /
+         ("." + out.filename().string() + ".partial-" + std::to_string(::getpid()));
 }
 
 }  // namespace
 
 Summary prepare(const Options& o) {
+  check_output(o.out, "--out", o.project);
+  if (!o.report.empty()) {
+    check_output(o.report, "--report", o.project);
+    std::error_code ec;
+    if (fs::weakly_canonical(o.report, ec) == fs::weakly_canonical(o.out, ec))
+      throw PrepError("--report " + o.report.string() + ": is the watershed file of --out");
+  }
   const LandTables tables = load_tables(o.tables, o.landuse_codes);
   const TerrainDir t = read_terrain_dir(o.project);
   const std::vector<CellLand> land = assign_land(t, tables, o);
@@ -273,20 +460,46 @@ Summary prepare(const Options& o) {
                     std::to_string(std::numeric_limits<int32_t>::max() / 1000 - 1) +
                     " do not fit the engine's cell keys");
 
-  // Written beside the output and renamed over it only when complete.
-  fs::path out = o.out;
-  if (out.filename().empty()) throw PrepError(o.out.string() + ": not a file name");
-  const fs::path tmp = out.parent_path() /
-                       ("." + out.filename().string() + ".partial-" + std::to_string(::getpid()));
   const Writer w{t, tables, terrain, land, pieces, s.base_cell_acres};
+  std::vector<ModelCell> cells;
+  cells.reserve(s.model_cells);
+  for (size_t k = 0; k < t.cells.size(); ++k)
+    for (size_t p = 0; p < pieces[k].size(); ++p) cells.push_back(w.values(k, p));
+  auto over_cells = [&](auto value) {
+    std::vector<double> v;
+    v.reserve(cells.size());
+    for (const ModelCell& m : cells) v.push_back(value(m));
+    return spread(std::move(v));
+  };
+  s.land_slope_pct = over_cells([](const ModelCell& m) { return m.land_slope_pct; });
+  s.slope_length_ft = over_cells([](const ModelCell& m) { return double(m.slope_length_ft); });
+  s.curve_number = over_cells([](const ModelCell& m) { return m.landuse->curve_number; });
+  s.channel_slope_pct = over_cells([](const ModelCell& m) { return m.channel_slope_pct; });
+  const double side_ft = std::sqrt(s.base_cell_acres * kSquareFeetPerAcre);
+  s.warnings = range_warnings(s, side_ft, cells, terrain, t, tables);
+
+  // Written beside the outputs and renamed over them only when complete.
+  const fs::path tmp = partial_name(o.out);
+  const fs::path tmp_report = o.report.empty() ? fs::path() : partial_name(o.report);
+  fs::path writing = o.out;
   try {
-    write_file(tmp, o, w, s.model_cells);
-    fs::rename(tmp, out);
+    write_file(tmp, o, w, cells);
+    if (!o.report.empty()) {
+      writing = o.report;
+      write_report(tmp_report, cells);
+    }
+    writing = o.out;
+    fs::rename(tmp, o.out);
+    if (!o.report.empty()) {
+      writing = o.report;
+      fs::rename(tmp_report, o.report);
+    }
   } catch (const std::exception& e) {
     std::error_code ignored;
     fs::remove(tmp, ignored);
+    if (!tmp_report.empty()) fs::remove(tmp_report, ignored);
     if (dynamic_cast<const fs::filesystem_error*>(&e))
-      throw PrepError(out.string() + ": cannot be written: " + e.what());
+      throw PrepError(writing.string() + ": cannot be written: " + e.what());
     throw PrepError(e.what());
   }
   return s;
@@ -304,7 +517,19 @@ std::string describe(const Summary& s, const fs::path& out) {
                 s.kalvor_cells, s.pixels_per_cell, s.pixels_per_cell, s.model_cells,
                 s.base_cell_acres, s.cell_acres, s.watershed_acres, diff,
                 s.watershed_acres > 0 ? 100 * diff / s.watershed_acres : 0.0, out.c_str());
-  return buf;
+  std::string text = buf;
+  // Over the model cells, as the report lists them.
+  auto range = [&](const char* what, const Spread& v, int decimals, const char* unit) {
+    std::snprintf(buf, sizeof buf, "wsprep: %s from %.*f%s to %.*f%s, median %.*f%s\n", what,
+                  decimals, v.min, unit, decimals, v.max, unit, decimals, v.median, unit);
+    text += buf;
+  };
+  range("land slope", s.land_slope_pct, 3, " %");
+  range("slope length", s.slope_length_ft, 0, " ft");
+  range("curve number", s.curve_number, 1, "");
+  range("channel slope", s.channel_slope_pct, 4, " %");
+  for (const std::string& w : s.warnings) text += "wsprep: warning: " + w + "\n";
+  return text;
 }
 
 }  // namespace wsprep

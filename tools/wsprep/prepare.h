@@ -33,12 +33,19 @@ struct Options {
   bool drained = false;  // dual hydrologic soil groups (A/D, B/D, C/D) take their first letter
   std::vector<std::filesystem::path> tables;  // each replaces the default of its kind
   Storm storm;
+  // When set, a CSV file of the values handed to the model, one row per model cell.
+  std::filesystem::path report;
 };
 
 // The land use and soil of every Kalvor cell (in the order of t.cells).
 struct CellLand {
   const LandUseRow* landuse = nullptr;
   const SoilRow* soil = nullptr;
+};
+
+// Smallest, median and largest of a value over the model cells.
+struct Spread {
+  double min = 0, median = 0, max = 0;
 };
 
 struct Summary {
@@ -48,20 +55,26 @@ struct Summary {
   double base_cell_acres = 0;
   double watershed_acres = 0;  // watershed rasters x raster area
   double cell_acres = 0;       // sum of the model cells' areas
+  Spread land_slope_pct, slope_length_ft, curve_number, channel_slope_pct;
+  // Values the model takes outside the ranges its methods were made for, one
+  // line each: what, how many model cells, the extreme.
+  std::vector<std::string> warnings;
 };
 
 inline constexpr double kSquareMetresPerAcre = 4046.8564224;
+inline constexpr double kSquareFeetPerAcre = 43560;
 // The model cells' total area must stay this close to the watershed's.
 inline constexpr double kAreaTolerance = 0.02;
 
 // Land use and soil of each cell, from the options' names or rasters.
 std::vector<CellLand> assign_land(const TerrainDir& t, const LandTables& tables, const Options& o);
 
-// Everything: reads, checks, computes and writes o.out through a temporary
-// file renamed into place. Throws PrepError; on failure o.out is untouched.
+// Everything: reads, checks, computes and writes o.out (and o.report) through
+// temporary files renamed into place. Throws PrepError; on failure neither is
+// touched.
 Summary prepare(const Options& o);
 
-// The summary lines printed after a run.
+// The summary lines printed after a run, the warnings among them.
 std::string describe(const Summary& s, const std::filesystem::path& out);
 
 }  // namespace wsprep

@@ -6,10 +6,10 @@
 #include <limits>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "flow_codes.h"
 #include "prep_error.h"
+#include "relief_scale.h"
 #include "text_fields.h"
 
 namespace wsprep {
@@ -96,9 +96,11 @@ void read_binary_raster(const TerrainDir& t, const char* name, int width, Put pu
     buf.resize(n * rows * width);
     if (!in.read(reinterpret_cast<char*>(buf.data()), static_cast<std::streamsize>(buf.size())))
       throw PrepError(path.string() + ": cannot be read");
-    const unsigned char* p = buf.data();
-    for (uint64_t c = c0; c < c0 + n; ++c)
-      for (uint64_t r = 0; r < rows; ++r, p += width) {
+    // Row by row through the block, so that the grid is written in order
+    // while the block's columns are read in step.
+    for (uint64_t r = 0; r < rows; ++r)
+      for (uint64_t c = c0; c < c0 + n; ++c) {
+        const unsigned char* p = buf.data() + ((c - c0) * rows + r) * width;
         uint32_t v = p[0];
         if (width == 4) v |= uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
         put(r * cols + c, v);
@@ -144,21 +146,27 @@ std::vector<GridCell> read_cell_table(const TerrainDir& t) {
   return cells;
 }
 
+// Cell IDs are at most kMaxCellId, so a table by ID is small (at most 8.6 MB)
+// and answers the lookup of every raster of cell.out at once.
 class CellIndex {
  public:
   explicit CellIndex(const std::vector<GridCell>& cells) {
-    for (size_t i = 0; i < cells.size(); ++i) pos_[cells[i].id] = i;
+    uint32_t top = 0;
+    for (const GridCell& c : cells) top = std::max(top, c.id);
+    pos_.assign(static_cast<size_t>(top) + 1, kAbsent);
+    for (size_t i = 0; i < cells.size(); ++i) pos_[cells[i].id] = static_cast<uint32_t>(i);
   }
   // Position in the cell list, or npos.
   size_t find(double id) const {
-    if (id < 1 || id != std::trunc(id) || id > kMaxCellId) return npos;
-    auto it = pos_.find(static_cast<uint32_t>(id));
-    return it == pos_.end() ? npos : it->second;
+    if (!(id >= 1) || id >= static_cast<double>(pos_.size()) || id != std::trunc(id)) return npos;
+    const uint32_t p = pos_[static_cast<size_t>(id)];
+    return p == kAbsent ? npos : p;
   }
   static constexpr size_t npos = static_cast<size_t>(-1);
 
  private:
-  std::unordered_map<uint32_t, size_t> pos_;
+  static constexpr uint32_t kAbsent = std::numeric_limits<uint32_t>::max();
+  std::vector<uint32_t> pos_;
 };
 
 void read_reach_table(TerrainDir& t, const CellIndex& index) {
@@ -288,10 +296,10 @@ void read_rasters(TerrainDir& t) {
                       " holds the flow code " + std::to_string(v) + "; codes run from 1 to 9");
     t.flow[i] = static_cast<uint8_t>(v > 9 ? 0 : v);
   });
-  constexpr double kReliefUnitsPerMetre = 100000.0;
+  // A signed number of 1/100000 m: land below sea level is negative.
   t.elev = terrain::Grid<float>(t.nrows, t.ncols, 0);
   read_binary_raster(t, "relief.out", 4, [&](size_t i, uint32_t v) {
-    t.elev[i] = static_cast<float>(v / kReliefUnitsPerMetre);
+    t.elev[i] = static_cast<float>(static_cast<int32_t>(v) / terrain::kReliefUnitsPerMetre);
   });
   t.strahler = terrain::Grid<uint8_t>(t.nrows, t.ncols, 0);
   read_binary_raster(t, "netw.out", 1,
@@ -303,7 +311,41 @@ void read_rasters(TerrainDir& t) {
 // agree with it, else the smallest side that puts every raster of cell.out
 // into the grid row and column flowgraf.rpt gives its cell.
 void settle_pixels_per_cell(TerrainDir& t, int pixels_item) {
+  // The bounds below are monotone in the raster's offset, so each cell's
+  // extreme rows and columns settle them; the rasters are gone through one
+  // by one only to name the first that does not fit.
+  struct Box {
+    long long lo[2] = {std::numeric_limits<int>::max(), std::numeric_limits<int>::max()};
+    long long hi[2] = {-1, -1};
+  };
+  std::vector<Box> box(t.cells.size());
+  for (int r = 0; r < t.nrows; ++r)
+    for (int c = 0; c < t.ncols; ++c)
+      if (const uint32_t k = t.cell_of.at(r, c)) {
+        Box& b = box[k - 1];
+        b.lo[0] = std::min<long long>(b.lo[0], r), b.hi[0] = std::max<long long>(b.hi[0], r);
+        b.lo[1] = std::min<long long>(b.lo[1], c), b.hi[1] = std::max<long long>(b.hi[1], c);
+      }
   long long lo = 1, hi = std::numeric_limits<int>::max();
+  for (size_t k = 0; k < box.size() && lo <= hi; ++k) {
+    const GridCell& cell = t.cells[k];
+    const long long start[2] = {t.grid_start_row, t.grid_start_col};
+    const long long g[2] = {cell.grid_row - 1, cell.grid_col - 1};
+    for (int a = 0; a < 2 && box[k].hi[a] >= 0; ++a) {
+      const long long first = box[k].lo[a] + 1 - start[a], last = box[k].hi[a] + 1 - start[a];
+      if (first < 0) {
+        lo = hi + 1;
+        break;
+      }
+      lo = std::max(lo, last / (g[a] + 1) + 1);
+      if (g[a] > 0) hi = std::min(hi, first / g[a]);
+    }
+  }
+  if (lo <= hi) {
+    t.pixels_per_cell = pixels_item >= lo && pixels_item <= hi ? pixels_item : static_cast<int>(lo);
+    return;
+  }
+  lo = 1, hi = std::numeric_limits<int>::max();
   int bad_row = -1, bad_col = -1;
   for (int r = 0; r < t.nrows; ++r)
     for (int c = 0; c < t.ncols; ++c) {

@@ -22,6 +22,8 @@ struct GridCell {
   int outlet_col = 0;
   uint32_t receiving = 0;  // cell ID the reach drains into; 0 = out of the watershed
   int reach_line = 0;      // line of Kalvor_Reach.dat
+  // The table's reach, as read and checked; the model is handed the reach
+  // measured on the rasters instead (cell_terrain.h).
   double reach_length_m = 0;
   double reach_slope = 0;  // m/m
 };

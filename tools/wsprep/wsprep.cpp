@@ -18,7 +18,7 @@ constexpr const char* kUsage =
     "              (--landuse NAME | --landuse-raster FILE)\n"
     "              (--soil NAME | --soil-raster FILE [--soil-codes hsg [--drained]])\n"
     "              [--landuse-codes nlcd] [--table FILE.csv]... [--rain IN]\n"
-    "              [--storm-type TYPE] [--ei EI] [--rain-n PPM]\n"
+    "              [--storm-type TYPE] [--ei EI] [--rain-n PPM] [--report FILE.csv]\n"
     "  PROJECT_DIR            terrain working directory with the square Kalvor grid\n"
     "  --out FILE             watershed input file to write (replaced whole)\n"
     "  --landuse NAME         one land use for the whole watershed\n"
@@ -42,7 +42,9 @@ constexpr const char* kUsage =
     "  --rain IN              storm rainfall in inches (default 3.0)\n"
     "  --storm-type TYPE      rainfall distribution I, IA, II or III (default II)\n"
     "  --ei EI                storm energy-intensity value of the USLE (default 50)\n"
-    "  --rain-n PPM           nitrogen concentration of the rain in ppm (default 0.8)\n";
+    "  --rain-n PPM           nitrogen concentration of the rain in ppm (default 0.8)\n"
+    "  --report FILE.csv      also write the values of every model cell as CSV (replaced\n"
+    "                         whole)\n";
 
 [[noreturn]] void usage_error(const std::string& what) {
   std::fprintf(stderr, "wsprep: %s\n%s", what.c_str(), kUsage);
@@ -120,6 +122,8 @@ int main(int argc, char** argv) {
       o.storm.ei = to_double(flag, value());
     } else if (flag == "--rain-n") {
       o.storm.rain_n_ppm = to_double(flag, value());
+    } else if (flag == "--report") {
+      o.report = value();
     } else if (!flag.empty() && flag[0] == '-') {
       usage_error("unknown option " + flag);
     } else if (o.project.empty()) {
