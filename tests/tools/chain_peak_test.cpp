@@ -100,10 +100,30 @@ TEST(ChainPeak, ATiltedVPeaksWithinAFactorOf1Point6OfTheGraphicalPeak) {
   std::string err;
   ASSERT_EQ(run(base,
                 "'" + kWsprep.string() +
-                    "' v --out v.dat --landuse row-crops --soil B --rain 4 --storm-type II",
+                    "' v --out v.dat --landuse row-crops --soil B --rain 4 --storm-type II "
+                    "--report cells.csv",
                 &err),
             0)
       << err;
+  // What the model is given: the channel's slope in the channel cells, the
+  // planes' in every cell's land slope (the channel's own rasters pull a
+  // channel cell's mean to 4.7 %). Along the bottom edge the planes' flow
+  // lines gather and run along the edge, so its cells are left out.
+  const wd::CsvTable report = wd::csv_table(base / "cells.csv");
+  ASSERT_FALSE(report.rows.empty());
+  const int bottom_row = p.kalvor.cells.back().grid_row;
+  int channel_cells = 0;
+  for (const wd::CsvRow& r : report.rows) {
+    SCOPED_TRACE("cell " + r.at("cell") + " " + r.at("division"));
+    EXPECT_NEAR(std::stod(r.at("land_slope_pct")), 5.0, 0.5);
+    const int id = std::stoi(r.at("cell"));
+    if (p.kalvor.cells.at(static_cast<size_t>(id) - 1).grid_row == bottom_row) continue;
+    if (std::stoi(r.at("channel_order")) > 0 && std::stoi(r.at("division")) == 0) {
+      ++channel_cells;
+      EXPECT_NEAR(std::stod(r.at("channel_slope_pct")), 2.0, 0.2);
+    }
+  }
+  EXPECT_GE(channel_cells, 15);
   ASSERT_EQ(run(base, "'" + kStormcalc.string() + "' v.dat 1 0 0", &err), 0) << err;
   const Outlet o = read_outlet(base / "v.nps");
 

@@ -130,4 +130,33 @@ inline std::string field(const std::string& line, int first_col) {
   return s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
 
+// A CSV table: empty lines and lines starting with # skipped, one header row,
+// then rows of fields split at every comma, each row by column name. `ragged`
+// counts the rows whose field count is not the header's.
+using CsvRow = std::map<std::string, std::string>;
+struct CsvTable {
+  std::vector<std::string> header;
+  std::vector<CsvRow> rows;
+  size_t ragged = 0;
+};
+
+inline CsvTable csv_table(const std::filesystem::path& p) {
+  CsvTable t;
+  for (const std::string& line : lines(p)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> f;
+    std::istringstream in(line);
+    for (std::string x; std::getline(in, x, ',');) f.push_back(x);
+    if (t.header.empty()) {
+      t.header = f;
+      continue;
+    }
+    t.ragged += f.size() != t.header.size();
+    CsvRow r;
+    for (size_t k = 0; k < t.header.size() && k < f.size(); ++k) r[t.header[k]] = f[k];
+    t.rows.push_back(r);
+  }
+  return t;
+}
+
 }  // namespace wd

@@ -109,24 +109,9 @@ Watershed read_watershed(const fs::path& path) {
 }
 
 // A default table row by its key columns, the fields by column name.
-using TableRow = std::map<std::string, std::string>;
+using TableRow = wd::CsvRow;
 std::vector<TableRow> read_table(const std::string& name) {
-  std::vector<TableRow> rows;
-  std::vector<std::string> header;
-  for (const std::string& line : wd::lines(fs::path(RILL_SOURCE_DIR) / "examples/tables" / name)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::vector<std::string> f;
-    std::istringstream in(line);
-    for (std::string s; std::getline(in, s, ',');) f.push_back(s);
-    if (header.empty()) {
-      header = f;
-      continue;
-    }
-    TableRow r;
-    for (size_t k = 0; k < header.size() && k < f.size(); ++k) r[header[k]] = f[k];
-    rows.push_back(r);
-  }
-  return rows;
+  return wd::csv_table(fs::path(RILL_SOURCE_DIR) / "examples/tables" / name).rows;
 }
 
 const TableRow& find_row(const std::vector<TableRow>& rows, const std::string& col,
@@ -218,22 +203,9 @@ terrain::Dem straight_valley(int rows, int cols) {
 
 // The rows of a report, by column name.
 std::vector<TableRow> read_report(const fs::path& path) {
-  std::vector<TableRow> rows;
-  std::vector<std::string> header;
-  for (const std::string& line : wd::lines(path)) {
-    std::vector<std::string> f;
-    std::istringstream in(line);
-    for (std::string x; std::getline(in, x, ',');) f.push_back(x);
-    if (header.empty()) {
-      header = f;
-      continue;
-    }
-    EXPECT_EQ(f.size(), header.size()) << line;
-    TableRow r;
-    for (size_t k = 0; k < header.size() && k < f.size(); ++k) r[header[k]] = f[k];
-    rows.push_back(r);
-  }
-  return rows;
+  const wd::CsvTable t = wd::csv_table(path);
+  EXPECT_EQ(t.ragged, 0u) << path << ": rows whose fields do not match the header";
+  return t.rows;
 }
 
 class Wsprep : public testing::Test {
