@@ -14,6 +14,7 @@
 
 #include "drainage.h"
 #include "project.h"
+#include "tilted_v.h"
 #include "tr55.h"
 #include "working_dir_reader.h"
 
@@ -30,21 +31,6 @@ int run(const fs::path& dir, const std::string& cmd, std::string* err = nullptr)
   const int rc = std::system(line.c_str());
   if (err) *err = wd::slurp(dir / "err.txt") + wd::slurp(dir / "out.txt");
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
-
-// Two planes falling 5 % down their steepest line towards a channel down the
-// middle column, which falls 2 % to the south.
-terrain::Dem tilted_v(int rows, int cols, double raster_m) {
-  constexpr double kChannel = 0.02, kAcross = 0.0458258;  // hypot = 0.05
-  terrain::Dem dem;
-  dem.name = "tilted-v";
-  dem.cellsize = raster_m;
-  dem.z = terrain::Grid<float>(rows, cols);
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < cols; ++c)
-      dem.z.at(r, c) = static_cast<float>(
-          100 + raster_m * (kChannel * (rows - r) + kAcross * std::abs(c - cols / 2)));
-  return dem;
 }
 
 // Longest D8 flow path to the outlet, m.
@@ -93,7 +79,7 @@ TEST(ChainPeak, ATiltedVPeaksWithinAFactorOf1Point6OfTheGraphicalPeak) {
   terrain::Settings s;
   s.threshold_ha = 2;
   s.pixels_per_cell = 10;
-  const terrain::Project p = terrain::build_project(tilted_v(200, 101, 10), s);
+  const terrain::Project p = terrain::build_project(fixture::tilted_v(200, 101, 10), s);
   terrain::write_project(p, base / "v", false);
 
   constexpr double kRain = 4.0, kCurveNumber = 78;  // row crops, straight row, good, group B

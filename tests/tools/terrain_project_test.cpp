@@ -14,6 +14,7 @@
 #include "project.h"
 #include "synthetic_valley.h"
 #include "terrain_error.h"
+#include "tilted_v.h"
 #include "working_dir_reader.h"
 
 namespace fs = std::filesystem;
@@ -499,27 +500,11 @@ TEST(TerrainProject, SettingsOutsideTheirRangeAreRefused) {
   }
 }
 
-// A tilted V: two planes falling 5 % towards a channel down the middle column
-// that falls 2 % to the south. The planes fall 0.0458 across and 0.02 along the
-// channel (5 % down their steepest line); their D8 flow runs diagonally.
-terrain::Dem tilted_v(int rows, int cols, double raster_m) {
-  constexpr double kChannel = 0.02, kAcross = 0.0458258;  // hypot(kAcross, kChannel) = 0.05
-  terrain::Dem dem;
-  dem.name = "tilted-v";
-  dem.cellsize = raster_m;
-  dem.z = terrain::Grid<float>(rows, cols);
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < cols; ++c)
-      dem.z.at(r, c) = static_cast<float>(
-          100 + raster_m * (kChannel * (rows - r) + kAcross * std::abs(c - cols / 2)));
-  return dem;
-}
-
 TEST(TerrainProject, ReachesOfATiltedVCarryTheSlopesOfItsPlanesAndChannel) {
   terrain::Settings s;
   s.threshold_ha = 200 * 0.01;  // 200 rasters of 10 m: only the middle column
   s.pixels_per_cell = 10;
-  const terrain::Project p = terrain::build_project(tilted_v(120, 61, 10), s);
+  const terrain::Project p = terrain::build_project(fixture::tilted_v(120, 61, 10), s);
   const auto& k = p.kalvor;
   ASSERT_EQ(k.cells.size(), k.reaches.size());
   int channel_cells = 0;
@@ -544,7 +529,7 @@ TEST(TerrainProject, ReachesOfATiltedVCarryTheSlopesOfItsPlanesAndChannel) {
     EXPECT_NEAR(cell.slope_sum / cell.rasters, 0.05, 0.005) << "the land slope is the plane's";
   }
   EXPECT_EQ(channel_cells, 10) << "one per grid row from the channel head to above the bottom edge";
-  const fs::path out = generate("tilted_v", tilted_v(120, 61, 10), s);
+  const fs::path out = generate("tilted_v", fixture::tilted_v(120, 61, 10), s);
   check_all(out, s.mode);
   fs::remove_all(out);
 }
