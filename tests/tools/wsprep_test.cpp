@@ -201,6 +201,14 @@ terrain::Dem straight_valley(int rows, int cols) {
   return d;
 }
 
+// A named row of a table of refused inputs: what it changes in the options
+// and the exact message it stops with.
+struct RefusalCase {
+  const char* what;
+  std::function<void(wsprep::Options&)> setup;
+  std::string message;
+};
+
 // The rows of a report, by column name.
 std::vector<TableRow> read_report(const fs::path& path) {
   const wd::CsvTable t = wd::csv_table(path);
@@ -445,12 +453,7 @@ TEST_F(Wsprep, BadProjectsLandDataAndTablesAreRefusedByName) {
   const std::string small_grid =
       "ncols 3\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 30\n1 1 1 1 1 1 1 1 1\n";
 
-  struct Case {
-    const char* what;
-    std::function<void(wsprep::Options&)> setup;
-    std::string message;
-  };
-  const Case cases[] = {
+  const RefusalCase cases[] = {
       {"cell without a flowgraf record",
        [&](wsprep::Options& o) { o.project = edit("flowgraf.rpt", flowgraf_2 + "\n", ""); },
        "flowgraf.rpt: no record for Kalvor cell 2 (Kalvor_Cell.dat line 9)"},
@@ -530,7 +533,7 @@ TEST_F(Wsprep, BadProjectsLandDataAndTablesAreRefusedByName) {
        },
        "s.csv line 2, column bare_curve_number: curve number 0 is outside 1..100"},
   };
-  for (const Case& c : cases) {
+  for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.what);
     wsprep::Options o = options(project);
     c.setup(o);
@@ -870,12 +873,7 @@ TEST_F(WsprepLand, BadLandRastersAreRefusedWithTheRastersTheyAffect) {
   const fs::path albers = land("albers.tif", kAlbers, 10, [](int, int) { return 82; });
   const std::string ascii =
       "ncols 3\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 30\n1 1 1 1 1 1 1 1 1\n";
-  struct Case {
-    const char* what;
-    std::function<void(wsprep::Options&)> setup;
-    std::string message;
-  };
-  const Case cases[] = {
+  const RefusalCase cases[] = {
       {"codes outside the NLCD legend, and a class nlcd.csv does not map",
        [&](wsprep::Options& o) {
          nlcd(o, land("codes.tif", kAlbers, 10, [](int, int c) -> std::optional<double> {
@@ -964,7 +962,7 @@ TEST_F(WsprepLand, BadLandRastersAreRefusedWithTheRastersTheyAffect) {
        path("s.csv") + ": no soil named 'B' to stand for the hydrologic soil group B of " +
            path("b.tif")},
   };
-  for (const Case& c : cases) {
+  for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.what);
     wsprep::Options o = land_options();
     c.setup(o);
