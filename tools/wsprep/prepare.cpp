@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "cell_areas.h"
+#include "cell_map.h"
 #include "cell_terrain.h"
 #include "dem.h"
 #include "output_file.h"
@@ -276,8 +277,10 @@ Summary prepare(const Options& o) {
                        ("." + out.filename().string() + ".partial-" + std::to_string(::getpid()));
   const Writer w{t, tables, terrain, land, pieces, s.base_cell_acres};
   try {
+    CellMapFile map(t, pieces, s.model_cells, cell_map_path(out));
     write_file(tmp, o, w, s.model_cells);
     fs::rename(tmp, out);
+    map.commit();
   } catch (const std::exception& e) {
     std::error_code ignored;
     fs::remove(tmp, ignored);
