@@ -19,16 +19,18 @@ namespace wsprep {
 namespace fs = std::filesystem;
 
 std::vector<int> piece_raster_counts(int n, const std::vector<int>& codes) {
+  // Shares in sixty-fourths of the base cell, so that ties stay exact.
   const size_t m = codes.size();
-  double total = 0;
-  for (int c : codes) total += division_share(c);
+  std::vector<long long> w(m);
+  long long total = 0;
+  for (size_t p = 0; p < m; ++p)
+    total += w[p] = std::llround(division_share(codes[p]) * kSixtyFourths);
   std::vector<int> count(m);
-  std::vector<double> rest(m);
+  std::vector<long long> rest(m);
   int given = 0;
   for (size_t p = 0; p < m; ++p) {
-    const double quota = n * division_share(codes[p]) / total;
-    count[p] = static_cast<int>(std::floor(quota));
-    rest[p] = quota - count[p];
+    count[p] = static_cast<int>(n * w[p] / total);
+    rest[p] = n * w[p] % total;
     given += count[p];
   }
   std::vector<size_t> order(m);
