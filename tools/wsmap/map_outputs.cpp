@@ -1,5 +1,6 @@
 #include "map_outputs.h"
 
+#include <cpl_conv.h>
 #include <gdal_alg.h>
 #include <ogr_api.h>
 
@@ -162,8 +163,12 @@ void write_cells_gpkg(const fs::path& path, const Results& r, const CellMap& map
     OGR_F_Destroy(f);
   }
 
+  // The file is new and renamed into place once complete: SQLite need not
+  // wait for the disk after each step.
+  CPLSetThreadLocalConfigOption("OGR_SQLITE_SYNCHRONOUS", "OFF");
   gdal::Dataset ds(
       GDALCreate(GDALGetDriverByName("GPKG"), path.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+  CPLSetThreadLocalConfigOption("OGR_SQLITE_SYNCHRONOUS", nullptr);
   if (!ds) failed("creating the file");
   OGRLayerH layer = GDALDatasetCreateLayer(ds.get(), "cells", srs.get(), wkbMultiPolygon, nullptr);
   if (!layer) failed("creating the layer");

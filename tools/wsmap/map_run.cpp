@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
+#include <future>
 
 #include "cell_map_file.h"
 #include "hydrograph.h"
@@ -71,17 +73,37 @@ Summary map_results(const Options& o) {
   OutputSet out(o.out, {o.project, o.results, cells, listing});
   const fs::path csv = out.add("cells.csv"), outlet = out.add("outlet.csv"),
                  tif = out.add("results.tif"), gpkg = out.add("cells.gpkg");
-  write_cells_csv(csv, results);
-  write_outlet_csv(outlet, results);
-  write_results_tif(tif, results, map, rows);
-  write_cells_gpkg(gpkg, results, map, rows);
   std::vector<std::string> names = {"cells.csv", "outlet.csv", "results.tif", "cells.gpkg"};
+  fs::path hyd_csv, hyd_svg;
   if (!hydrographs.empty()) {
-    write_hydrograph_csv(out.add("hydrograph.csv"), hydrographs);
-    write_hydrograph_svg(out.add("hydrograph.svg"), hydrographs,
-                         "Hydrograph: " + results.watershed);
+    hyd_csv = out.add("hydrograph.csv");
+    hyd_svg = out.add("hydrograph.svg");
     names.insert(names.end(), {"hydrograph.csv", "hydrograph.svg"});
   }
+  // The three kinds of file share nothing but what they read: written side
+  // by side, the run takes about as long as the GeoPackage alone.
+  auto raster = std::async(std::launch::async, [&] { write_results_tif(tif, results, map, rows); });
+  auto polygons =
+      std::async(std::launch::async, [&] { write_cells_gpkg(gpkg, results, map, rows); });
+  std::exception_ptr failure;
+  try {
+    write_cells_csv(csv, results);
+    write_outlet_csv(outlet, results);
+    if (!hydrographs.empty()) {
+      write_hydrograph_csv(hyd_csv, hydrographs);
+      write_hydrograph_svg(hyd_svg, hydrographs, "Hydrograph: " + results.watershed);
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  for (auto* task : {&raster, &polygons}) {
+    try {
+      task->get();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
   out.commit();
   for (const std::string& n : names) s.written.push_back(o.out / n);
   return s;

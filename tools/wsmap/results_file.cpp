@@ -1,6 +1,7 @@
 #include "results_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -21,10 +22,15 @@ constexpr const char* kClasses[] = {"clay", "silt", "small_aggregate", "large_ag
                                     "sand", "total"};
 
 std::vector<std::string> words(const std::string& line) {
-  std::istringstream in(line);
   std::vector<std::string> w;
-  for (std::string s; in >> s;) w.push_back(s);
-  return w;
+  size_t i = 0;
+  while (true) {
+    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    if (i == line.size()) return w;
+    const size_t start = i;
+    while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    w.emplace_back(line, start, i - start);
+  }
 }
 
 class Lines {
