@@ -15,6 +15,7 @@
 
 #include "cell_areas.h"
 #include "cell_classes.h"
+#include "cell_map.h"
 #include "cell_terrain.h"
 #include "land_raster.h"
 #include "output_file.h"
@@ -483,6 +484,7 @@ Summary prepare(const Options& o) {
   const fs::path tmp_report = o.report.empty() ? fs::path() : partial_name(o.report);
   fs::path writing = o.out;
   try {
+    CellMapFile map(t, pieces, s.model_cells, cell_map_path(o.out));
     write_file(tmp, o, w, cells);
     if (!o.report.empty()) {
       writing = o.report;
@@ -490,6 +492,7 @@ Summary prepare(const Options& o) {
     }
     writing = o.out;
     fs::rename(tmp, o.out);
+    map.commit();
     if (!o.report.empty()) {
       writing = o.report;
       fs::rename(tmp_report, o.report);

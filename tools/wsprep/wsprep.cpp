@@ -7,6 +7,7 @@
 #include <exception>
 #include <string>
 
+#include "cell_map.h"
 #include "land_tables.h"
 #include "prep_error.h"
 #include "prepare.h"
@@ -20,7 +21,8 @@ constexpr const char* kUsage =
     "              [--landuse-codes nlcd] [--table FILE.csv]... [--rain IN]\n"
     "              [--storm-type TYPE] [--ei EI] [--rain-n PPM] [--report FILE.csv]\n"
     "  PROJECT_DIR            terrain working directory with the square Kalvor grid\n"
-    "  --out FILE             watershed input file to write (replaced whole)\n"
+    "  --out FILE             watershed input file to write (replaced whole), with the\n"
+    "                         map of its model cells beside it (FILE.cells.tif)\n"
     "  --landuse NAME         one land use for the whole watershed\n"
     "  --soil NAME            one soil (or hydrologic soil group A to D) for it\n"
     "  --landuse-raster FILE  raster of land-use codes (ESRI ASCII grid, GeoTIFF or any\n"
@@ -152,6 +154,7 @@ int main(int argc, char** argv) {
   try {
     const wsprep::Summary s = wsprep::prepare(o);
     std::fputs(wsprep::describe(s, o.out).c_str(), stdout);
+    std::printf("wsprep: wrote %s\n", wsprep::cell_map_path(o.out).c_str());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "wsprep: %s\n", e.what());
     return 1;

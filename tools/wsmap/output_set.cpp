@@ -1,0 +1,56 @@
+#include "output_set.h"
+
+#include <unistd.h>
+
+#include <system_error>
+
+#include "map_error.h"
+
+namespace wsmap {
+namespace fs = std::filesystem;
+
+OutputSet::OutputSet(const fs::path& dir, std::vector<fs::path> inputs)
+    : dir_(dir), inputs_(std::move(inputs)) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec || !fs::is_directory(dir, ec))
+    throw MapError(dir.string() + ": cannot be made the output folder" +
+                   (ec ? ": " + ec.message() : ": it exists and is not a folder"));
+  for (const fs::path& in : inputs_)
+    if (fs::is_directory(in, ec) && fs::equivalent(in, dir, ec))
+      throw MapError(dir.string() +
+                     ": is the terrain project; the maps go to a folder of their "
+                     "own");
+}
+
+OutputSet::~OutputSet() {
+  if (committed_) return;
+  std::error_code ignored;
+  for (const auto& [tmp, target] : files_) fs::remove(tmp, ignored);
+}
+
+fs::path OutputSet::add(const std::string& name) {
+  const fs::path target = dir_ / name;
+  std::error_code ec;
+  const fs::file_status st = fs::symlink_status(target, ec);
+  if (fs::exists(st) && !fs::is_regular_file(st))
+    throw MapError(target.string() + ": exists and is not a regular file; it is not replaced");
+  for (const fs::path& in : inputs_)
+    if (fs::exists(st) && fs::equivalent(in, target, ec))
+      throw MapError(target.string() + ": is an input of this run; it is not replaced");
+  const fs::path tmp = dir_ / (".partial-" + std::to_string(::getpid()) + "-" + name);
+  fs::remove(tmp, ec);
+  files_.emplace_back(tmp, target);
+  return tmp;
+}
+
+void OutputSet::commit() {
+  for (const auto& [tmp, target] : files_) {
+    std::error_code ec;
+    fs::rename(tmp, target, ec);
+    if (ec) throw MapError(target.string() + ": cannot be written: " + ec.message());
+  }
+  committed_ = true;
+}
+
+}  // namespace wsmap
