@@ -174,6 +174,38 @@ void Canvas::paintCells(int x_first, int y_top, int cell, const QRgb* colours, i
   touched(QRect(x_first, y_top, n * cell, cell));
 }
 
+void Canvas::blendCells(int x_first, int y_top, int cell, const QRgb* colours, int n,
+                        double opacity) {
+  if (!(opacity < 1)) {
+    paintCells(x_first, y_top, cell, colours, n);
+    return;
+  }
+  QImage& img = target();
+  const int w = img.width();
+  const int y0 = std::max(y_top, 0);
+  const int y1 = std::min(y_top + cell, img.height());
+  if (cell < 1 || y0 >= y1 || n <= 0 || !(opacity > 0)) return;
+  // Weights in 1/256: the blend stays in integers per channel.
+  const int a = static_cast<int>(std::lround(opacity * 256));
+  auto mix = [a](int over, int under) { return (over * a + under * (256 - a)) >> 8; };
+  for (int y = y0; y < y1; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+    for (int i = 0; i < n; ++i) {
+      const QRgb c = colours[i];
+      if (c == 0) continue;
+      const int xa = std::max(x_first + i * cell, 0);
+      const int xb = std::min(x_first + (i + 1) * cell, w);
+      if (xa >= w) break;
+      for (int x = xa; x < xb; ++x) {
+        const QRgb u = row[x];
+        row[x] = qRgba(mix(qRed(c), qRed(u)), mix(qGreen(c), qGreen(u)), mix(qBlue(c), qBlue(u)),
+                       qAlpha(u));
+      }
+    }
+  }
+  touched(QRect(x_first, y_top, n * cell, cell));
+}
+
 void Canvas::clear() {
   clearTransient();
   if (persistent_) resetStored();

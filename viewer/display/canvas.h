@@ -39,6 +39,7 @@ class Canvas {
   void setForeColor(const QColor& c) { fore_color_ = c; }
   QColor foreColor() const { return fore_color_; }
   void setFont(const QFont& f) { font_ = f; }
+  const QFont& font() const { return font_; }
 
   void setPersistent(bool on) { persistent_ = on; }
   bool persistent() const { return persistent_; }
@@ -63,6 +64,8 @@ class Canvas {
   // i * cell .. + cell - 1 across and y_top .. y_top + cell - 1 down, in colours[i]; a colour of
   // 0 (fully transparent) leaves the cell as it is. Written straight into the image rows.
   void paintCells(int x_first, int y_top, int cell, const QRgb* colours, int n);
+  // As paintCells, each colour laid over what the image shows with the given opacity (0..1).
+  void blendCells(int x_first, int y_top, int cell, const QRgb* colours, int n, double opacity);
 
   // Removes drawn graphics: the transient layer always, and with persistent drawing on the stored
   // image returns to the background picture.
