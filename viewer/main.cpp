@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
       "Viewer for a terrain drainage-network working directory.\n"
       "Batch plot: rillview DIR --plot FILE [--magnify M] [--option NAME] --save-bmp OUT.bmp\n"
       "Batch trace: rillview DIR --trace ROW COL [--save-subset NAME] [--save-bmp OUT.bmp]\n"
+      "Batch results: rillview DIR --plot-results FILE.tif --band NAME "
+      "[--scale linear|log|quantile] [--transparent] --save-bmp OUT.bmp\n"
       "runs the forms without a window, reports every message on standard error and exits 0, "
       "or 1 after a failure.");
   parser.addHelpOption();

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "display/result_plot.h"
 #include "forms/welcome.h"
 
 namespace rillview {
@@ -86,6 +87,57 @@ bool trace(BatchDriver& d, const QStringList& values) {
   return true;
 }
 
+bool setScale(BatchDriver& d, const QStringList& values) {
+  ColourScaleKind kind;
+  if (!parseColourScale(values.at(0).toStdString(), kind)) {
+    toStderr("--scale takes linear, log or quantile, not " + values.at(0));
+    return false;
+  }
+  MainForm& m = d.form();
+  OptionButton* option = kind == ColourScaleKind::log        ? m.optScaleLog
+                         : kind == ColourScaleKind::quantile ? m.optScaleQuantile
+                                                             : m.optScaleLinear;
+  option->setValue(true);
+  return true;
+}
+
+bool setTransparent(BatchDriver& d, const QStringList&) {
+  d.form().chkResultsOver->setValue(CheckBox::Checked);
+  return true;
+}
+
+bool setBand(BatchDriver& d, const QStringList& values) {
+  d.results_band = values.at(0);
+  return true;
+}
+
+QString bandList(const QComboBox& bands) {
+  QStringList names;
+  for (int i = 0; i < bands.count(); ++i) names << bands.itemData(i).toString();
+  return names.join(", ");
+}
+
+// Plot Results with the file answered to its dialog, then the band chosen in its frame and OK.
+bool plotResults(BatchDriver& d, const QStringList& values) {
+  MainForm& m = d.form();
+  d.prompter().queueFile(d.inWorkDir(values.at(0)));
+  m.cmdResults->click();
+  if (d.prompter().failed() || !m.fraResults->isVisible()) return false;
+  if (d.results_band.isEmpty()) {
+    toStderr("--plot-results needs --band NAME, one of: " + bandList(*m.cboBand));
+    return false;
+  }
+  const int index = m.cboBand->findData(d.results_band);
+  if (index < 0) {
+    toStderr(values.at(0) + " has no band named " + d.results_band +
+             "; its bands: " + bandList(*m.cboBand));
+    return false;
+  }
+  m.cboBand->setCurrentIndex(index);
+  m.cmdResultsOK->click();
+  return true;
+}
+
 bool saveBmp(BatchDriver& d, const QStringList& values) {
   MainForm& m = d.form();
   m.txtFilename->setText(QFileInfo(values.at(0)).absoluteFilePath());
@@ -116,6 +168,13 @@ bool BatchPrompter::choosePrinter(QPrinter&) {
   return false;
 }
 
+QString BatchPrompter::openFile(const QString&, const QString&, const QString&) {
+  if (files_.empty()) return {};
+  QString path = files_.front();
+  files_.pop_front();
+  return path;
+}
+
 const std::vector<BatchCommand>& batchCommands() {
   static const std::vector<BatchCommand> commands = {
       {"magnify", "M", "Magnification factor, answered to the Magnify input box.", setMagnify},
@@ -124,6 +183,17 @@ const std::vector<BatchCommand>& batchCommands() {
        "an option frame otherwise keeps its start selection.",
        selectOption},
       {"plot", "FILE", "Raster to plot, relative to DIR; plotted as the Plot button does.", plot},
+      {"scale", "S", "Colour scale of --plot-results: linear (the default), log or quantile.",
+       setScale},
+      {"transparent", "",
+       "With --plot-results: draws the band at 50 % over the picture (e.g. --plot relief.out).",
+       setTransparent},
+      {"band", "NAME", "Band of --plot-results to draw, by its name (e.g. sediment_out_t).",
+       setBand},
+      {"plot-results", "FILE.tif",
+       "Results GeoTIFF (as wsmap writes it; relative to DIR) to draw as Plot Results does, with "
+       "its legend.",
+       plotResults},
       {"save-subset", "NAME",
        "With --trace: answers the offer to save the traced area with NAME, writing NAME.dat and "
        "NAME.rpt into DIR; without it the offer is declined.",

@@ -4,6 +4,8 @@
 //
 //   rillview DIR --plot FILE [--magnify M] [--option NAME] --save-bmp OUT.bmp
 //   rillview DIR --trace ROW COL [--save-subset NAME] [--save-bmp OUT.bmp]
+//   rillview DIR [--plot relief.out --transparent] --plot-results FILE.tif --band NAME
+//                [--scale linear|log|quantile] --save-bmp OUT.bmp
 //
 // Every batch command is one entry of batchCommands(): its option, its values, and a step that
 // sets controls of the main form (so that their click handling runs) or clicks its buttons.
@@ -26,14 +28,17 @@ namespace rillview {
 class BatchPrompter : public Prompter {
  public:
   void queueInput(const QString& text) { inputs_.push_back(text); }
+  void queueFile(const QString& path) { files_.push_back(path); }
   Answer message(const QString& text, Icon icon, Buttons buttons = Buttons::Ok) override;
   QString input(const QString& prompt, const QString& title, const QString& default_text) override;
   bool choosePrinter(QPrinter& printer) override;
+  QString openFile(const QString& caption, const QString& dir, const QString& filter) override;
   // A warning (a failure message) was shown.
   bool failed() const { return failed_; }
 
  private:
   std::deque<QString> inputs_;
+  std::deque<QString> files_;
   bool failed_ = false;
 };
 
@@ -67,6 +72,8 @@ class BatchDriver {
   const QString& dir() const { return dir_; }
   // A file named on the command line: relative names are taken inside the working directory.
   QString inWorkDir(const QString& file) const;
+  // The band --band names, chosen in the Plot Results frame once --plot-results has opened it.
+  QString results_band;
 
  private:
   ViewerState& state_;

@@ -58,6 +58,7 @@ MainForm::MainForm(ViewerState& state, Prompter& prompter, QWidget* parent)
   buildControls();
   buildCanvas();
   buildOptionFrames();
+  buildResultsFrame();
   connectHandlers();
   layOutForScreen();
   // The design sizes hold until the start-up has read the project.
@@ -87,6 +88,7 @@ void MainForm::buildControls() {
   cmdExit = makeButton(w, "cmdExit", "E&xit");
 
   cmdPlot = makeButton(w, "cmdPlot", "&Plot");
+  cmdResults = makeButton(w, "cmdResults", QString::fromUtf8("Plot Res&ults\u2026"));
   txtMinVal = makeTextBox(w, "txtMinVal", "Minimum");
   txtMaxVal = makeTextBox(w, "txtMaxVal", "Maximum");
 
@@ -275,6 +277,9 @@ void MainForm::connectHandlers() {
   connect(cmdNetOK, &QPushButton::clicked, this, &MainForm::cmdNetOK_Click);
   connect(cmdBorderOK, &QPushButton::clicked, this, &MainForm::cmdBorderOK_Click);
   connect(cmdSubOK, &QPushButton::clicked, this, &MainForm::cmdSubOK_Click);
+  connect(cmdResults, &QPushButton::clicked, this, &MainForm::cmdResults_Click);
+  connect(cmdResultsOK, &QPushButton::clicked, this, &MainForm::cmdResultsOK_Click);
+  connect(cmdResultsCancel, &QPushButton::clicked, this, &MainForm::cmdResultsCancel_Click);
   connect(chkGrid, &CheckBox::clickEvent, this, &MainForm::chkGrid_Click);
   connect(optGrdBlack, &OptionButton::clickEvent, this, &MainForm::optGrdBlack_Click);
   connect(optGrdWhite, &OptionButton::clickEvent, this, &MainForm::optGrdWhite_Click);
@@ -363,8 +368,8 @@ void MainForm::layOutForScreen() {
   // Buttons down the left edge, then the pad that moves the chosen cell.
   const int kStripWidth = view_left - 8;
   int y = view_top;
-  for (QPushButton* b : {cmdPlot, cmdFile, cmdSaveBMP, cmdLoadBMP, cmdClearBMP, cmdPrint, cmdClip,
-                         cmdDemo, cmdTorva, cmdRecalc, cmdExit}) {
+  for (QPushButton* b : {cmdPlot, cmdResults, cmdFile, cmdSaveBMP, cmdLoadBMP, cmdClearBMP,
+                         cmdPrint, cmdClip, cmdDemo, cmdTorva, cmdRecalc, cmdExit}) {
     b->setGeometry(4, y, kStripWidth, 23);
     y += 25;
   }

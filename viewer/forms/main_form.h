@@ -76,6 +76,10 @@ class MainForm : public QWidget {
   void cmdNetOK_Click();
   void cmdBorderOK_Click();
   void cmdSubOK_Click();
+  // results on the map
+  void cmdResults_Click();
+  void cmdResultsOK_Click();
+  void cmdResultsCancel_Click();
   // grid overlay
   void chkGrid_Click();
   void optGrdBlack_Click();
@@ -165,6 +169,19 @@ class MainForm : public QWidget {
   OptionButton* optPlotAll;
   OptionButton* optPlotBorder;
   QPushButton* cmdBorderOK;
+  // results on the map
+  QPushButton* cmdResults;
+  QGroupBox* fraResults;
+  QLabel* lblResultsFile;
+  QLabel* lblBand;
+  QComboBox* cboBand;
+  QLabel* lblScale;
+  OptionButton* optScaleLinear;
+  OptionButton* optScaleLog;
+  OptionButton* optScaleQuantile;
+  CheckBox* chkResultsOver;
+  QPushButton* cmdResultsOK;
+  QPushButton* cmdResultsCancel;
   // display
   PictureBox* picBar;
   PictureBox* picPlot;
@@ -258,6 +275,9 @@ class MainForm : public QWidget {
   void applyProject(ProjectRead& project);  // takes its grids
   void cancelPlot();
   void drawRaster(const QString& name);
+  void buildResultsFrame();
+  // Draws the band with the scale the options select; false, nothing kept, after a message.
+  bool drawResults(ResultBand band);
   // True when name is work_dir + file, compared without regard to case.
   bool isWorkFile(const QString& name, const char* file) const;
   // Shows an option frame and waits for the user until it is hidden again.
@@ -286,6 +306,8 @@ class MainForm : public QWidget {
   Prompter& prompter_;
   std::function<void()> end_program_;
   std::vector<std::string> information_lines_;
+  QString results_path_;          // the GeoTIFF whose bands fraResults offers
+  bool drawing_results_ = false;  // a results drawing is yielding: Plot Results waits for it
 };
 
 }  // namespace rillview

@@ -70,6 +70,7 @@ void MainForm::cmdClearBMP_Click() {
   canvas.clear();
   canvas.setPersistent(persistent);
   if (box == picTemp) {
+    state_.results_shown = false;
     const RasterState& r = state_.raster;
     setCanvasSize(static_cast<int>(std::max<double>(state_.plot_width, r.num_cols)),
                   static_cast<int>(std::max<double>(state_.plot_height, r.num_rows)));

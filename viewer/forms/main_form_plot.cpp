@@ -135,6 +135,7 @@ void MainForm::drawRaster(const QString& name) {
   if (!isWorkFile(name, "flovec.out") && !isWorkFile(name, "flovec.dat"))
     chkContrib->setValue(CheckBox::Unchecked);
   state_.current_picture = "picTemp";
+  state_.results_shown = false;  // the read-out returns to the raster
 
   PlotRules rules;
   rules.raster_min = r.raster_min;

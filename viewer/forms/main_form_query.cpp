@@ -75,6 +75,18 @@ void MainForm::picTemp_MouseMove(Qt::MouseButtons, double x, double y) {
   // The last raster row is never shown this way.
   if (at.col < r.padded_cols && at.row < r.num_rows && r.value_grid.contains(at.col, at.row))
     txtOut3->setText(qs(shortest_text(r.value_grid(at.col, at.row))));
+  // Over results the read-out gives the band's value, with its unit, of every raster.
+  if (state_.results_shown) {
+    const ResultBand& band = state_.results;
+    if (at.col >= 1 && at.row >= 1 && at.col <= r.num_cols && at.row <= r.num_rows &&
+        band.values.contains(at.col, at.row)) {
+      const float v = band.values(at.col, at.row);
+      txtOut3->setText(std::isnan(v)
+                           ? QString("no data")
+                           : qs(shortest_text(v)) +
+                                 (band.info.unit.empty() ? "" : " " + qs(band.info.unit)));
+    }
+  }
   if (chkAmorph->value() == CheckBox::Checked) return;
   const GridOrigin origin{true, state_.grid_start_row, state_.grid_start_col};
   const auto pixels = rasters_per_side(txtTorvapix->text().toStdString());

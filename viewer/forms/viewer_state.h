@@ -6,8 +6,10 @@
 #include <cstdint>
 
 #include "display/palette.h"
+#include "display/result_plot.h"
 #include "query/contributing_area.h"
 #include "raster/raster_state.h"
+#include "raster/result_bands.h"
 
 namespace rillview {
 
@@ -41,6 +43,12 @@ struct ViewerState {
   long long cur_chindex = 0;
   int cur_chusr = 0;
   int cur_chusc = 0;
+
+  // The results band last drawn on the canvas and its scale; the pointer read-out shows its values
+  // while results_shown holds (until the next plot or a clear of the canvas).
+  ResultBand results;
+  ColourScale results_scale;
+  bool results_shown = false;
 };
 
 // 1024 when the client width is above 1000 pixels, 800 above 700, else 640.

@@ -1,6 +1,7 @@
 #include "toolkit/prompter.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -46,6 +47,11 @@ QString DialogPrompter::input(const QString& prompt, const QString& title,
 bool DialogPrompter::choosePrinter(QPrinter& printer) {
   QPrintDialog dialog(&printer, parent_);
   return dialog.exec() == QDialog::Accepted;
+}
+
+QString DialogPrompter::openFile(const QString& caption, const QString& dir,
+                                 const QString& filter) {
+  return QFileDialog::getOpenFileName(parent_, caption, dir, filter);
 }
 
 }  // namespace rillview

@@ -23,6 +23,9 @@ class Prompter {
                         const QString& default_text) = 0;
   // The printer selection dialog; false when the user cancels.
   virtual bool choosePrinter(QPrinter& printer) = 0;
+  // A file dialog for opening one existing file, starting in dir and showing the files that match
+  // filter (as "GeoTIFF (*.tif *.tiff)"); returns the chosen path, or an empty text on Cancel.
+  virtual QString openFile(const QString& caption, const QString& dir, const QString& filter) = 0;
 };
 
 // Answers with Qt's modal dialogs, parented to the given window.
@@ -33,6 +36,7 @@ class DialogPrompter : public Prompter {
   Answer message(const QString& text, Icon icon, Buttons buttons = Buttons::Ok) override;
   QString input(const QString& prompt, const QString& title, const QString& default_text) override;
   bool choosePrinter(QPrinter& printer) override;
+  QString openFile(const QString& caption, const QString& dir, const QString& filter) override;
 
  private:
   QWidget* parent_;

@@ -36,4 +36,13 @@ bool ScriptedPrompter::choosePrinter(QPrinter& printer) {
   return choice.accept;
 }
 
+QString ScriptedPrompter::openFile(const QString& caption, const QString& dir,
+                                   const QString& filter) {
+  shown_files_.push_back({caption, dir, filter});
+  if (files_.empty()) return {};
+  QString path = files_.front();
+  files_.pop_front();
+  return path;
+}
+
 }  // namespace rillview
