@@ -1,5 +1,7 @@
-// Times wsmap on a generated project of about 10,000 model cells against the
-// engine's run of the same watershed (the step before it in the chain).
+// Times the wsmap program, as a user runs it (a whole process, from start-up
+// to the last file renamed into place), on a generated project of about
+// 10,000 model cells, against the engine's run of the same watershed (the
+// step before it in the chain).
 //   wsmap_bench [ROWS [COLS [CELL]]]   (default 640 x 640, 6 rasters per cell side)
 
 #include <unistd.h>
@@ -12,7 +14,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "map_run.h"
 #include "prepare.h"
 #include "project.h"
 #include "synthetic_valley.h"
@@ -51,23 +52,25 @@ int main(int argc, char** argv) {
     if (std::system(cmd.c_str()) != 0) throw std::runtime_error("stormcalc failed: " + cmd);
     const double t_engine = seconds_since(t_engine0);
 
-    wsmap::Options o;
-    o.project = base / "project";
-    o.results = base / "w.nps";
-    o.out = base / "maps";
+    const std::string map_cmd = "'" + std::string(WSMAP_PATH) + "' '" +
+                                (base / "project").string() + "' '" + (base / "w.nps").string() +
+                                "' --out '" + (base / "maps").string() + "' >/dev/null";
     constexpr int kRuns = 5;
-    double best = 1e9;
-    wsmap::Summary m;
+    double best = 1e9, total = 0;
     for (int i = 0; i < kRuns; ++i) {
       const auto t0 = std::chrono::steady_clock::now();
-      m = wsmap::map_results(o);
-      best = std::min(best, seconds_since(t0));
+      if (std::system(map_cmd.c_str()) != 0) throw std::runtime_error("wsmap failed: " + map_cmd);
+      const double t = seconds_since(t0);
+      best = std::min(best, t);
+      total += t;
     }
-    std::printf("project %d x %d rasters, %zu model cells on %zu rasters\n", rows, cols,
-                prepared.model_cells, m.mapped_rasters);
+    std::printf("project %d x %d rasters, %zu model cells\n", rows, cols, prepared.model_cells);
     std::printf("stormcalc (with GIS file and hydrograph listing): %.3f s\n", t_engine);
-    std::printf("wsmap, best of %d: %.3f s (%.1f us per model cell), %.2f x the engine run\n",
-                kRuns, best, 1e6 * best / static_cast<double>(m.model_cells), best / t_engine);
+    std::printf(
+        "wsmap process, best of %d: %.3f s, mean %.3f s (%.1f us per model cell), %.2f x "
+        "the engine run\n",
+        kRuns, best, total / kRuns, 1e6 * best / static_cast<double>(prepared.model_cells),
+        best / t_engine);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "wsmap_bench: %s\n", e.what());
     fs::remove_all(base);

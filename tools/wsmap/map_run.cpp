@@ -47,7 +47,7 @@ Summary map_results(const Options& o) {
       std::count_if(rows.begin(), rows.end(), [](int32_t k) { return k >= 0; }));
 
   const fs::path listing = fs::path(o.results).replace_extension(".hyd");
-  std::vector<Hydrograph> hydrographs;
+  std::vector<std::pair<std::string, int32_t>> hydrograph_keys;
   std::error_code ec;
   if (!fs::exists(listing, ec)) {
     if (!o.hydrograph_cells.empty())
@@ -61,13 +61,13 @@ Summary map_results(const Options& o) {
                      " is the binary record file, not the hydrograph listing");
     s.note = "no hydrograph: " + listing.string() + " is the binary record file of the run";
   } else {
-    std::vector<std::pair<std::string, int32_t>> keys = {{"outlet", results.outlet_key}};
+    hydrograph_keys = {{"outlet", results.outlet_key}};
     for (const std::string& c : o.hydrograph_cells) {
       const int32_t key = named_cell(c, results);
-      if (std::none_of(keys.begin(), keys.end(), [&](const auto& k) { return k.second == key; }))
-        keys.emplace_back("cell", key);
+      if (std::none_of(hydrograph_keys.begin(), hydrograph_keys.end(),
+                       [&](const auto& k) { return k.second == key; }))
+        hydrograph_keys.emplace_back("cell", key);
     }
-    hydrographs = read_hydrographs(listing, results, keys);
   }
 
   OutputSet out(o.out, {o.project, o.results, cells, listing});
@@ -75,13 +75,14 @@ Summary map_results(const Options& o) {
                  tif = out.add("results.tif"), gpkg = out.add("cells.gpkg");
   std::vector<std::string> names = {"cells.csv", "outlet.csv", "results.tif", "cells.gpkg"};
   fs::path hyd_csv, hyd_svg;
-  if (!hydrographs.empty()) {
+  if (!hydrograph_keys.empty()) {
     hyd_csv = out.add("hydrograph.csv");
     hyd_svg = out.add("hydrograph.svg");
     names.insert(names.end(), {"hydrograph.csv", "hydrograph.svg"});
   }
   // The three kinds of file share nothing but what they read: written side
-  // by side, the run takes about as long as the GeoPackage alone.
+  // by side, the run takes about as long as the GeoPackage alone. The
+  // hydrograph listing, as large as the results, is read meanwhile.
   auto raster = std::async(std::launch::async, [&] { write_results_tif(tif, results, map, rows); });
   auto polygons =
       std::async(std::launch::async, [&] { write_cells_gpkg(gpkg, results, map, rows); });
@@ -89,7 +90,9 @@ Summary map_results(const Options& o) {
   try {
     write_cells_csv(csv, results);
     write_outlet_csv(outlet, results);
-    if (!hydrographs.empty()) {
+    if (!hydrograph_keys.empty()) {
+      const std::vector<Hydrograph> hydrographs =
+          read_hydrographs(listing, results, hydrograph_keys);
       write_hydrograph_csv(hyd_csv, hydrographs);
       write_hydrograph_svg(hyd_svg, hydrographs, "Hydrograph: " + results.watershed);
     }
