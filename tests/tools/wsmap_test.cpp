@@ -504,7 +504,7 @@ TEST_F(WsmapChain, ResultsThatDoNotMatchTheProjectOrMapAreRefusedNamingBoth) {
     }
     if (!c.cells.empty()) o.cells = c.cells;
     expect_refusal([&] { wsmap::map_results(o); }, c.message);
-    EXPECT_FALSE(fs::exists(o.out / "cells.csv"));
+    EXPECT_FALSE(fs::exists(o.out)) << "a folder made for a refused run goes with it";
   }
   (void)results;
 }

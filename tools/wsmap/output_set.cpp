@@ -12,6 +12,7 @@ namespace fs = std::filesystem;
 OutputSet::OutputSet(const fs::path& dir, std::vector<fs::path> inputs)
     : dir_(dir), inputs_(std::move(inputs)) {
   std::error_code ec;
+  made_ = !fs::exists(fs::symlink_status(dir, ec));
   fs::create_directories(dir, ec);
   if (ec || !fs::is_directory(dir, ec))
     throw MapError(dir.string() + ": cannot be made the output folder" +
@@ -27,6 +28,8 @@ OutputSet::~OutputSet() {
   if (committed_) return;
   std::error_code ignored;
   for (const auto& [tmp, target] : files_) fs::remove(tmp, ignored);
+  // A folder made for this run goes again with it (only while it is empty).
+  if (made_) fs::remove(dir_, ignored);
 }
 
 fs::path OutputSet::add(const std::string& name) {

@@ -12,7 +12,8 @@ namespace wsmap {
 
 class OutputSet {
  public:
-  // Creates `dir` when missing. `inputs` are files and folders the outputs
+  // Creates `dir` when missing (and removes it again when nothing is
+  // committed). `inputs` are files and folders the outputs
   // must not replace (the project folder, the results file, the cell map).
   OutputSet(const std::filesystem::path& dir, std::vector<std::filesystem::path> inputs);
   ~OutputSet();
@@ -31,6 +32,7 @@ class OutputSet {
   std::vector<std::filesystem::path> inputs_;
   std::vector<std::pair<std::filesystem::path, std::filesystem::path>> files_;  // temp, target
   bool committed_ = false;
+  bool made_ = false;  // the folder was made for this run
 };
 
 }  // namespace wsmap
