@@ -314,7 +314,9 @@ def run_table(rows, client, out: Path, keep: Path | None, stormcalc, wsprep, ret
     bar = Progress(len(rows), progress)
     waiting = deque(range(len(rows)))
     running = {}
-    done = as_completed(with_results=False)
+    # Results are fetched as each run ends, on the client's event loop; one
+    # request at a time from here would hold back a cluster of any size.
+    done = as_completed(with_results=True, raise_errors=False)
     next_row = 0
 
     def settle(row, result):
@@ -368,10 +370,10 @@ def run_table(rows, client, out: Path, keep: Path | None, stormcalc, wsprep, ret
             bar.show(next_row, table.ok, table.failed)
             if next_row >= len(rows) or not running:
                 continue
-            for fut in done.next_batch(block=True):
+            for fut, result in done.next_batch(block=True):
                 row, _ = running.pop(fut.key)
                 if fut.status == "finished":
-                    settle(row, fut.result())
+                    settle(row, result)
                 elif row.attempts <= retries:
                     submit([row])
                 else:
