@@ -314,9 +314,7 @@ def run_table(rows, client, out: Path, keep: Path | None, stormcalc, wsprep, ret
     bar = Progress(len(rows), progress)
     waiting = deque(range(len(rows)))
     running = {}
-    # Results are fetched as each run ends, on the client's event loop; one
-    # request at a time from here would hold back a cluster of any size.
-    done = as_completed(with_results=True, raise_errors=False)
+    done = as_completed(with_results=False)
     next_row = 0
 
     def settle(row, result):
@@ -370,17 +368,23 @@ def run_table(rows, client, out: Path, keep: Path | None, stormcalc, wsprep, ret
             bar.show(next_row, table.ok, table.failed)
             if next_row >= len(rows) or not running:
                 continue
-            for fut, result in done.next_batch(block=True):
+            ended = done.next_batch(block=True)
+            # The results of all runs that ended come in one request: one
+            # request per run would hold back a cluster of any size.
+            # A run whose result went with its worker before it came is None here.
+            results = client.gather({f.key: f for f in ended if f.status == "finished"}, errors="skip")
+            for fut in ended:
                 row, _ = running.pop(fut.key)
-                if fut.status == "finished":
-                    settle(row, result)
+                if results.get(fut.key) is not None:
+                    settle(row, results[fut.key])
                 elif row.attempts <= retries:
                     submit([row])
                 else:
+                    # Only a future that ended in error may be asked for its exception without waiting.
+                    why = fut.exception() if fut.status == "error" else f"the run is {fut.status}"
                     settle(row, {"status": "failed", "values": {},
                                  "message": f"{row.spec['label']}: the worker making the run was lost, on each "
-                                            f"of {row.attempts} attempt(s) "
-                                            f"({type(fut.exception()).__name__}: {fut.exception()})"})
+                                            f"of {row.attempts} attempt(s) ({type(why).__name__}: {why})"})
                 fut.release()
     except KeyboardInterrupt:
         client.cancel([f for _, f in running.values()])

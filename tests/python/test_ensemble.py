@@ -263,6 +263,7 @@ def test_a_worker_killed_during_a_run(ensemble, stormcalc, tmp_path, retries, lo
         if p.poll() is None:
             p.kill()
             p.wait(timeout=10)
+    assert (tmp_path / "r.csv").exists(), err
     rows = read_rows(tmp_path / "r.csv")
     failed = [r for r in rows if r["status"] == "failed"]
     # A lost worker takes the run it was making and the one it held next.
@@ -284,7 +285,8 @@ def test_ctrl_c_writes_what_finished(ensemble, stormcalc, tmp_path):
                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     try:
         launcher = psutil.Process(p.pid)
-        wait_for("two rounds of runs", lambda: len(list(marks.iterdir())) >= 4)
+        # Three rounds under way: the first round's results have had a round's time to arrive.
+        wait_for("three rounds of runs", lambda: len(list(marks.iterdir())) >= 6)
         p.send_signal(signal.SIGINT)
         out, err = p.communicate(timeout=60)
     finally:
