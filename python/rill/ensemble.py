@@ -294,8 +294,10 @@ def connect(scheduler, workers, retries):
     package_root = str(Path(__file__).resolve().parent.parent)
     path = os.environ.get("PYTHONPATH")
     os.environ["PYTHONPATH"] = package_root + (os.pathsep + path if path else "")
+    # Dask's own log stays quiet: a failed run is a row of the table, and at the
+    # end the workers' last heartbeats may race the scheduler's shutdown.
     cluster = LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
-                           host="127.0.0.1", dashboard_address=None, silence_logs=logging.ERROR)
+                           host="127.0.0.1", dashboard_address=None, silence_logs=logging.CRITICAL)
     return Client(cluster), cluster
 
 
