@@ -28,6 +28,7 @@ COLUMNS = ("name", "status", "message") + tuple(task.OUTLET_VALUES)
 SCENARIO_COLUMNS = ("name", "watershed", "rain_in", "storm_type", "ei", "project", "landuse", "soil")
 
 EXIT_OK, EXIT_FAILED_ROWS, EXIT_UNUSABLE, EXIT_INTERRUPTED = 0, 1, 2, 130
+WRITTEN = {"status": "written"}
 
 
 class Unusable(Exception):
@@ -273,7 +274,7 @@ def _package_zip(where: str) -> str:
     return path
 
 
-def connect(scheduler, workers, retries):
+def connect(scheduler, workers):
     """A client of the given scheduler, or of a new local cluster; and the cluster."""
     import logging
 
@@ -365,7 +366,7 @@ def run_table(rows, client, out: Path, keep: Path | None, stormcalc, wsprep, ret
                 submit(pending)
             while next_row < len(rows) and rows[next_row].result is not None:
                 table.write(rows[next_row].name, rows[next_row].result)
-                rows[next_row].result = {"status": rows[next_row].result["status"]}
+                rows[next_row].result = WRITTEN  # the row's text is in the file, not kept here
                 next_row += 1
             bar.show(next_row, table.ok, table.failed)
             if next_row >= len(rows) or not running:
@@ -391,7 +392,7 @@ def run_table(rows, client, out: Path, keep: Path | None, stormcalc, wsprep, ret
     except KeyboardInterrupt:
         client.cancel([f for _, f in running.values()])
         for row in rows[next_row:]:
-            if row.result is not None and "message" in row.result:
+            if row.result is not None:
                 table.write(row.name, row.result)
         table.finish()
         bar.show(next_row, table.ok, table.failed, final=True)
@@ -441,7 +442,7 @@ def main(argv=None, stormcalc="stormcalc", wsprep="wsprep") -> int:
                 args.keep.mkdir(parents=True, exist_ok=True)
             except OSError as e:
                 raise Unusable(f"{args.keep}: {e.strerror}")
-        client, cluster = connect(args.scheduler, args.workers or os.cpu_count() or 1, args.retries)
+        client, cluster = connect(args.scheduler, args.workers or os.cpu_count() or 1)
         try:
             return run_table(rows, client, args.out, args.keep, args.stormcalc, args.wsprep, args.retries,
                              progress=sys.stderr.isatty())
