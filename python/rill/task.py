@@ -50,7 +50,15 @@ def _failed(message: str, files=None) -> dict:
 
 
 def _scratch() -> str:
-    return tempfile.mkdtemp(prefix="rill-run-")
+    # Inside the worker's own folder, which Dask clears when the worker ends
+    # or, after a worker was killed mid-run, when the next one starts.
+    try:
+        from distributed import get_worker
+
+        where = get_worker().local_directory
+    except (ImportError, ValueError):
+        where = None
+    return tempfile.mkdtemp(prefix="rill-run-", dir=where)
 
 
 def _console_message(console: str, scratch: str) -> str:
