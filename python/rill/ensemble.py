@@ -38,11 +38,11 @@ class Unusable(Exception):
 # ---------------------------------------------------------------- the table
 
 class Row:
-    __slots__ = ("index", "name", "spec", "input", "failure", "result", "attempts")
+    __slots__ = ("index", "name", "scenario", "input", "failure", "result", "attempts")
 
     def __init__(self, index, name):
         self.index, self.name = index, name
-        self.spec = self.input = self.failure = self.result = None
+        self.scenario = self.input = self.failure = self.result = None
         self.attempts = 0
 
 
@@ -99,14 +99,14 @@ def read_table(path: Path) -> list[Row]:
         elif v["watershed"]:
             file = base / v["watershed"]
             row.input = ("file", os.path.normpath(file))
-            row.spec = {"name": row.name, "file": file.name, "label": str(file), **storm}
+            row.scenario = {"name": row.name, "file": file.name, "label": str(file), **storm}
         elif v["project"]:
             if not v["landuse"] or not v["soil"]:
                 row.failure = f"{where}: a project row needs its landuse and soil"
                 continue
             project = base / v["project"]
             row.input = ("project", os.path.normpath(project), v["landuse"], v["soil"])
-            row.spec = {"name": row.name, "file": (project.name or "watershed") + ".dat",
+            row.scenario = {"name": row.name, "file": (project.name or "watershed") + ".dat",
                         "label": str(project), **storm}
         else:
             row.failure = f"{where}: no watershed or project"
@@ -331,13 +331,13 @@ def run_table(rows, client, out: Path, keep: Path | None, stormcalc, wsprep, ret
         row.result["files"] = None
 
     def submit(batch_rows):
-        args, specs, keys = [], [], []
+        args, scenarios, keys = [], [], []
         for row in batch_rows:
             row.attempts += 1
-            specs.append(row.spec)
+            scenarios.append(row.scenario)
             args.append(inputs.get(row.input))
             keys.append(f"rill-run-{row.index}-{row.attempts}")
-        futures = client.map(task.run_scenario, specs, args, key=keys, pure=False,
+        futures = client.map(task.run_scenario, scenarios, args, key=keys, pure=False,
                              stormcalc=stormcalc, keep=keep is not None)
         for row, fut in zip(batch_rows, futures):
             running[fut.key] = (row, fut)
@@ -386,7 +386,7 @@ def run_table(rows, client, out: Path, keep: Path | None, stormcalc, wsprep, ret
                     # Only a future that ended in error may be asked for its exception without waiting.
                     why = fut.exception() if fut.status == "error" else f"the run is {fut.status}"
                     settle(row, {"status": "failed", "values": {},
-                                 "message": f"{row.spec['label']}: the worker making the run was lost, on each "
+                                 "message": f"{row.scenario['label']}: the worker making the run was lost, on each "
                                             f"of {row.attempts} attempt(s) ({type(why).__name__}: {why})"})
                 fut.release()
     except KeyboardInterrupt:

@@ -109,10 +109,10 @@ def prepare_watershed(project: dict, landuse: str, soil: str, wsprep: str, label
         shutil.rmtree(scratch, ignore_errors=True)
 
 
-def run_scenario(spec: dict, watershed, stormcalc: str, keep: bool) -> dict:
+def run_scenario(scenario: dict, watershed, stormcalc: str, keep: bool) -> dict:
     """Runs stormcalc on one scenario in a scratch folder of its own.
 
-    spec: name, file (the data file's name), label (the input as the table
+    scenario: name, file (the data file's name), label (the input as the table
     names it), storm_type, ei, rain_in. watershed: the input's bytes, or the
     answer of prepare_watershed. Returns status, message, the outlet values
     as printed and, when keep, the files of the run."""
@@ -120,18 +120,18 @@ def run_scenario(spec: dict, watershed, stormcalc: str, keep: bool) -> dict:
         if "data" not in watershed:
             return _failed(watershed["message"])
         watershed = watershed["data"]
-    label = spec["label"]
+    label = scenario["label"]
     try:
-        data = rewrite_storm(watershed, spec.get("storm_type"), spec.get("ei"), spec.get("rain_in"), name=label)
+        data = rewrite_storm(watershed, scenario.get("storm_type"), scenario.get("ei"), scenario.get("rain_in"), name=label)
     except WatershedError as e:
         return _failed(str(e))
 
     scratch = _scratch()
     try:
-        with open(os.path.join(scratch, spec["file"]), "wb") as f:
+        with open(os.path.join(scratch, scenario["file"]), "wb") as f:
             f.write(data)
         try:
-            p = subprocess.run([stormcalc, spec["file"], "1", "0", "0"], cwd=scratch,
+            p = subprocess.run([stormcalc, scenario["file"], "1", "0", "0"], cwd=scratch,
                                stdin=subprocess.DEVNULL, capture_output=True)
         except OSError as e:
             return _failed(f"stormcalc {stormcalc} cannot be run on {socket.gethostname()}: {e.strerror}")
@@ -150,7 +150,7 @@ def run_scenario(spec: dict, watershed, stormcalc: str, keep: bool) -> dict:
             else:
                 why = _console_message(console, scratch) or f"stormcalc exit status {p.returncode}"
             return _failed(f"{label}: {why}", files)
-        nps = os.path.join(scratch, spec["file"][:-3] + "nps")
+        nps = os.path.join(scratch, scenario["file"][:-3] + "nps")
         try:
             results = read_results(nps)
         except (OSError, ResultsError) as e:
