@@ -559,6 +559,22 @@ TEST_F(Wsprep, BadProjectsLandDataAndTablesAreRefusedByName) {
   EXPECT_EQ(wd::slurp(o.out), cells);
 }
 
+// A project of another generator may lack the georeferenced relief.tif: its
+// watershed file is written all the same, without the map of its cells.
+TEST_F(Wsprep, AProjectWithoutReliefTifGetsItsInputWithoutACellMap) {
+  const fs::path copy = base / "no_relief";
+  fs::copy(project, copy, fs::copy_options::recursive);
+  fs::remove(copy / "relief.tif");
+  const wsprep::Summary with = wsprep::prepare(options(project));
+  EXPECT_EQ(with.cell_map, base / "ws.cells.tif");
+  EXPECT_TRUE(fs::exists(with.cell_map));
+  fs::remove(with.cell_map);
+  const wsprep::Summary without = wsprep::prepare(options(copy));
+  EXPECT_TRUE(without.cell_map.empty());
+  EXPECT_TRUE(fs::exists(base / "ws.dat"));
+  EXPECT_FALSE(fs::exists(base / "ws.cells.tif"));
+}
+
 TEST_F(Wsprep, ReceivingLinksInACycleAreRefused) {
   // A cell a draining into b, b not the outlet: b's outlet moved to one of its
   // rasters beside a and turned into a, with its reach, so that a and b drain

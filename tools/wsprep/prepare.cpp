@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -484,7 +485,14 @@ Summary prepare(const Options& o) {
   const fs::path tmp_report = o.report.empty() ? fs::path() : partial_name(o.report);
   fs::path writing = o.out;
   try {
-    CellMapFile map(t, pieces, s.model_cells, cell_map_path(o.out));
+    // The map needs the project's georeferenced grid; a project of another
+    // generator may have only the rasters the watershed file is made from.
+    std::error_code no_relief;
+    std::optional<CellMapFile> map;
+    if (fs::exists(o.project / "relief.tif", no_relief)) {
+      map.emplace(t, pieces, s.model_cells, cell_map_path(o.out));
+      s.cell_map = map->path();
+    }
     write_file(tmp, o, w, cells);
     if (!o.report.empty()) {
       writing = o.report;
@@ -492,7 +500,7 @@ Summary prepare(const Options& o) {
     }
     writing = o.out;
     fs::rename(tmp, o.out);
-    map.commit();
+    if (map) map->commit();
     if (!o.report.empty()) {
       writing = o.report;
       fs::rename(tmp_report, o.report);

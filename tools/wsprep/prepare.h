@@ -59,6 +59,9 @@ struct Summary {
   // Values the model takes outside the ranges its methods were made for, one
   // line each: what, how many model cells, the extreme.
   std::vector<std::string> warnings;
+  // The map of model cells written beside the watershed file; empty for a
+  // project without the relief.tif that places it.
+  std::filesystem::path cell_map;
 };
 
 inline constexpr double kSquareMetresPerAcre = 4046.8564224;

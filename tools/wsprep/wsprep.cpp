@@ -154,7 +154,11 @@ int main(int argc, char** argv) {
   try {
     const wsprep::Summary s = wsprep::prepare(o);
     std::fputs(wsprep::describe(s, o.out).c_str(), stdout);
-    std::printf("wsprep: wrote %s\n", wsprep::cell_map_path(o.out).c_str());
+    if (s.cell_map.empty())
+      std::printf("wsprep: %s has no relief.tif, so no map of the model cells was written\n",
+                  o.project.c_str());
+    else
+      std::printf("wsprep: wrote %s\n", s.cell_map.c_str());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "wsprep: %s\n", e.what());
     return 1;
