@@ -22,6 +22,8 @@ namespace gdal = terrain::gdal;
 namespace {
 
 constexpr float kNoData = std::numeric_limits<float>::quiet_NaN();
+// Key of a raster of the cell map outside the watershed.
+constexpr int32_t kNoCellKey = 0;
 
 std::string csv_field(const std::string& s) {
   if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
@@ -49,13 +51,6 @@ std::vector<float> column_values(const Results& r, size_t col) {
   }
   return v;
 }
-
-struct GeometryDestroyer {
-  void operator()(OGRGeometryH g) const {
-    if (g) OGR_G_DestroyGeometry(g);
-  }
-};
-using Geometry = std::unique_ptr<std::remove_pointer_t<OGRGeometryH>, GeometryDestroyer>;
 
 }  // namespace
 
@@ -120,48 +115,55 @@ void write_results_tif(const fs::path& path, const Results& r, const CellMap& ma
   if (trap.failed()) failed();
 }
 
-void write_cells_gpkg(const fs::path& path, const Results& r, const CellMap& map,
-                      const std::vector<int32_t>& rows) {
+CellShapes trace_cells(const CellMap& map) {
   gdal::ErrorTrap trap;
   auto failed = [&](const char* what) {
-    throw MapError(path.string() + ": writing the GeoPackage failed (" + what + ")");
+    throw MapError("tracing the cells of the map failed (" + std::string(what) + ")");
   };
   const int nr = map.grid.rows, nc = map.grid.cols;
-  // The rows of the results as a raster, traced into polygons: one or more
-  // per cell (a piece may come in parts), gathered into one multipolygon each.
+  // The keys of the map as a raster, traced into polygons: one or more per
+  // model cell (a piece may come in parts), gathered into one multipolygon
+  // each.
   gdal::Dataset mem(GDALCreate(GDALGetDriverByName("MEM"), "", nc, nr, 1, GDT_Int32, nullptr));
   if (!mem) failed("raster in memory");
   GDALSetGeoTransform(mem.get(), const_cast<double*>(map.grid.geotransform.data()));
   GDALRasterBandH band = GDALGetRasterBand(mem.get(), 1);
-  GDALSetRasterNoDataValue(band, -1);
-  if (GDALRasterIO(band, GF_Write, 0, 0, nc, nr, const_cast<int32_t*>(rows.data()), nc, nr,
+  GDALSetRasterNoDataValue(band, kNoCellKey);
+  if (GDALRasterIO(band, GF_Write, 0, 0, nc, nr, const_cast<int32_t*>(map.keys.data()), nc, nr,
                    GDT_Int32, 0, 0) != CE_None)
     failed("raster in memory");
-  gdal::Srs srs(map.grid.wkt.empty() ? nullptr : OSRNewSpatialReference(map.grid.wkt.c_str()));
-  if (srs) OSRSetAxisMappingStrategy(srs.get(), OAMS_TRADITIONAL_GIS_ORDER);
+  CellShapes shapes;
+  shapes.srs.reset(map.grid.wkt.empty() ? nullptr : OSRNewSpatialReference(map.grid.wkt.c_str()));
+  if (shapes.srs) OSRSetAxisMappingStrategy(shapes.srs.get(), OAMS_TRADITIONAL_GIS_ORDER);
   gdal::Dataset traced(
       GDALCreate(GDALGetDriverByName("Memory"), "", 0, 0, 0, GDT_Unknown, nullptr));
   if (!traced) failed("polygons in memory");
   OGRLayerH outlines =
-      GDALDatasetCreateLayer(traced.get(), "outlines", srs.get(), wkbPolygon, nullptr);
-  OGRFieldDefnH row_field = OGR_Fld_Create("row", OFTInteger);
-  OGR_L_CreateField(outlines, row_field, TRUE);
-  OGR_Fld_Destroy(row_field);
+      GDALDatasetCreateLayer(traced.get(), "outlines", shapes.srs.get(), wkbPolygon, nullptr);
+  OGRFieldDefnH key_field = OGR_Fld_Create("key", OFTInteger);
+  OGR_L_CreateField(outlines, key_field, TRUE);
+  OGR_Fld_Destroy(key_field);
   const char* connected[] = {"8CONNECTED=8", nullptr};
   if (GDALPolygonize(band, GDALGetMaskBand(band), outlines, 0, const_cast<char**>(connected),
                      nullptr, nullptr) != CE_None)
-    failed("tracing the cells");
-  std::vector<Geometry> shapes(r.rows.size());
+    failed("polygonizing");
   OGR_L_ResetReading(outlines);
   for (OGRFeatureH f; (f = OGR_L_GetNextFeature(outlines)) != nullptr;) {
-    const int row = OGR_F_GetFieldAsInteger(f, 0);
-    if (row >= 0 && static_cast<size_t>(row) < shapes.size()) {
-      Geometry& g = shapes[static_cast<size_t>(row)];
-      if (!g) g.reset(OGR_G_CreateGeometry(wkbMultiPolygon));
-      OGR_G_AddGeometryDirectly(g.get(), OGR_F_StealGeometry(f));
-    }
+    Geometry& g = shapes.of_key[OGR_F_GetFieldAsInteger(f, 0)];
+    if (!g) g.reset(OGR_G_CreateGeometry(wkbMultiPolygon));
+    OGR_G_AddGeometryDirectly(g.get(), OGR_F_StealGeometry(f));
     OGR_F_Destroy(f);
   }
+  if (trap.failed()) failed("polygonizing");
+  return shapes;
+}
+
+void write_cells_gpkg(const fs::path& path, const Results& r, CellShapes& shapes) {
+  gdal::ErrorTrap trap;
+  auto failed = [&](const char* what) {
+    throw MapError(path.string() + ": writing the GeoPackage failed (" + what + ")");
+  };
+  gdal::Srs& srs = shapes.srs;
 
   // The file is new and renamed into place once complete: SQLite need not
   // wait for the disk after each step.
@@ -191,7 +193,8 @@ void write_cells_gpkg(const fs::path& path, const Results& r, const CellMap& map
       else
         OGR_F_SetFieldDouble(f, field, std::strtod(s.c_str(), nullptr));
     }
-    if (shapes[k]) OGR_F_SetGeometryDirectly(f, shapes[k].release());
+    if (auto it = shapes.of_key.find(r.keys[k]); it != shapes.of_key.end() && it->second)
+      OGR_F_SetGeometryDirectly(f, it->second.release());
     const OGRErr err = OGR_L_CreateFeature(layer, f);
     OGR_F_Destroy(f);
     if (err != OGRERR_NONE) failed("writing a cell");

@@ -1,11 +1,17 @@
 #pragma once
 // The tables, rasters and polygons wsmap writes from one run's results.
 
+#include <ogr_api.h>
+
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "cell_map_file.h"
+#include "gdal_support.h"
 #include "results_file.h"
 
 namespace wsmap {
@@ -22,10 +28,25 @@ void write_outlet_csv(const std::filesystem::path& path, const Results& r);
 void write_results_tif(const std::filesystem::path& path, const Results& r, const CellMap& map,
                        const std::vector<int32_t>& rows);
 
+struct GeometryDestroyer {
+  void operator()(OGRGeometryH g) const {
+    if (g) OGR_G_DestroyGeometry(g);
+  }
+};
+using Geometry = std::unique_ptr<std::remove_pointer_t<OGRGeometryH>, GeometryDestroyer>;
+
+// The outline of every model cell on the map, by its key, in the map's
+// coordinate system. It needs only the map, so it is traced while the
+// results file is read.
+struct CellShapes {
+  terrain::gdal::Srs srs;
+  std::unordered_map<int32_t, Geometry> of_key;
+};
+CellShapes trace_cells(const CellMap& map);
+
 // cells.gpkg: layer "cells", one (multi)polygon per model cell with the
 // columns as attributes, in results-file order; a piece too small to hold a
-// raster of its own has no geometry.
-void write_cells_gpkg(const std::filesystem::path& path, const Results& r, const CellMap& map,
-                      const std::vector<int32_t>& rows);
+// raster of its own has no geometry. Takes the shapes over.
+void write_cells_gpkg(const std::filesystem::path& path, const Results& r, CellShapes& shapes);
 
 }  // namespace wsmap

@@ -36,9 +36,11 @@ int32_t named_cell(const std::string& text, const Results& r) {
 }  // namespace
 
 Summary map_results(const Options& o) {
-  const Results results = read_results(o.results);
   const fs::path cells = o.cells.empty() ? default_cell_map(o.results) : o.cells;
   const CellMap map = read_cell_map(cells);
+  // The outlines need only the map: traced while the results are read.
+  auto traced = std::async(std::launch::async, [&] { return trace_cells(map); });
+  const Results results = read_results(o.results);
   const std::vector<int32_t> rows = rows_of_rasters(map, results, o.project);
 
   Summary s;
@@ -84,8 +86,10 @@ Summary map_results(const Options& o) {
   // by side, the run takes about as long as the GeoPackage alone. The
   // hydrograph listing, as large as the results, is read meanwhile.
   auto raster = std::async(std::launch::async, [&] { write_results_tif(tif, results, map, rows); });
-  auto polygons =
-      std::async(std::launch::async, [&] { write_cells_gpkg(gpkg, results, map, rows); });
+  auto polygons = std::async(std::launch::async, [&] {
+    CellShapes shapes = traced.get();
+    write_cells_gpkg(gpkg, results, shapes);
+  });
   std::exception_ptr failure;
   try {
     write_cells_csv(csv, results);
