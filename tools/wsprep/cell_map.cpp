@@ -116,16 +116,10 @@ CellMapFile::CellMapFile(const TerrainDir& t, const std::vector<std::vector<int>
   const fs::file_status st = fs::symlink_status(path, ec);
   if (fs::exists(st) && !fs::is_regular_file(st))
     throw PrepError(path.string() + ": exists and is not a regular file; it is not replaced");
-  terrain::ProjectGrid grid;
-  try {
-    grid = terrain::read_project_grid(t.dir);
-  } catch (const terrain::TerrainError& e) {
-    throw PrepError(e.what());
-  }
-  if (grid.rows != t.nrows || grid.cols != t.ncols)
-    throw PrepError(grid.source.string() + ": " + std::to_string(grid.rows) + " rows x " +
-                    std::to_string(grid.cols) + " columns, but cell.out of the project has " +
-                    std::to_string(t.nrows) + " x " + std::to_string(t.ncols));
+  if (!t.grid)
+    throw PrepError((t.dir / "relief.tif").string() +
+                    ": the map of the cells is placed by it, and the project has none");
+  const terrain::ProjectGrid& grid = *t.grid;
   const terrain::Grid<int32_t> keys = place_pieces(t, pieces);
 
   tmp_ = path.parent_path() /
@@ -140,7 +134,7 @@ CellMapFile::CellMapFile(const TerrainDir& t, const std::vector<std::vector<int>
     terrain::gdal::Dataset ds(GDALCreate(GDALGetDriverByName("GTiff"), tmp_.c_str(), t.ncols,
                                          t.nrows, 1, GDT_Int32, const_cast<char**>(options)));
     if (!ds) failed();
-    GDALSetGeoTransform(ds.get(), grid.geotransform.data());
+    GDALSetGeoTransform(ds.get(), const_cast<double*>(grid.geotransform.data()));
     if (!grid.wkt.empty()) GDALSetProjection(ds.get(), grid.wkt.c_str());
     GDALSetMetadataItem(ds.get(), kModelCellsItem, std::to_string(model_cells).c_str(), nullptr);
     GDALRasterBandH band = GDALGetRasterBand(ds.get(), 1);

@@ -59,19 +59,6 @@ Raster open_raster(const std::string& path) {
   return r;
 }
 
-// The project's relief.tif; no dataset when the project has none.
-Raster project_grid(const TerrainDir& t) {
-  const fs::path path = t.dir / "relief.tif";
-  std::error_code ec;
-  if (!fs::exists(path, ec)) return {};
-  Raster g = open_raster(path.string());
-  if (g.rows != t.nrows || g.cols != t.ncols)
-    throw PrepError(path.string() + ": " + std::to_string(g.rows) + " rows x " +
-                    std::to_string(g.cols) + " columns, but karvencnt.inp has " +
-                    std::to_string(t.nrows) + " x " + std::to_string(t.ncols));
-  return g;
-}
-
 bool same_transform(const std::array<double, 6>& a, const std::array<double, 6>& b) {
   const double tolerance = kSameGridShare * std::abs(b[1]);
   for (size_t i = 0; i < a.size(); ++i)
@@ -102,12 +89,14 @@ float class_value(double v) {
 
 // Samples the land raster under the centre of every watershed raster of the
 // project, a band of project rows at a time.
-terrain::Grid<float> warp(const Raster& land, const Raster& grid, const TerrainDir& t,
+terrain::Grid<float> warp(const Raster& land, const terrain::ProjectGrid& grid,
+                          OGRSpatialReferenceH grid_srs, const TerrainDir& t,
                           const std::string& path) {
   gdal::ErrorTrap trap;
-  const std::string target = "the project's " + gdal::srs_name(grid.srs);
+  const std::string target = "the project's " + gdal::srs_name(grid_srs);
   std::unique_ptr<void, TransformerCloser> tr(
-      GDALCreateGenImgProjTransformer2(land.ds.get(), grid.ds.get(), nullptr));
+      GDALCreateGenImgProjTransformer3(GDALGetProjectionRef(land.ds.get()), land.gt.data(),
+                                       grid.wkt.c_str(), grid.geotransform.data()));
   if (!tr)
     throw PrepError(path + ": cannot be transformed from " + gdal::srs_name(land.srs) + " to " +
                     target);
@@ -196,15 +185,16 @@ terrain::Grid<float> warp(const Raster& land, const Raster& grid, const TerrainD
 terrain::Grid<float> land_on_project_grid(const TerrainDir& t, const fs::path& file) {
   const std::string path = file.string();
   Raster land = open_raster(path);
-  const Raster grid = project_grid(t);
+  const gdal::Srs grid_srs(
+      t.grid && !t.grid->wkt.empty() ? OSRNewSpatialReference(t.grid->wkt.c_str()) : nullptr);
   const bool same_size = land.rows == t.nrows && land.cols == t.ncols;
-  const bool both_placed = land.srs && land.placed && grid.srs && grid.placed;
-  if (both_placed &&
-      !(same_size && OSRIsSame(land.srs, grid.srs) && same_transform(land.gt, grid.gt)))
-    return warp(land, grid, t, path);
+  const bool both_placed = land.srs && land.placed && grid_srs;
+  if (both_placed && !(same_size && OSRIsSame(land.srs, grid_srs.get()) &&
+                       same_transform(land.gt, t.grid->geotransform)))
+    return warp(land, *t.grid, grid_srs.get(), t, path);
   if (!same_size) {
-    const std::string why = !grid.ds    ? "the project has no relief.tif to place it by"
-                            : !grid.srs ? "the project has no coordinate system"
+    const std::string why = !t.grid     ? "the project has no relief.tif to place it by"
+                            : !grid_srs ? "the project has no coordinate system"
                             : !land.srs ? "the raster has no coordinate system"
                                         : "the raster has no geotransform";
     throw PrepError(path + ": " + std::to_string(land.rows) + " rows x " +

@@ -487,9 +487,8 @@ Summary prepare(const Options& o) {
   try {
     // The map needs the project's georeferenced grid; a project of another
     // generator may have only the rasters the watershed file is made from.
-    std::error_code no_relief;
     std::optional<CellMapFile> map;
-    if (fs::exists(o.project / "relief.tif", no_relief)) {
+    if (t.grid) {
       map.emplace(t, pieces, s.model_cells, cell_map_path(o.out));
       s.cell_map = map->path();
     }

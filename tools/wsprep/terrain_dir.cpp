@@ -10,6 +10,7 @@
 #include "flow_codes.h"
 #include "prep_error.h"
 #include "relief_scale.h"
+#include "terrain_error.h"
 #include "text_fields.h"
 
 namespace wsprep {
@@ -436,6 +437,21 @@ void check_cells(TerrainDir& t) {
   }
 }
 
+// relief.tif's grid, which must be the rasters' own; none without the file.
+void read_grid(TerrainDir& t) {
+  std::error_code ec;
+  if (!fs::exists(t.dir / "relief.tif", ec)) return;
+  try {
+    t.grid = terrain::read_project_grid(t.dir);
+  } catch (const terrain::TerrainError& e) {
+    throw PrepError(e.what());
+  }
+  if (t.grid->rows != t.nrows || t.grid->cols != t.ncols)
+    throw PrepError(t.grid->source.string() + ": " + std::to_string(t.grid->rows) + " rows x " +
+                    std::to_string(t.grid->cols) + " columns, but karvencnt.inp has " +
+                    std::to_string(t.nrows) + " x " + std::to_string(t.ncols));
+}
+
 }  // namespace
 
 bool drains_to(const TerrainDir& t, int row, int col, int& to_row, int& to_col) {
@@ -452,6 +468,7 @@ TerrainDir read_terrain_dir(const fs::path& dir) {
   if (!fs::is_directory(dir)) throw PrepError(dir.string() + ": not a directory");
   int pixels_item = 0;
   read_karvencnt(t, pixels_item);
+  read_grid(t);
   t.cells = read_cell_table(t);
   const CellIndex index(t.cells);
   read_flowgraf(t, index);

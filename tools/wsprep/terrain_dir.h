@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "grid.h"
+#include "project_grid.h"
 
 namespace wsprep {
 
@@ -40,6 +42,9 @@ struct TerrainDir {
   terrain::Grid<float> elev;                   // m
   terrain::Grid<uint8_t> strahler;  // netw.out: Strahler order on channel rasters, else 0
   size_t outlet = 0;                // index into `cells` of the cell that drains out
+  // Where the rasters lie on the map, from relief.tif; none for a project
+  // without it (one of another generator may have only the rasters above).
+  std::optional<terrain::ProjectGrid> grid;
 };
 
 // Reads and checks the directory. Throws PrepError naming the file and the
