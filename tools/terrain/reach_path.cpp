@@ -67,7 +67,6 @@ bool entered_path(const GridCells& g, size_t k, size_t start, ReachPath& p) {
   const uint32_t cell = static_cast<uint32_t>(k + 1);
   p = ReachPath{};
   p.top = start;
-  p.entered = true;
   size_t at = start;
   for (size_t steps = 0; steps <= g.code.size(); ++steps) {
     const size_t t = downstream(g.code, at);
@@ -140,7 +139,10 @@ std::vector<ReachPath> reach_paths(const GridCells& g) {
       if (m == kNone || ahead(k, m)) m = k;
     }
 
+  // Upstream first, so the chains arriving at a cell are complete when it is
+  // worked and the cut described in the header can be made at once.
   std::vector<ReachPath> paths(cells);
+  std::vector<double> arriving(cells, 0);  // largest drop sum of the chains arriving
   for (size_t k : order) {
     ReachPath& p = paths[k];
     double z_top = 0;
@@ -161,14 +163,9 @@ std::vector<ReachPath> reach_paths(const GridCells& g) {
       p = headwater_path(g, up, k);
       z_top = std::min(g.elev[p.top], g.elev[g.outlets[in]]);
     }
-    p.ground_drop = std::max(0.0, z_top - g.elev[g.outlets[k]]);
-  }
-  // Chains: the cut described in the header, worked upstream first.
-  std::vector<double> arriving(cells, 0);  // largest drop sum of the chains arriving
-  for (size_t k : order) {
-    ReachPath& p = paths[k];
-    const double room = std::max(0.0, double{highest[k]} - g.elev[g.outlets[k]] - arriving[k]);
-    p.drop = std::min(p.ground_drop, room);
+    const double z_out = g.elev[g.outlets[k]];
+    const double room = std::max(0.0, double{highest[k]} - z_out - arriving[k]);
+    p.drop = std::min(std::max(0.0, z_top - z_out), room);
     if (const uint32_t r = g.receiving[k]) {
       arriving[r - 1] = std::max(arriving[r - 1], arriving[k] + p.drop);
       highest[r - 1] = std::max(highest[r - 1], highest[k]);

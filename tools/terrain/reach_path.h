@@ -40,11 +40,9 @@ struct GridCells {
 };
 
 struct ReachPath {
-  size_t top = 0;          // raster the path starts at (the upstream cell's outlet when entered)
-  double length = 0;       // raster sides from top to the cell's outlet
-  double drop = 0;         // fall over that length, m, after the cut above; never negative
-  double ground_drop = 0;  // elev[top] - elev[outlet], m, before the cut
-  bool entered = false;    // the path starts at an upstream cell's outlet
+  size_t top = 0;     // raster the path starts at (an upstream cell's outlet when it enters)
+  double length = 0;  // raster sides from top to the cell's outlet
+  double drop = 0;    // fall over that length, m, after the cut above; never negative
 };
 
 // Below this the slope is not told apart from level ground in the reach
