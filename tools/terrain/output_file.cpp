@@ -1,5 +1,7 @@
 #include "output_file.h"
 
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstring>
 
@@ -57,6 +59,11 @@ void OutputFile::close() {
   f_ = nullptr;
   if (failed_ || rc != 0)
     throw TerrainError(path_.string() + ": writing failed: " + std::strerror(errno));
+}
+
+std::filesystem::path partial_path(const std::filesystem::path& target) {
+  return target.parent_path() /
+         ("." + target.filename().string() + ".partial-" + std::to_string(::getpid()));
 }
 
 }  // namespace terrain

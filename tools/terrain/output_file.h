@@ -47,4 +47,8 @@ class OutputFile {
   bool failed_ = false;
 };
 
+// The hidden name beside `target` that an output is written to before it is
+// renamed over it: ".NAME.partial-PID", so that two runs never share one.
+std::filesystem::path partial_path(const std::filesystem::path& target);
+
 }  // namespace terrain

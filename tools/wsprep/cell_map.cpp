@@ -1,7 +1,5 @@
 #include "cell_map.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -11,6 +9,7 @@
 #include "cell_areas.h"
 #include "flow_codes.h"
 #include "gdal_support.h"
+#include "output_file.h"
 #include "prep_error.h"
 #include "project_grid.h"
 #include "terrain_error.h"
@@ -122,8 +121,7 @@ CellMapFile::CellMapFile(const TerrainDir& t, const std::vector<std::vector<int>
   const terrain::ProjectGrid& grid = *t.grid;
   const terrain::Grid<int32_t> keys = place_pieces(t, pieces);
 
-  tmp_ = path.parent_path() /
-         ("." + path.filename().string() + ".partial-" + std::to_string(::getpid()));
+  tmp_ = terrain::partial_path(path);
   terrain::gdal::ErrorTrap trap;
   auto failed = [&] {
     fs::remove(tmp_, ec);

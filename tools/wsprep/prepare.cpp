@@ -1,7 +1,5 @@
 #include "prepare.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -412,11 +410,6 @@ void check_output(const fs::path& path, const char* option, const fs::path& proj
                     ": is a file of the terrain project " + project.string());
 }
 
-fs::path partial_name(const fs::path& out) {
-  return out.parent_path() /
-         ("." + out.filename().string() + ".partial-" + std::to_string(::getpid()));
-}
-
 }  // namespace
 
 Summary prepare(const Options& o) {
@@ -481,8 +474,8 @@ Summary prepare(const Options& o) {
   s.warnings = range_warnings(s, side_ft, cells, terrain, t, tables);
 
   // Written beside the outputs and renamed over them only when complete.
-  const fs::path tmp = partial_name(o.out);
-  const fs::path tmp_report = o.report.empty() ? fs::path() : partial_name(o.report);
+  const fs::path tmp = terrain::partial_path(o.out);
+  const fs::path tmp_report = o.report.empty() ? fs::path() : terrain::partial_path(o.report);
   fs::path writing = o.out;
   try {
     // The map needs the project's georeferenced grid; a project of another
