@@ -178,6 +178,7 @@ CellColour cellColour(const PlotRules& rules, const Palette& palette, const Floa
   double ci = intPart(rules.scale * (intPart(v) - intPart(rules.raster_min))) + kRampStart;
   if (v > 0 && ci == kRampTop + 1) ci = kRampTop;
   if (ci < 1) ci = 1;
+  if (rules.log_scale) ci = logRampIndex(v, rules.raster_min, rules.raster_max);
 
   bool skip = false;
   auto last_digit = [v] { return v - 10 * intPart(v / 10); };
@@ -215,7 +216,19 @@ CellColour cellColour(const PlotRules& rules, const Palette& palette, const Floa
   if (v == 0) return out;
   out.drawn = true;
   out.rgb = paletteRgb(palette, ci);
+  if (rules.shade && rules.shade->contains(c, r)) {
+    const double f = (*rules.shade)(c, r);
+    auto lit = [f](int channel) { return std::clamp(static_cast<int>(channel * f + 0.5), 0, 255); };
+    out.rgb = qRgb(lit(qRed(out.rgb)), lit(qGreen(out.rgb)), lit(qBlue(out.rgb)));
+  }
   return out;
+}
+
+double logRampIndex(double v, double lo, double hi) {
+  if (!(v > 0)) return 1;
+  const double span = hi > lo && lo > 0 ? std::log(hi / lo) : 0;
+  const double t = span > 0 ? std::log(std::max(v, lo) / lo) / span : 0;
+  return std::min(intPart(kRampEntries * t) + kRampStart, static_cast<double>(kRampTop));
 }
 
 PlotResult plotRaster(Canvas& canvas, const FloatGrid& grid, int rows, int cols,
@@ -225,7 +238,8 @@ PlotResult plotRaster(Canvas& canvas, const FloatGrid& grid, int rows, int cols,
   if (rows < 1 || cols < 1 || magnify < 1) return result;
   const bool plain = !rules.boundary_border && !rules.subwatershed_border &&
                      rules.subwatershed == SubwatershedColours::none && !rules.cell_numbers &&
-                     !rules.net_colour && !(rules.raster_min == 1 && rules.raster_max == 1);
+                     !rules.net_colour && !(rules.raster_min == 1 && rules.raster_max == 1) &&
+                     !rules.log_scale && !rules.shade;
   const Ramp ramp(rules, palette);
   // The grid is stored column by column while the plot goes row by row. A band of rows is
   // therefore prepared ahead, column by column: for plain rasters their colours straight away,

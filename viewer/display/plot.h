@@ -34,7 +34,17 @@ struct PlotRules {
   SubwatershedColours subwatershed = SubwatershedColours::none;
   bool cell_numbers = false;         // Kalvor cell numbers: 16 colours repeating
   std::optional<double> net_colour;  // every channel cell in this palette entry
+  // The ramp follows the logarithm of the value from raster_min to raster_max, so that a raster
+  // spanning many orders of magnitude (upslope area) shows its small values apart.
+  bool log_scale = false;
+  // Hillshade under the colours: a factor per raster (columns 1..cols, rows 1..rows) that each
+  // drawn colour is multiplied by.
+  const FloatGrid* shade = nullptr;
 };
+
+// Palette index of v on the logarithmic ramp between lo and hi (the smallest positive and the
+// largest value): 2 at lo, 255 at hi; 1 for a value of 0 or less.
+double logRampIndex(double v, double lo, double hi);
 
 // range and scale of a read: range = Int(raster_max - raster_min), 1 when 0; scale = 254 / range.
 void setPlotScale(PlotRules& rules);
