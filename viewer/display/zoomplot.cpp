@@ -19,6 +19,12 @@ constexpr double kElevationDrop = 0.1;   // of a cell side: elevation below the 
 constexpr double kRowLabelDrop = 5, kLastRowLabelRise = 15, kColLabelRise = 15,
                  kLastColLabelInset = 25;
 constexpr double kCircleRadii[] = {3, 5, 7};
+// Below these cell sides (pixels) a close-up of many rasters would be a blur of digits, arrows and
+// rings: the numbers are left out, the arrows become plain flow lines drawn only where at least a
+// cell side's worth of rasters drains, and a raster outside the watershed is filled green.
+constexpr double kMinLabelledCell = 24;
+constexpr double kMinArrowCell = 8;
+constexpr double kMinRingedCell = 16;
 
 void printAt(Canvas& canvas, double x, double y, long long value) {
   canvas.currentX = x;
@@ -72,31 +78,41 @@ bool zoomplot(Canvas& canvas, const RasterState& state, const ZoomLayout& layout
       const double dx = -kDirColOffset[f], dy = -kDirRowOffset[f];
       const double X = centreX(j), Y = centreY(i);
 
+      const bool arrows = s >= kMinArrowCell;
+      const bool carries = arrows || *upslope >= cells_per_side;
       const bool on_edge = i == w.r1 || i == w.r2 || j == w.c1 || j == w.c2;
-      if (*upslope > 0 && on_edge) {
+      if (*upslope > 0 && on_edge && carries) {
         const auto inflows = getinflows(state, j, i);
         if (!inflows) return false;
         for (const Inflow& n : *inflows) {
           if (n.row >= w.r1 && n.row <= w.r2 && n.col >= w.c1 && n.col <= w.c2) continue;
           const double Xn = centreX(n.col), Yn = centreY(n.row);
           canvas.line(X, Y, Xn, Yn, kZoomArrow);
-          drawHead(canvas, n.code, X + (Xn - X) / 2, Y + (Yn - Y) / 2);
+          if (arrows) drawHead(canvas, n.code, X + (Xn - X) / 2, Y + (Yn - Y) / 2);
         }
       }
 
-      canvas.line(X, Y, X + s * dx, Y + s * dy, kZoomArrow);
-      drawHead(canvas, f, X + (s / 2) * dx - kArrowInset * dx, Y + (s / 2) * dy - kArrowInset * dy);
+      if (carries) canvas.line(X, Y, X + s * dx, Y + s * dy, kZoomArrow);
+      if (arrows)
+        drawHead(canvas, f, X + (s / 2) * dx - kArrowInset * dx,
+                 Y + (s / 2) * dy - kArrowInset * dy);
 
-      const auto elevation = cells.read("relief.out", i, j, false);
-      if (!elevation) return false;
-      printAt(canvas, X - kLabelOffset * s, Y - kLabelOffset * s, *upslope);
-      printAt(canvas, X - kLabelOffset * s, Y + kElevationDrop * s,
-              static_cast<long long>(std::floor(*elevation / kReliefScale)));
+      if (s >= kMinLabelledCell) {
+        const auto elevation = cells.read("relief.out", i, j, false);
+        if (!elevation) return false;
+        printAt(canvas, X - kLabelOffset * s, Y - kLabelOffset * s, *upslope);
+        printAt(canvas, X - kLabelOffset * s, Y + kElevationDrop * s,
+                static_cast<long long>(std::floor(*elevation / kReliefScale)));
+      }
 
       const auto boundary = cells.read("bound.out", i, j, true);
       if (!boundary) return false;
       if (*boundary == 0) {
-        for (double radius : kCircleRadii) canvas.circle(X, Y, radius, kZoomCircle);
+        if (s >= kMinRingedCell) {
+          for (double radius : kCircleRadii) canvas.circle(X, Y, radius, kZoomCircle);
+        } else {
+          canvas.box(X - s / 2, Y - s / 2, X + s / 2 - 1, Y + s / 2 - 1, kZoomCircle);
+        }
       }
     }
     if (row_done) row_done();

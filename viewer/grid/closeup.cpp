@@ -16,6 +16,8 @@ namespace rillview {
 
 namespace {
 
+constexpr double kMinGridLineStep = 4;  // pixels between the close-up's raster lines, at least
+
 // Lines every step from first while they stay within last + 1 (the grid's far edge included).
 std::vector<double> grid_positions(double first, double last, double step) {
   std::vector<double> at;
@@ -131,10 +133,13 @@ CellPlot cellplot(const std::string& work_dir, int num_rows, int num_cols, const
     }
   }
 
-  for (double x : grid_positions(layout.left, layout.right, d)) {
+  // Lines closer than a few pixels would paint the whole close-up white: a cell of many rasters
+  // gets only its frame.
+  const double step = d >= kMinGridLineStep ? d : layout.size;
+  for (double x : grid_positions(layout.left, layout.right, step)) {
     plot.grid.push_back({x, layout.top, x, layout.bottom});
   }
-  for (double y : grid_positions(layout.top, layout.bottom, d)) {
+  for (double y : grid_positions(layout.top, layout.bottom, step)) {
     plot.grid.push_back({layout.left, y, layout.right, y});
   }
   plot.rasters = rasters_of_grid_cell(cell, origin, *pixels, num_rows, num_cols);

@@ -130,3 +130,32 @@ TEST_F(Zoomplot, AMissingRasterFailsTheCaller) {
 
 }  // namespace
 }  // namespace rillview
+
+namespace rillview {
+namespace {
+
+// A close-up of a cell of many rasters (here 100 a side, 5.8 pixels per raster) would be a blur:
+// it shows no numbers and no arrow heads, flow lines only where a cell side's worth of rasters
+// drains, and the rasters outside the watershed filled green.
+TEST_F(Zoomplot, ACloseUpOfManyRastersStaysReadable) {
+  Canvas canvas(QSize(900, 700), kZoomBackground);
+  canvas.setForeColor(kZoomText);
+  ASSERT_TRUE(zoomplot(canvas, state, zoomLayoutFor(1024), 100, {2, 6, 2, 6}));
+  int text = 0, arrows = 0;
+  for (int x = 200; x < 240; ++x) {
+    for (int y = 20; y < 60; ++y) {
+      text += canvas.pixelAt(x, y) == kZoomText;
+      arrows += canvas.pixelAt(x, y) == kZoomArrow;
+    }
+  }
+  EXPECT_EQ(text, 0);
+  EXPECT_EQ(arrows, 0);  // every raster here drains fewer than 100 rasters
+  // Raster (4, 4) lies outside: its square is green.
+  const double s = 5.8;
+  EXPECT_EQ(
+      canvas.pixelAt(static_cast<int>(200 + 2 * s + s / 2), static_cast<int>(20 + 2 * s + s / 2)),
+      kZoomCircle);
+}
+
+}  // namespace
+}  // namespace rillview

@@ -48,6 +48,11 @@ TEST_F(Closeup, GridOfTheCloseup) {
   EXPECT_EQ(p.grid[11], (Line{200, 20, 780, 20}));
   EXPECT_EQ(p.rasters, (RasterRange{2, 11, 2, 11}));
   EXPECT_TRUE(p.info.empty());  // no Kalvor tables: no information, the rest still drawn
+  // 210 rasters a side would draw a line every 2.76 pixels and paint the close-up white: only the
+  // frame is drawn.
+  const CellPlot wide = cellplot(dir(), 100, 100, origin(2, 2), "210", "30", {1, 1}, 1024);
+  ASSERT_EQ(wide.grid.size(), 4u);
+  EXPECT_EQ(wide.grid[1], (Line{780, 20, 780, 600}));
   EXPECT_EQ(closeup_layout(800).left, 225);
   EXPECT_EQ(closeup_layout(640).size, 300);
 }
