@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
   QCommandLineParser parser;
   parser.setApplicationDescription(
       "Viewer for a terrain drainage-network working directory.\n"
-      "Batch plot: rillview DIR --plot FILE [--magnify M] [--option NAME] --save-bmp OUT.bmp\n"
+      "Batch plot: rillview DIR --plot FILE [--magnify M] [--option NAME] [--hillshade] "
+      "[--log-area] --save-bmp OUT.bmp\n"
       "Batch trace: rillview DIR --trace ROW COL [--save-subset NAME] [--save-bmp OUT.bmp]\n"
       "Batch results: rillview DIR --plot-results FILE.tif --band NAME "
       "[--scale linear|log|quantile] [--transparent] --save-bmp OUT.bmp\n"

@@ -101,6 +101,16 @@ bool setScale(BatchDriver& d, const QStringList& values) {
   return true;
 }
 
+bool setHillshade(BatchDriver& d, const QStringList&) {
+  d.form().chkHillshade->setValue(CheckBox::Checked);
+  return true;
+}
+
+bool setLogArea(BatchDriver& d, const QStringList&) {
+  d.form().chkLogArea->setValue(CheckBox::Checked);
+  return true;
+}
+
 bool setTransparent(BatchDriver& d, const QStringList&) {
   d.form().chkResultsOver->setValue(CheckBox::Checked);
   return true;
@@ -182,6 +192,9 @@ const std::vector<BatchCommand>& batchCommands() {
        "Option button to select before plotting (e.g. optPlotBorder, optSubPlotSep, optNetColor); "
        "an option frame otherwise keeps its start selection.",
        selectOption},
+      {"hillshade", "", "Checks Hillshade: a relief.out plot lies over its hillshade.",
+       setHillshade},
+      {"log-area", "", "Checks Log Area: an uparea.out plot follows a log scale.", setLogArea},
       {"plot", "FILE", "Raster to plot, relative to DIR; plotted as the Plot button does.", plot},
       {"scale", "S", "Colour scale of --plot-results: linear (the default), log or quantile.",
        setScale},

@@ -2,7 +2,8 @@
 // Batch use of the viewer: the real forms on Qt's offscreen platform, driven through their
 // controls as a user would drive them, for scripts, reports and checks.
 //
-//   rillview DIR --plot FILE [--magnify M] [--option NAME] --save-bmp OUT.bmp
+//   rillview DIR --plot FILE [--magnify M] [--option NAME] [--hillshade] [--log-area]
+//                --save-bmp OUT.bmp
 //   rillview DIR --trace ROW COL [--save-subset NAME] [--save-bmp OUT.bmp]
 //   rillview DIR [--plot relief.out --transparent] --plot-results FILE.tif --band NAME
 //                [--scale linear|log|quantile] --save-bmp OUT.bmp

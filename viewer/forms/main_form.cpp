@@ -1,5 +1,6 @@
 #include "forms/main_form.h"
 
+#include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
 #include <QVBoxLayout>
@@ -26,6 +27,13 @@ constexpr const char* kLongestCount = "32767";
 constexpr const char* kLongestValue = "99999999";
 constexpr const char* kLongestMetres = "100.000";
 constexpr int kTextBoxMargins = 12;  // frame, inner margins and cursor of a text box, pixels
+constexpr int kRowHeight = 20;       // pixels per row of the top band and the option row
+constexpr int kReadoutLines = 4;     // the map read-out above the legend: x, y, the value (2 lines)
+constexpr int kLegendWidth = 170;    // the legend beside the viewport
+constexpr int kLegendGap = 6;
+// The smallest page the controls reflow to: a 800 x 600 screen less a window frame.
+constexpr int kMinPageWidth = 780;
+constexpr int kMinPageHeight = 540;
 
 }  // namespace
 
@@ -52,6 +60,9 @@ MainForm::MainForm(ViewerState& state, Prompter& prompter, QWidget* parent)
   page_->setObjectName("page");
   applyFormLook(*page_);
   scroll_->setWidget(page_);
+  // Down to this page the controls reflow to the window; a smaller window scrolls the page.
+  page_->setMinimumSize(minimumPage());
+  page_->installEventFilter(this);
   auto* fill = new QVBoxLayout(this);
   fill->setContentsMargins(0, 0, 0, 0);
   fill->addWidget(scroll_);
@@ -109,6 +120,12 @@ void MainForm::buildControls() {
   txtMouseY = makeTextBox(w, "txtMouseY", "1");
   lblCurrent = makeLabel(w, "lblCurrent", "Current:");
   txtOut3 = makeTextBox(w, "txtOut3", "");
+  lblMapXY = makeLabel(w, "lblMapXY", "");
+  picLegend = new PictureBox(w);
+  picLegend->setObjectName("picLegend");
+  picLegend->canvas().setBackColor(kFormBackground);
+  chkHillshade = makeCheckBox(w, "chkHillshade", "Hillshade");
+  chkLogArea = makeCheckBox(w, "chkLogArea", "Log Area");
 
   cmdTorva = makeButton(w, "cmdTorva", "&TORVA");
   lblDEMSize = makeLabel(w, "lblDEMSize", "Input DEM Size Meters:");
@@ -316,20 +333,14 @@ void MainForm::connectHandlers() {
   connect(picTorva, &PictureBox::doubleClickEvent, this, &MainForm::picTorva_DblClick);
 }
 
-void MainForm::layOutForScreen() {
-  const MainLayout L = mainLayoutFor(state_.screen_class);
-  const int band_right = state_.screen_class - 6;
-  const int view_left = L.vscroll_left - L.plot_width;
-  int view_top = L.hscroll_top - L.plot_height;
-  constexpr int kRow = 20;  // pixels per row of the top band
-  const int narrow = state_.screen_class == kScreen640 ? 120 : 220;
-
+int MainForm::placeTopBand(int right) {
   // Every text box is wide enough for the longest value it shows.
   auto fit = [](const TextBox* box, const char* longest) {
     return QFontMetrics(box->font()).horizontalAdvance(QString::fromLatin1(longest)) +
            kTextBoxMargins;
   };
-  RowPlacer top(4, 2, band_right, kRow);
+  const int narrow = state_.screen_class == kScreen640 ? 120 : 220;
+  RowPlacer top(4, 2, right, kRowHeight);
   top.place(lblNumRC);
   top.place(lblRows);
   top.place(txtRows, fit(txtRows, kLongestCount));
@@ -360,25 +371,24 @@ void MainForm::layOutForScreen() {
   top.place(txtTorvaX, fit(txtTorvaX, kLongestCount));
   top.place(txtTorvaY, fit(txtTorvaY, kLongestCount));
 
+  return top.bottom();
+}
+
+void MainForm::layOutForScreen() {
+  const MainLayout L = mainLayoutFor(state_.screen_class);
+  const int band_right = state_.screen_class - 6;
+  const int view_left = L.vscroll_left - L.plot_width;
+  int view_top = L.hscroll_top - L.plot_height;
+
+  const int band_bottom = placeTopBand(band_right);
+
   // When the band needs more rows than the table leaves above the viewport (the 640 class, with
   // boxes wide enough for their values), everything below it moves down rather than under it.
-  const int shift = std::max(0, top.bottom() + 2 - view_top);
+  const int shift = std::max(0, band_bottom + 2 - view_top);
   view_top += shift;
 
   // Buttons down the left edge, then the pad that moves the chosen cell.
-  const int kStripWidth = view_left - 8;
-  int y = view_top;
-  for (QPushButton* b : {cmdPlot, cmdResults, cmdFile, cmdSaveBMP, cmdLoadBMP, cmdClearBMP,
-                         cmdPrint, cmdClip, cmdDemo, cmdTorva, cmdRecalc, cmdExit}) {
-    b->setGeometry(4, y, kStripWidth, 23);
-    y += 25;
-  }
-  CheckBox* pad[] = {Check1, Check2, Check3, Check4, Check5, Check6, Check7, Check8, Check9};
-  for (int i = 0; i < 9; ++i) pad[i]->setGeometry(6 + 20 * (i % 3), y + 2 + 18 * (i / 3), 18, 18);
-  hsbRow->setGeometry(68, y + 2, 16, 54);
-  hsbCol->setGeometry(4, y + 58, 64, 16);
-  txtOut1->setGeometry(4, y + 76, 40, 18);
-  txtOut2->setGeometry(46, y + 76, 40, 18);
+  placeButtonStrip(view_left, view_top);
 
   picPlot->setGeometry(view_left, view_top, L.plot_width, L.plot_height);
   for (PictureBox* p : {picTorva, picTemp, picAmorp}) p->resize(L.plot_width, L.plot_height);
@@ -387,12 +397,79 @@ void MainForm::layOutForScreen() {
   picAmorpInfo->setGeometry(view_left + L.plot_width - 260, view_top, 260, L.plot_height);
   lblBorderLocate->setGeometry(view_left + 10, view_top + 10, 300, 20);
 
-  RowPlacer options(10 + L.option_left_add, L.option_top + shift, band_right, kRow);
-  for (CheckBox* c : {chkGrid, chkMagnify, chkAmorph, chkShading, chkCSAMSCL, chkContrib})
+  placeLegendColumn(L.vscroll_left + kScrollBarThickness + kLegendGap, view_top, L.plot_height);
+  placeOptionRow(10 + L.option_left_add, L.option_top + shift, band_right);
+}
+
+void MainForm::placeButtonStrip(int view_left, int view_top) {
+  const int strip_width = view_left - 8;
+  int y = view_top;
+  for (QPushButton* b : {cmdPlot, cmdResults, cmdFile, cmdSaveBMP, cmdLoadBMP, cmdClearBMP,
+                         cmdPrint, cmdClip, cmdDemo, cmdTorva, cmdRecalc, cmdExit}) {
+    b->setGeometry(4, y, strip_width, 23);
+    y += 25;
+  }
+  CheckBox* pad[] = {Check1, Check2, Check3, Check4, Check5, Check6, Check7, Check8, Check9};
+  for (int i = 0; i < 9; ++i) pad[i]->setGeometry(6 + 20 * (i % 3), y + 2 + 18 * (i / 3), 18, 18);
+  hsbRow->setGeometry(68, y + 2, 16, 54);
+  hsbCol->setGeometry(4, y + 58, 64, 16);
+  txtOut1->setGeometry(4, y + 76, 40, 18);
+  txtOut2->setGeometry(46, y + 76, 40, 18);
+}
+
+int MainForm::placeOptionRow(int left, int top, int right) {
+  RowPlacer options(left, top, right, kRowHeight);
+  for (CheckBox* c : {chkGrid, chkMagnify, chkAmorph, chkShading, chkCSAMSCL, chkContrib,
+                      chkHillshade, chkLogArea})
     options.place(c, c == chkContrib ? 180 : 0);  // room for a large area
-  // The page is as large as what it holds; a smaller window scrolls it.
-  page_->setMinimumSize(page_->childrenRect().united(QRect(0, 0, 1, 1)).bottomRight().x() + 6,
-                        page_->childrenRect().bottom() + 6);
+  return options.bottom();
+}
+
+void MainForm::placeLegendColumn(int left, int top, int height) {
+  const int readout = kReadoutLines * lblMapXY->fontMetrics().lineSpacing() + 4;
+  lblMapXY->setGeometry(left, top, kLegendWidth, readout);
+  lblMapXY->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  picLegend->setGeometry(left, top + readout, kLegendWidth, std::max(1, height - readout));
+}
+
+QSize MainForm::minimumPage() {
+  return {kMinPageWidth, kMinPageHeight};
+}
+
+bool MainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == page_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+    layOutForPage(page_->size());
+  return QWidget::eventFilter(watched, event);
+}
+
+void MainForm::layOutForPage(QSize page) {
+  const int width = std::max(page.width(), kMinPageWidth);
+  const int height = std::max(page.height(), kMinPageHeight);
+  const int right = width - 6;
+  const int view_top = placeTopBand(right) + 2;
+  const int view_left =
+      mainLayoutFor(kScreen1024).vscroll_left - mainLayoutFor(kScreen1024).plot_width;
+  // The option row wraps as the width asks; the viewport takes the height it leaves.
+  const int option_rows = placeOptionRow(view_left, 0, right);
+  const int view_width =
+      std::max(1, right - view_left - kScrollBarThickness - kLegendGap - kLegendWidth);
+  const int view_height =
+      std::max(1, height - view_top - kScrollBarThickness - 4 - option_rows - 4);
+  placeButtonStrip(view_left, view_top);
+  picPlot->setGeometry(view_left, view_top, view_width, view_height);
+  hsbScrollLR->setGeometry(view_left, view_top + view_height, view_width, kScrollBarThickness);
+  vsbScrollTB->setGeometry(view_left + view_width, view_top, kScrollBarThickness, view_height);
+  placeLegendColumn(view_left + view_width + kScrollBarThickness + kLegendGap, view_top,
+                    view_height);
+  picAmorpInfo->setGeometry(view_left + view_width - 260, view_top, 260, view_height);
+  lblBorderLocate->setGeometry(view_left + 10, view_top + 10, 300, 20);
+  placeOptionRow(view_left, view_top + view_height + kScrollBarThickness + 4, right);
+  // A smaller viewport still reaches the canvas's far edges.
+  if (state_.current_picture == "picTemp") {
+    hsbScrollLR->setMaximum(std::max(hsbScrollLR->maximum(), picTemp->width() - view_width));
+    vsbScrollTB->setMaximum(std::max(vsbScrollTB->maximum(), picTemp->height() - view_height));
+  }
+  if (state_.legend_shown) drawRasterLegend(picLegend->canvas(), state_.legend);
 }
 
 }  // namespace rillview

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "display/plot.h"
 #include "forms/viewer_state.h"
 #include "toolkit/click_controls.h"
 #include "toolkit/file_lists.h"
@@ -132,6 +133,13 @@ class MainForm : public QWidget {
   // txtMouseY and a yield per row; shows readgrid's message when it fails.
   bool readRaster(const QString& file_name);
 
+  // Lays the controls out over a page of the given size: the top band and the option row wrap,
+  // the viewport and the legend take what is left. A page below the smallest the layout reflows
+  // to keeps that smallest size, and the window scrolls it.
+  void layOutForPage(QSize page);
+  // The smallest page the layout reflows to.
+  static QSize minimumPage();
+
   // project
   QLabel* lblNumRC;
   QLabel* lblRows;
@@ -220,6 +228,11 @@ class MainForm : public QWidget {
   TextBox* txtMouseY;
   QLabel* lblCurrent;
   TextBox* txtOut3;
+  QLabel* lblMapXY;  // map coordinates of the raster under the pointer, and its value with a unit
+  // legend of the last raster plot, beside the viewport
+  PictureBox* picLegend;
+  CheckBox* chkHillshade;  // relief plots lie over a hillshade
+  CheckBox* chkLogArea;    // upslope area plots follow a log scale
   // Kalvor grid
   QPushButton* cmdTorva;
   QLabel* lblDEMSize;
@@ -266,6 +279,20 @@ class MainForm : public QWidget {
   void buildCanvas();
   void connectHandlers();
   void layOutForScreen();
+  // Parts of the layout: the top band (returns its bottom), the buttons and the cell pad down the
+  // left, the option check boxes (returns the bottom of their rows).
+  int placeTopBand(int right);
+  void placeButtonStrip(int view_left, int view_top);
+  int placeOptionRow(int left, int top, int right);
+  // The map read-out and under it the legend, in a column of the given height.
+  void placeLegendColumn(int left, int top, int height);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  // The legend of a raster just drawn with rules, from the file's name.
+  void showRasterLegend(const QString& name, const PlotRules& rules, bool hillshade);
+  // Shade factors of the relief of the project for a relief plot of name; false when none.
+  bool reliefShade(const QString& name, FloatGrid& shade);
+  // The map coordinates and value of the raster under the pointer.
+  void showMapReadout(int col, int row);
   void fillColourBar();
   void warn(const QString& text);
 

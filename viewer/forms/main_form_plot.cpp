@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "display/plot.h"
+#include "display/raster_legend.h"
 #include "forms/main_form.h"
 #include "raster/numbers.h"
 #include "raster/paths.h"
@@ -86,6 +87,7 @@ void MainForm::cmdPlot_Click() {
   setBusyCursor(true);
   cmdPlot->setText(kCaptionQuitRead);
   r.raster_valid = false;
+  state_.legend_shown = false;  // the read replaces the values the legend describes
   // The name is compared without regard to case and opened as typed.
   const QString name = txtFilename->text();
   readRaster(name);
@@ -177,6 +179,12 @@ void MainForm::drawRaster(const QString& name) {
                                                    : SubwatershedColours::separate;
   }
   rules.cell_numbers = isWorkFile(name, "cell.out");
+  const RasterKind kind = rasterKindOf(plain);
+  rules.log_scale = kind == RasterKind::upslope_area && chkLogArea->value() == CheckBox::Checked;
+  FloatGrid shade;
+  if (kind == RasterKind::relief && chkHillshade->value() == CheckBox::Checked &&
+      reliefShade(name, shade))
+    rules.shade = &shade;
 
   const PlotResult result = plotRaster(picTemp->canvas(), r.value_grid, r.num_rows, r.num_cols,
                                        state_.palette, rules, state_.magnify, [this](int row) {
@@ -186,6 +194,7 @@ void MainForm::drawRaster(const QString& name) {
                                          return cmdPlot->text() != kCaptionPlot;
                                        });
   state_.color_index = result.color_index;
+  showRasterLegend(name, rules, rules.shade != nullptr);
   setBusyCursor(false);
 }
 

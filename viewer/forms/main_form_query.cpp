@@ -75,6 +75,7 @@ void MainForm::picTemp_MouseMove(Qt::MouseButtons, double x, double y) {
   // The last raster row is never shown this way.
   if (at.col < r.padded_cols && at.row < r.num_rows && r.value_grid.contains(at.col, at.row))
     txtOut3->setText(qs(shortest_text(r.value_grid(at.col, at.row))));
+  showMapReadout(at.col, at.row);
   // Over results the read-out gives the band's value, with its unit, of every raster.
   if (state_.results_shown) {
     const ResultBand& band = state_.results;

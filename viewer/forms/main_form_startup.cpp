@@ -8,6 +8,7 @@
 #include "display/arrow_shape.h"
 #include "forms/file_selection.h"
 #include "forms/main_form.h"
+#include "raster/georeference.h"
 #include "raster/numbers.h"
 #include "raster/paths.h"
 #include "raster/project_files.h"
@@ -90,6 +91,8 @@ void MainForm::applyProject(ProjectRead& project) {
   r.flow_grid = std::move(project.flow_grid);
   state_.grid_start_row = project.origin.row;
   state_.grid_start_col = project.origin.col;
+  state_.georef = read_georeference(r.work_dir);
+  state_.legend_shown = false;
 }
 
 void MainForm::Form_Load() {

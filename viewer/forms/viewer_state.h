@@ -6,8 +6,10 @@
 #include <cstdint>
 
 #include "display/palette.h"
+#include "display/raster_legend.h"
 #include "display/result_plot.h"
 #include "query/contributing_area.h"
+#include "raster/georeference.h"
 #include "raster/raster_state.h"
 #include "raster/result_bands.h"
 
@@ -46,6 +48,12 @@ struct ViewerState {
 
   // The results band last drawn on the canvas and its scale; the pointer read-out shows its values
   // while results_shown holds (until the next plot or a clear of the canvas).
+  // Where the project lies on the map (read with the project), and the legend of the last raster
+  // plot, which the read-out uses for the value's unit while legend_shown holds.
+  Georeference georef;
+  RasterLegend legend;
+  bool legend_shown = false;
+
   ResultBand results;
   ColourScale results_scale;
   bool results_shown = false;

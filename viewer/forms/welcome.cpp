@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QScreen>
+#include <algorithm>
 
 #include "forms/file_browser.h"
 #include "forms/file_selection.h"
@@ -255,7 +257,16 @@ void Welcome::cmdCont_Click() {
   setBusyCursor(false);
   main_form_ = form;
   form->setAttribute(Qt::WA_DeleteOnClose);
-  // Maximised, so that a window manager keeps its frame, caption and close button on the screen.
+  // Maximised, so that a window manager keeps its frame, caption and close button on the screen;
+  // un-maximised, it keeps most of the screen rather than the few pixels its contents hint at.
+  if (const QScreen* screen = form->screen()) {
+    const QRect free = screen->availableGeometry();
+    const QSize normal(std::max(free.width() * 4 / 5, std::min(free.width(), 800)),
+                       std::max(free.height() * 4 / 5, std::min(free.height(), 600)));
+    form->resize(normal);
+    form->move(free.topLeft() +
+               QPoint((free.width() - normal.width()) / 2, (free.height() - normal.height()) / 2));
+  }
   form->showMaximized();
   close();
 }
