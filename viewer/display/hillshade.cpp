@@ -1,5 +1,6 @@
 #include "display/hillshade.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -49,7 +50,8 @@ bool hillshade(const FloatGrid& z, int rows, int cols, double cellsize_m, FloatG
       double lit = std::cos(zenith) * std::cos(slope) +
                    std::sin(zenith) * std::sin(slope) * std::cos(sun - aspect);
       if (lit < 0) lit = 0;
-      out(c, r) = static_cast<float>(kShadeAmbient + (1 - kShadeAmbient) * lit / level);
+      const double factor = 1 + kShadeContrast * (lit - level) / level;
+      out(c, r) = static_cast<float>(std::clamp(factor, kShadeAmbient, kShadeBrightest));
     }
   }
   return true;

@@ -8,15 +8,18 @@
 
 namespace rillview {
 
-// Factor multiplying a colour where the ground is level: the light of the lit ground stays
-// as the colour is, slopes facing the sun get brighter and those facing away darker.
-inline constexpr double kShadeAmbient = 0.35;  // light that reaches even a slope facing away
+// A colour is multiplied by its raster's factor: 1 on level ground, more on slopes facing the sun,
+// less on those facing away. Over a colour ramp the light alone reads weakly, so its departure from
+// that of level ground counts twice; the factor stays between the two bounds.
+inline constexpr double kShadeContrast = 2;
+inline constexpr double kShadeAmbient = 0.35;  // the least: light that reaches any slope
+inline constexpr double kShadeBrightest = 1.6;
 
-// The shade factor of every raster of z (columns 1..cols, rows 1..rows, elevations in metres;
-// rows grow southwards) for rasters of cellsize_m metres: kShadeAmbient + (1 - kShadeAmbient) x
-// the lit share relative to level ground, so that level ground gives 1. A neighbour outside the
-// grid or without data (NaN) takes the centre's elevation; a centre without data gives 1. False,
-// out empty, when its memory cannot be had.
+// The shade factor of every raster of z (columns 1..cols, rows 1..rows, elevations in metres, rows
+// growing southwards) for rasters of cellsize_m metres: 1 + kShadeContrast x (lit - level) / level,
+// lit being the share of the sun's light the slope takes and level that of level ground. A
+// neighbour outside the grid or without data (NaN) takes the centre's elevation; a centre without
+// data gives 1. False, out empty, when its memory cannot be had.
 bool hillshade(const FloatGrid& z, int rows, int cols, double cellsize_m, FloatGrid& out);
 
 }  // namespace rillview
