@@ -399,6 +399,8 @@ void MainForm::layOutForScreen() {
 
   placeLegendColumn(L.vscroll_left + kScrollBarThickness + kLegendGap, view_top, L.plot_height);
   placeOptionRow(10 + L.option_left_add, L.option_top + shift, band_right);
+  // A window already shown keeps the layout that fits it.
+  if (page_->isVisible()) layOutForPage(page_->size());
 }
 
 void MainForm::placeButtonStrip(int view_left, int view_top) {
