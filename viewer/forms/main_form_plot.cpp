@@ -88,6 +88,7 @@ void MainForm::cmdPlot_Click() {
   cmdPlot->setText(kCaptionQuitRead);
   r.raster_valid = false;
   state_.legend_shown = false;  // the read replaces the values the legend describes
+  lblMapXY->clear();
   // The name is compared without regard to case and opened as typed.
   const QString name = txtFilename->text();
   readRaster(name);
