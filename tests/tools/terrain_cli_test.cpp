@@ -2,15 +2,19 @@
 // that appears whole or not at all.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 
+#include "project.h"
 #include "working_dir_reader.h"
 
 namespace fs = std::filesystem;
@@ -130,9 +134,78 @@ TEST_F(TerrainCli, ReplacesOnlyItsOwnDirectoriesAndOnlyWithForce) {
   std::ofstream(base / "mine/notes.txt") << "keep me";
   const Outcome foreign = run("--synthetic 30x30 --force --out '" + (base / "mine").string() + "'");
   EXPECT_EQ(foreign.status, 1);
-  EXPECT_NE(foreign.err.find("not written by this generator"), std::string::npos) << foreign.err;
+  EXPECT_EQ(foreign.err, "terraingen: " + (base / "mine").string() +
+                             ": holds notes.txt, not written by this generator; it is not "
+                             "replaced\n");
   EXPECT_EQ(wd::slurp(base / "mine/notes.txt"), "keep me");
   expect_only({"out", "mine"});
+}
+
+// A project folder is replaced only while it holds nothing but the files of
+// a project: whatever a user put beside them is named and kept.
+TEST_F(TerrainCli, ForceKeepsAProjectHoldingAnythingElse) {
+  const fs::path out = base / "out";
+  ASSERT_EQ(run("--synthetic 30x30 --out '" + out.string() + "'").status, 0);
+  const struct {
+    const char* what;
+    const char* entry;
+    std::function<void(const fs::path&)> make;
+  } cases[] = {
+      {"a user's file", "notes.txt", [](const fs::path& p) { std::ofstream(p) << "keep me"; }},
+      {"a user's folder", "runs", [](const fs::path& p) { fs::create_directories(p / "a"); }},
+      {"a named pipe", "fifo", [](const fs::path& p) { ::mkfifo(p.c_str(), 0600); }},
+      {"a folder at a project file's name", "relief.tif",
+       [](const fs::path& p) {
+         fs::remove(p);
+         fs::create_directories(p);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(run("--synthetic 30x30 --force --out '" + out.string() + "'").status, 0);
+    c.make(out / c.entry);
+    const std::string karvencnt = wd::slurp(out / "karvencnt.inp");
+    const Outcome r = run("--synthetic 40x30 --force --out '" + out.string() + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "terraingen: " + out.string() + ": holds " + c.entry +
+                         ", not written by this generator; it is not replaced\n");
+    EXPECT_TRUE(fs::exists(fs::symlink_status(out / c.entry)));
+    EXPECT_EQ(wd::slurp(out / "karvencnt.inp"), karvencnt);
+    fs::remove_all(out / c.entry);
+  }
+  // The files a project holds are exactly those --force may replace.
+  std::set<std::string> names;
+  ASSERT_EQ(run("--synthetic 30x30 --force --out '" + out.string() + "'").status, 0);
+  for (const auto& e : fs::directory_iterator(out)) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, std::set<std::string>(std::begin(terrain::kProjectFiles),
+                                         std::end(terrain::kProjectFiles)));
+  expect_only({"out"});
+}
+
+// A link at the output's name is replaced by the project; the folder it named
+// stays as it was. Partial folders of runs that no longer run are removed,
+// those of a live run kept.
+TEST_F(TerrainCli, LinksAreReplacedAndPartialsOfDeadRunsRemoved) {
+  fs::create_directories(base / "elsewhere");
+  std::ofstream(base / "elsewhere/notes.txt") << "keep me";
+  fs::create_symlink(base / "elsewhere", base / "out");
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ASSERT_GT(dead, 0);
+  ::waitpid(dead, nullptr, 0);
+  const std::string stale = ".out.partial-" + std::to_string(dead);
+  const std::string live = ".out.partial-" + std::to_string(::getpid());
+  for (const std::string& name : {stale, live}) {
+    fs::create_directories(base / name / "sub");
+    std::ofstream(base / name / "relief.out") << "left";
+  }
+  EXPECT_EQ(run("--synthetic 30x30 --out '" + (base / "out").string() + "'").status, 1);
+  const Outcome r = run("--synthetic 30x30 --force --out '" + (base / "out").string() + "'");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_directory(fs::symlink_status(base / "out")));
+  EXPECT_TRUE(fs::exists(base / "out/generated.txt"));
+  EXPECT_EQ(wd::slurp(base / "elsewhere/notes.txt"), "keep me");
+  expect_only({"out", "elsewhere", live});
 }
 
 TEST_F(TerrainCli, AnOutputFolderThatCannotBeCreatedIsNamedInASentence) {

@@ -1,8 +1,11 @@
 #include "project.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -70,18 +73,24 @@ Project build_project(Dem dem, const Settings& settings) {
   if (p.geo.transform[1] == 0)  // a grid of its own: placed by its lower-left corner
     p.geo.transform = {p.xll, p.cellsize, 0, p.yll + p.cellsize * dem.z.nrows, 0, -p.cellsize};
   for (float v : dem.z.v) p.no_data += std::isnan(v);
+  auto phase = [&](const char* name) {
+    if (settings.progress) settings.progress(name);
+  };
+  phase("filling depressions, flow directions and upslope areas");
   p.drainage = drain(std::move(dem.z));
   const double watershed = static_cast<double>(p.drainage.watershed_rasters);
   const double threshold = settings.threshold_ha > 0 ? settings.threshold_ha / p.raster_ha()
                                                      : watershed * kAutoThresholdShare;
   // Beyond the watershed the count only has to stay too large, not exact.
   const double rasters = std::min(std::max(1.0, std::round(threshold)), watershed + 1);
+  phase("tracing the channel network");
   p.network = trace_network(p.drainage, static_cast<uint32_t>(rasters));
   const int cell =
       settings.pixels_per_cell > 0
           ? settings.pixels_per_cell
           : std::max(1, static_cast<int>(std::lround(std::sqrt(watershed / kAutoCellCount))));
   if (cell > kMaxRasterSide) throw TerrainError("a grid cell cannot be wider than the raster");
+  phase("dividing the watershed into cells");
   p.kalvor = build_kalvor(p.drainage, p.network, settings.mode, cell, p.cellsize);
   return p;
 }
@@ -132,6 +141,33 @@ void write_project_files(const Project& p, const fs::path& dir) {
   write_stamp(p, dir / kStampFile);  // last: a directory without it is incomplete
 }
 
+namespace {
+
+// The first entry of an existing project folder that is not a file of this
+// generator's projects (a user's file, a folder, a device), or "" when none.
+std::string foreign_entry(const fs::path& dir, std::error_code& ec) {
+  for (fs::directory_iterator it(dir, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    bool ours = false;
+    for (const char* f : kProjectFiles) ours = ours || name == f;
+    const fs::file_status st = it->symlink_status(ec);
+    if (!ours || !(fs::is_regular_file(st) || fs::is_symlink(st))) return name;
+  }
+  return "";
+}
+
+// Swaps two paths in one step, so there is no moment without a project at
+// either name; false when the file system cannot.
+bool exchange(const fs::path& a, const fs::path& b, std::error_code& ec) {
+  if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+    ec.assign(errno, std::generic_category());
+  return false;
+}
+
+}  // namespace
+
 void write_project(const Project& p, const fs::path& out_arg, bool force) {
   fs::path out = fs::absolute(out_arg).lexically_normal();
   if (out.filename().empty()) out = out.parent_path();
@@ -145,20 +181,30 @@ void write_project(const Project& p, const fs::path& out_arg, bool force) {
   };
   fs::create_directories(parent, ec);
   check("create the output folder", out);
-  const bool exists = fs::exists(out, ec);
-  check("look at the output folder", out);
-  if (exists) {
-    if (!fs::is_directory(out, ec))
-      throw TerrainError(out.string() + ": exists and is not a directory");
-    if (!force) throw TerrainError(out.string() + ": already exists; use --force to replace it");
-    const bool empty = fs::is_empty(out, ec);
+  const fs::file_status st = fs::symlink_status(out, ec);
+  if (ec && ec != std::errc::no_such_file_or_directory) check("look at the output folder", out);
+  ec.clear();
+  const bool exists = fs::exists(st);
+  // What a replaced folder holds must all be ours; a link is replaced itself.
+  auto refuse_foreign = [&](const fs::path& dir) {
+    const bool has_stamp = fs::exists(fs::symlink_status(dir / kStampFile, ec));
+    const std::string other = foreign_entry(dir, ec);
     check("look into the output folder", out);
-    if (!empty && !fs::exists(out / kStampFile, ec))
+    if (!other.empty())
+      throw TerrainError(out.string() + ": holds " + other +
+                         ", not written by this generator; it is not replaced");
+    if (!has_stamp && !fs::is_empty(dir, ec))
       throw TerrainError(out.string() +
                          ": holds files not written by this generator; it is not replaced");
+  };
+  if (exists) {
+    if (!fs::is_directory(st) && !fs::is_symlink(st))
+      throw TerrainError(out.string() + ": exists and is not a directory");
+    if (!force) throw TerrainError(out.string() + ": already exists; use --force to replace it");
+    if (fs::is_directory(st)) refuse_foreign(out);
   }
-  const std::string tag = std::to_string(::getpid());
-  const fs::path tmp = parent / ("." + name + ".partial-" + tag);
+  remove_stale_partials(out);
+  const fs::path tmp = partial_path(out);
   fs::remove_all(tmp, ec);
   check("clear the leftover folder", tmp);
   fs::create_directory(tmp, ec);
@@ -176,7 +222,25 @@ void write_project(const Project& p, const fs::path& out_arg, bool force) {
     check("move the finished project into place at", out);
     return;
   }
-  const fs::path old = parent / ("." + name + ".old-" + tag);
+  if (exchange(tmp, out, ec)) {
+    // A file put into the old folder while this run wrote is not lost either.
+    if (fs::is_directory(fs::symlink_status(tmp, ignored))) {
+      try {
+        refuse_foreign(tmp);
+      } catch (...) {
+        exchange(tmp, out, ignored);
+        fs::remove_all(tmp, ignored);
+        throw;
+      }
+    }
+    fs::remove_all(tmp, ec);
+    check("remove the replaced project, left at", tmp);
+    return;
+  }
+  if (ec) fs::remove_all(tmp, ignored);
+  check("move the finished project into place at", out);
+  // Without an exchange: the old project steps aside under a hidden name first.
+  const fs::path old = parent / ("." + name + ".old-" + std::to_string(::getpid()));
   fs::remove_all(old, ignored);
   fs::rename(out, old, ec);
   if (ec) fs::remove_all(tmp, ignored);
