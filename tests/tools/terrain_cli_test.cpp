@@ -23,6 +23,22 @@ namespace {
 
 const fs::path kProgram = fs::path(RILL_BINARY_DIR) / "tools/terrain/terraingen";
 
+// AddressSanitizer reserves terabytes of address space: a program built with
+// it cannot start under an address-space limit.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RILL_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(RILL_ASAN)
+#define RILL_ASAN 1
+#endif
+#ifdef RILL_ASAN
+constexpr bool kAddressSpaceLimits = false;
+#else
+constexpr bool kAddressSpaceLimits = true;
+#endif
+
 struct Outcome {
   int status;
   std::string err;
@@ -109,6 +125,43 @@ TEST_F(TerrainCli, BadDemsFailWithAMessageAndLeaveNoDirectory) {
     EXPECT_NE(r.err.find(o.message), std::string::npos) << r.err;
   }
   expect_only({"bad.asc"});
+}
+
+// Raster sizes a project cannot record and terrains the memory cannot hold
+// stop before anything is computed; an unusual raster size is warned of.
+TEST_F(TerrainCli, RasterSizesAndMemoryAreCheckedFirst) {
+  const std::string out = (base / "out").string();
+  const struct {
+    const char* what;
+    std::string prefix, args;
+    int status;
+    std::string err, out_line;
+  } cases[] = {
+      {"raster below half a millimetre", "", "--synthetic 30x30 --raster-size 0.0001", 1,
+       "terraingen: the raster size is 0.0001 m; the project records it to the millimetre, so "
+       "it must be at least 0.0005 m, and no raster is wider than the Earth (40000 km)\n",
+       ""},
+      {"raster wider than the Earth", "", "--synthetic 30x30 --raster-size 1e30", 1,
+       "terraingen: the raster size is 1e+30 m; the project records it to the millimetre, so "
+       "it must be at least 0.0005 m, and no raster is wider than the Earth (40000 km)\n",
+       ""},
+      {"more than the address space allowed", "ulimit -v 1000000; ", "--synthetic 20000x20000", 1,
+       "terraingen: a terrain of 20000 x 20000 rasters needs about 12.0 GB of memory, and 1.0 GB "
+       "is available; it is not started\n",
+       ""},
+      {"raster of 20 km", "", "--synthetic 30x30 --raster-size 20000 --force", 0, "",
+       "terraingen: warning: the raster size is 20000 m, outside the 1 cm to 10 km of terrain "
+       "models; check the unit of the DEM\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.prefix.empty() && !kAddressSpaceLimits) continue;
+    const Outcome r = run(c.args + " --out '" + out + "'", c.prefix);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out.rfind(c.out_line, 0), 0u) << r.out;
+  }
+  expect_only({"out"});
 }
 
 TEST_F(TerrainCli, AFailedWriteLeavesNothingBehind) {

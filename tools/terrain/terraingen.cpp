@@ -76,8 +76,8 @@ constexpr double kLargeRasters = 4e6;
 // but the user may have given the wrong unit.
 constexpr double kLeastUsualRasterM = 0.01, kMostUsualRasterM = 10000;
 // karvencnt.inp gives the raster size to the millimetre: below half of one
-// the project would record a raster of 0 m.
-constexpr double kLeastRasterM = 0.0005;
+// the project would record a raster of 0 m. No raster is wider than the Earth.
+constexpr double kLeastRasterM = 0.0005, kMostRasterM = 4e7;
 
 // Memory the run may take: what the machine has available, and no more than
 // the address space it is allowed.
@@ -128,12 +128,15 @@ void check_memory(int rows, int cols) {
 
 // A raster size the project cannot record is refused; an unusual one warned of.
 void check_raster_size(double m) {
-  if (!(m >= kLeastRasterM) || !std::isfinite(m * m))
-    throw terrain::TerrainError("the raster size is " + std::to_string(m) +
-                                " m; the project records it to the millimetre and its areas as "
-                                "squares of it, so it must lie from 0.0005 m to 1e150 m");
+  char buf[240];
+  if (!(m >= kLeastRasterM && m <= kMostRasterM)) {
+    std::snprintf(buf, sizeof buf,
+                  "the raster size is %g m; the project records it to the millimetre, so it "
+                  "must be at least 0.0005 m, and no raster is wider than the Earth (40000 km)",
+                  m);
+    throw terrain::TerrainError(buf);
+  }
   if (m < kLeastUsualRasterM || m > kMostUsualRasterM) {
-    char buf[200];
     std::snprintf(buf, sizeof buf,
                   "terraingen: warning: the raster size is %g m, outside the 1 cm to 10 km of "
                   "terrain models; check the unit of the DEM\n",
