@@ -191,6 +191,11 @@ TEST_F(TerrainCli, ReplacesOnlyItsOwnDirectoriesAndOnlyWithForce) {
                              ": holds notes.txt, not written by this generator; it is not "
                              "replaced\n");
   EXPECT_EQ(wd::slurp(base / "mine/notes.txt"), "keep me");
+  // Refused before anything is computed: a terrain too large to compute
+  // meets the folder's refusal first.
+  const Outcome first =
+      run("--synthetic 32767x32767 --force --out '" + (base / "mine").string() + "'");
+  EXPECT_EQ(first.err, foreign.err);
   expect_only({"out", "mine"});
 }
 

@@ -166,43 +166,68 @@ bool exchange(const fs::path& a, const fs::path& b, std::error_code& ec) {
   return false;
 }
 
+// The folder a project is written to, as the checks found it.
+struct Target {
+  fs::path out, parent;
+  std::string name;
+  bool exists = false;
+};
+
+// What a folder to be replaced holds must all be ours.
+void refuse_foreign(const fs::path& out, const fs::path& dir) {
+  std::error_code ec;
+  const bool has_stamp = fs::exists(fs::symlink_status(dir / kStampFile, ec));
+  const std::string other = foreign_entry(dir, ec);
+  if (ec) throw TerrainError(describe("look into the output folder", out, ec));
+  if (!other.empty())
+    throw TerrainError(out.string() + ": holds " + other +
+                       ", not written by this generator; it is not replaced");
+  if (!has_stamp && !fs::is_empty(dir, ec))
+    throw TerrainError(out.string() +
+                       ": holds files not written by this generator; it is not replaced");
+}
+
+Target inspect_target(const fs::path& out_arg, bool force) {
+  Target t;
+  t.out = fs::absolute(out_arg).lexically_normal();
+  if (t.out.filename().empty()) t.out = t.out.parent_path();
+  t.parent = t.out.parent_path();
+  t.name = t.out.filename().string();
+  if (t.name.empty() || t.name == "." || t.name == "..")
+    throw TerrainError(out_arg.string() + ": not a usable directory name");
+  std::error_code ec;
+  const fs::file_status st = fs::symlink_status(t.out, ec);
+  if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
+    throw TerrainError(describe("look at the output folder", t.out, ec));
+  t.exists = fs::exists(st);
+  if (t.exists) {
+    // A link is replaced itself, whatever it names.
+    if (!fs::is_directory(st) && !fs::is_symlink(st))
+      throw TerrainError(t.out.string() + ": exists and is not a directory");
+    if (!force) throw TerrainError(t.out.string() + ": already exists; use --force to replace it");
+    if (fs::is_directory(st)) refuse_foreign(t.out, t.out);
+  }
+  return t;
+}
+
 }  // namespace
 
+void check_project_target(const fs::path& out, bool force) {
+  inspect_target(out, force);
+}
+
 void write_project(const Project& p, const fs::path& out_arg, bool force) {
-  fs::path out = fs::absolute(out_arg).lexically_normal();
-  if (out.filename().empty()) out = out.parent_path();
-  const fs::path parent = out.parent_path();
-  const std::string name = out.filename().string();
-  if (name.empty() || name == "." || name == "..")
-    throw TerrainError(out_arg.string() + ": not a usable directory name");
   std::error_code ec;
   auto check = [&](const std::string& what, const fs::path& path) {
     if (ec) throw TerrainError(describe(what, path, ec));
   };
+  const Target target = inspect_target(out_arg, force);
+  const fs::path& out = target.out;
+  const fs::path& parent = target.parent;
+  const std::string& name = target.name;
   fs::create_directories(parent, ec);
   check("create the output folder", out);
-  const fs::file_status st = fs::symlink_status(out, ec);
-  if (ec && ec != std::errc::no_such_file_or_directory) check("look at the output folder", out);
-  ec.clear();
-  const bool exists = fs::exists(st);
-  // What a replaced folder holds must all be ours; a link is replaced itself.
-  auto refuse_foreign = [&](const fs::path& dir) {
-    const bool has_stamp = fs::exists(fs::symlink_status(dir / kStampFile, ec));
-    const std::string other = foreign_entry(dir, ec);
-    check("look into the output folder", out);
-    if (!other.empty())
-      throw TerrainError(out.string() + ": holds " + other +
-                         ", not written by this generator; it is not replaced");
-    if (!has_stamp && !fs::is_empty(dir, ec))
-      throw TerrainError(out.string() +
-                         ": holds files not written by this generator; it is not replaced");
-  };
-  if (exists) {
-    if (!fs::is_directory(st) && !fs::is_symlink(st))
-      throw TerrainError(out.string() + ": exists and is not a directory");
-    if (!force) throw TerrainError(out.string() + ": already exists; use --force to replace it");
-    if (fs::is_directory(st)) refuse_foreign(out);
-  }
+  const bool exists = target.exists;
   remove_stale_partials(out);
   const fs::path tmp = partial_path(out);
   fs::remove_all(tmp, ec);
@@ -226,7 +251,7 @@ void write_project(const Project& p, const fs::path& out_arg, bool force) {
     // A file put into the old folder while this run wrote is not lost either.
     if (fs::is_directory(fs::symlink_status(tmp, ignored))) {
       try {
-        refuse_foreign(tmp);
+        refuse_foreign(out, tmp);
       } catch (...) {
         exchange(tmp, out, ignored);
         fs::remove_all(tmp, ignored);

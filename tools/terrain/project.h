@@ -49,6 +49,10 @@ void write_project_files(const Project& p, const std::filesystem::path& dir);
 // Partial folders that killed runs left beside `out` are removed first.
 void write_project(const Project& p, const std::filesystem::path& out, bool force);
 
+// The checks write_project makes of `out` before it writes, for a caller to
+// make before the work of computing a project (throws TerrainError).
+void check_project_target(const std::filesystem::path& out, bool force);
+
 // Name of the file that marks a directory written by this generator.
 inline constexpr const char* kStampFile = "generated.txt";
 

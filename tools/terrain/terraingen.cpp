@@ -200,6 +200,8 @@ int main(int argc, char** argv) {
   if (out.empty()) usage_error("--out is required");
 
   try {
+    // Refused before the terrain is read and computed, not after.
+    terrain::check_project_target(out, force);
     terrain::Dem dem;
     dem_options.before_reading = check_memory;
     if (!dem_path.empty()) {
