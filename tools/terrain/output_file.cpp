@@ -70,6 +70,15 @@ std::filesystem::path partial_path(const std::filesystem::path& target) {
          ("." + target.filename().string() + ".partial-" + std::to_string(::getpid()));
 }
 
+bool same_entry(const std::filesystem::path& a, const std::filesystem::path& b) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  auto entry = [&](const fs::path& p) {
+    return fs::weakly_canonical(fs::absolute(p, ec).parent_path(), ec) / p.filename();
+  };
+  return entry(a) == entry(b);
+}
+
 bool process_runs(long pid) {
   if (pid <= 0 || pid > INT_MAX) return false;
   return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;

@@ -51,6 +51,10 @@ class OutputFile {
 // renamed over it: ".NAME.partial-PID", so that two runs never share one.
 std::filesystem::path partial_path(const std::filesystem::path& target);
 
+// Whether two paths name one directory entry, a link told from what it names
+// (so a link given as an input is not the file it names).
+bool same_entry(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // Whether the process `pid` still runs (one of another user counts as running).
 bool process_runs(long pid);
 

@@ -33,16 +33,6 @@ OutputSet::~OutputSet() {
   if (made_) fs::remove(dir_, ignored);
 }
 
-namespace {
-
-// The directory entry a path names: a link is told from what it names.
-fs::path entry_of(const fs::path& p) {
-  std::error_code ec;
-  return fs::weakly_canonical(fs::absolute(p, ec).parent_path(), ec) / p.filename();
-}
-
-}  // namespace
-
 fs::path OutputSet::add(const std::string& name) {
   const fs::path target = dir_ / name;
   std::error_code ec;
@@ -51,7 +41,7 @@ fs::path OutputSet::add(const std::string& name) {
   if (fs::exists(st) && !fs::is_regular_file(st) && !fs::is_symlink(st))
     throw MapError(target.string() + ": exists and is not a regular file; it is not replaced");
   for (const fs::path& in : inputs_)
-    if (fs::exists(st) && (entry_of(in) == entry_of(target) ||
+    if (fs::exists(st) && (terrain::same_entry(in, target) ||
                            (fs::is_regular_file(st) && fs::equivalent(in, target, ec))))
       throw MapError(target.string() + ": is an input of this run; it is not replaced");
   // What killed runs left of this output goes first.

@@ -407,15 +407,6 @@ std::vector<std::string> range_warnings(const Summary& s, double cell_side_ft,
   return w;
 }
 
-// Two names of one directory entry: a link is told from what it names.
-bool same_entry(const fs::path& a, const fs::path& b) {
-  std::error_code ec;
-  auto entry = [&](const fs::path& p) {
-    return fs::weakly_canonical(fs::absolute(p, ec).parent_path(), ec) / p.filename();
-  };
-  return entry(a) == entry(b);
-}
-
 // A file this run writes may replace an older output, or a link at its name
 // (the link, never what it names), but never a file of the terrain project, a
 // file the run reads, something that is not a regular file, or the run's
@@ -435,7 +426,7 @@ void check_output(const fs::path& path, const std::string& what, const Options& 
   for (const fs::path& raster : {o.landuse_raster, o.soil_raster})
     if (!raster.empty()) inputs.push_back(raster);
   for (const fs::path& in : inputs)
-    if (same_entry(in, path) || (fs::is_regular_file(st) && fs::equivalent(in, path, ec)))
+    if (terrain::same_entry(in, path) || (fs::is_regular_file(st) && fs::equivalent(in, path, ec)))
       throw PrepError(what + " " + path.string() + ": is " + in.string() +
                       ", which this run reads");
 }
@@ -446,7 +437,7 @@ Summary prepare(const Options& o) {
   check_output(o.out, "--out", o);
   if (!o.report.empty()) {
     check_output(o.report, "--report", o);
-    if (same_entry(o.report, o.out))
+    if (terrain::same_entry(o.report, o.out))
       throw PrepError("--report " + o.report.string() + ": is the watershed file of --out");
   }
   const LandTables tables = load_tables(o.tables, o.landuse_codes);
@@ -454,7 +445,7 @@ Summary prepare(const Options& o) {
   if (t.grid) {
     const fs::path map = cell_map_path(o.out);
     check_output(map, "the cell map of --out", o);
-    if (!o.report.empty() && same_entry(o.report, map))
+    if (!o.report.empty() && terrain::same_entry(o.report, map))
       throw PrepError("--report " + o.report.string() + ": is the cell map of --out");
   }
   const std::vector<CellLand> land = assign_land(t, tables, o);
