@@ -2,15 +2,19 @@
 // that appears whole or not at all.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 
+#include "project.h"
 #include "working_dir_reader.h"
 
 namespace fs = std::filesystem;
@@ -18,6 +22,22 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kProgram = fs::path(RILL_BINARY_DIR) / "tools/terrain/terraingen";
+
+// AddressSanitizer reserves terabytes of address space: a program built with
+// it cannot start under an address-space limit.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RILL_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(RILL_ASAN)
+#define RILL_ASAN 1
+#endif
+#ifdef RILL_ASAN
+constexpr bool kAddressSpaceLimits = false;
+#else
+constexpr bool kAddressSpaceLimits = true;
+#endif
 
 struct Outcome {
   int status;
@@ -107,6 +127,43 @@ TEST_F(TerrainCli, BadDemsFailWithAMessageAndLeaveNoDirectory) {
   expect_only({"bad.asc"});
 }
 
+// Raster sizes a project cannot record and terrains the memory cannot hold
+// stop before anything is computed; an unusual raster size is warned of.
+TEST_F(TerrainCli, RasterSizesAndMemoryAreCheckedFirst) {
+  const std::string out = (base / "out").string();
+  const struct {
+    const char* what;
+    std::string prefix, args;
+    int status;
+    std::string err, out_line;
+  } cases[] = {
+      {"raster below half a millimetre", "", "--synthetic 30x30 --raster-size 0.0001", 1,
+       "terraingen: the raster size is 0.0001 m; the project records it to the millimetre, so "
+       "it must be at least 0.0005 m, and no raster is wider than the Earth (40000 km)\n",
+       ""},
+      {"raster wider than the Earth", "", "--synthetic 30x30 --raster-size 1e30", 1,
+       "terraingen: the raster size is 1e+30 m; the project records it to the millimetre, so "
+       "it must be at least 0.0005 m, and no raster is wider than the Earth (40000 km)\n",
+       ""},
+      {"more than the address space allowed", "ulimit -v 1000000; ", "--synthetic 20000x20000", 1,
+       "terraingen: a terrain of 20000 x 20000 rasters needs about 12.0 GB of memory, and 1.0 GB "
+       "is available; it is not started\n",
+       ""},
+      {"raster of 20 km", "", "--synthetic 30x30 --raster-size 20000 --force", 0, "",
+       "terraingen: warning: the raster size is 20000 m, outside the 1 cm to 10 km of terrain "
+       "models; check the unit of the DEM\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.prefix.empty() && !kAddressSpaceLimits) continue;
+    const Outcome r = run(c.args + " --out '" + out + "'", c.prefix);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out.rfind(c.out_line, 0), 0u) << r.out;
+  }
+  expect_only({"out"});
+}
+
 TEST_F(TerrainCli, AFailedWriteLeavesNothingBehind) {
   // Files may grow to 40 kB only: the rasters of a 200 x 200 terrain cannot be written.
   const Outcome r = run("--synthetic 200x200 --out '" + (base / "out").string() + "'",
@@ -130,9 +187,83 @@ TEST_F(TerrainCli, ReplacesOnlyItsOwnDirectoriesAndOnlyWithForce) {
   std::ofstream(base / "mine/notes.txt") << "keep me";
   const Outcome foreign = run("--synthetic 30x30 --force --out '" + (base / "mine").string() + "'");
   EXPECT_EQ(foreign.status, 1);
-  EXPECT_NE(foreign.err.find("not written by this generator"), std::string::npos) << foreign.err;
+  EXPECT_EQ(foreign.err, "terraingen: " + (base / "mine").string() +
+                             ": holds notes.txt, not written by this generator; it is not "
+                             "replaced\n");
   EXPECT_EQ(wd::slurp(base / "mine/notes.txt"), "keep me");
+  // Refused before anything is computed: a terrain too large to compute
+  // meets the folder's refusal first.
+  const Outcome first =
+      run("--synthetic 32767x32767 --force --out '" + (base / "mine").string() + "'");
+  EXPECT_EQ(first.err, foreign.err);
   expect_only({"out", "mine"});
+}
+
+// A project folder is replaced only while it holds nothing but the files of
+// a project: whatever a user put beside them is named and kept.
+TEST_F(TerrainCli, ForceKeepsAProjectHoldingAnythingElse) {
+  const fs::path out = base / "out";
+  ASSERT_EQ(run("--synthetic 30x30 --out '" + out.string() + "'").status, 0);
+  const struct {
+    const char* what;
+    const char* entry;
+    std::function<void(const fs::path&)> make;
+  } cases[] = {
+      {"a user's file", "notes.txt", [](const fs::path& p) { std::ofstream(p) << "keep me"; }},
+      {"a user's folder", "runs", [](const fs::path& p) { fs::create_directories(p / "a"); }},
+      {"a named pipe", "fifo", [](const fs::path& p) { ::mkfifo(p.c_str(), 0600); }},
+      {"a folder at a project file's name", "relief.tif",
+       [](const fs::path& p) {
+         fs::remove(p);
+         fs::create_directories(p);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(run("--synthetic 30x30 --force --out '" + out.string() + "'").status, 0);
+    c.make(out / c.entry);
+    const std::string karvencnt = wd::slurp(out / "karvencnt.inp");
+    const Outcome r = run("--synthetic 40x30 --force --out '" + out.string() + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "terraingen: " + out.string() + ": holds " + c.entry +
+                         ", not written by this generator; it is not replaced\n");
+    EXPECT_TRUE(fs::exists(fs::symlink_status(out / c.entry)));
+    EXPECT_EQ(wd::slurp(out / "karvencnt.inp"), karvencnt);
+    fs::remove_all(out / c.entry);
+  }
+  // The files a project holds are exactly those --force may replace.
+  std::set<std::string> names;
+  ASSERT_EQ(run("--synthetic 30x30 --force --out '" + out.string() + "'").status, 0);
+  for (const auto& e : fs::directory_iterator(out)) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, std::set<std::string>(std::begin(terrain::kProjectFiles),
+                                         std::end(terrain::kProjectFiles)));
+  expect_only({"out"});
+}
+
+// A link at the output's name is replaced by the project; the folder it named
+// stays as it was. Partial folders of runs that no longer run are removed,
+// those of a live run kept.
+TEST_F(TerrainCli, LinksAreReplacedAndPartialsOfDeadRunsRemoved) {
+  fs::create_directories(base / "elsewhere");
+  std::ofstream(base / "elsewhere/notes.txt") << "keep me";
+  fs::create_symlink(base / "elsewhere", base / "out");
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ASSERT_GT(dead, 0);
+  ::waitpid(dead, nullptr, 0);
+  const std::string stale = ".out.partial-" + std::to_string(dead);
+  const std::string live = ".out.partial-" + std::to_string(::getpid());
+  for (const std::string& name : {stale, live}) {
+    fs::create_directories(base / name / "sub");
+    std::ofstream(base / name / "relief.out") << "left";
+  }
+  EXPECT_EQ(run("--synthetic 30x30 --out '" + (base / "out").string() + "'").status, 1);
+  const Outcome r = run("--synthetic 30x30 --force --out '" + (base / "out").string() + "'");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_directory(fs::symlink_status(base / "out")));
+  EXPECT_TRUE(fs::exists(base / "out/generated.txt"));
+  EXPECT_EQ(wd::slurp(base / "elsewhere/notes.txt"), "keep me");
+  expect_only({"out", "elsewhere", live});
 }
 
 TEST_F(TerrainCli, AnOutputFolderThatCannotBeCreatedIsNamedInASentence) {

@@ -1,14 +1,18 @@
 // Fuzzes the DEM reader through GDAL on in-memory files (ASCII grids and
 // GeoTIFFs) and, for small rasters it accepts, the whole computation of a
-// project (files are not written). The first three bytes choose the channel
-// threshold (1 to 256 rasters), the rasters per side of a grid cell (1 to 16)
-// and the Kalvor mode, so that channels, banks and cells of every size run.
+// project; every 16th project is written into a scratch folder, so that the
+// table and raster writers run too (writing costs more than computing). The
+// first three bytes choose the channel threshold (1 to 256 rasters), the
+// rasters per side of a grid cell (1 to 16) and the Kalvor mode, so that
+// channels, banks and cells of every size run.
 
 #include <cpl_vsi.h>
 #include <gdal.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "gdal_support.h"
@@ -18,6 +22,18 @@
 namespace {
 
 constexpr size_t kMaxRasters = 4096;
+constexpr unsigned kWriteEvery = 16;
+
+// The folder the projects are written to, removed when the fuzzer ends.
+struct Scratch {
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("terrain_dem_fuzz_" + std::to_string(::getpid()));
+  Scratch() { std::filesystem::create_directories(dir); }
+  ~Scratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+};
 
 // Only the drivers of the harness's inputs, and the one the warper works
 // in, stay registered: probing every format would make each input slow.
@@ -53,7 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         s.mode = data[2] & 1 ? terrain::KalvorMode::kAmorphous : terrain::KalvorMode::kSquareGrid;
         s.pixels_per_cell = 1 + data[1] % 16;
         s.threshold_ha = (1 + data[0]) * dem.cellsize * dem.cellsize / 10000;
-        terrain::build_project(std::move(dem), s);
+        const terrain::Project p = terrain::build_project(std::move(dem), s);
+        static unsigned built = 0;
+        if (built++ % kWriteEvery == 0) {
+          static const Scratch scratch;
+          terrain::write_project(p, scratch.dir / "project", true);
+        }
       }
     }
   } catch (const terrain::TerrainError&) {

@@ -120,10 +120,15 @@ TEST(TerrainDem, BadRastersOfOtherKindsAreRefusedWithAClearMessage) {
   oblong.gt = {500000, 30, 0, 4000000, 0, -20};
   degrees.gt = {-81, 0.001, 0, 45, 0, -0.001};
   degrees.epsg = 4326;
-  // 30 degrees square in the north (an empty sparse file): too wide for one UTM grid.
-  huge.rows = huge.cols = 30000;
-  huge.gt = {-120, 0.001, 0, 70, 0, -0.001};
+  // 5.8 degrees square in the north (an empty sparse file): one UTM zone
+  // wide, but too many rasters for one grid at the size GDAL suggests.
+  huge.rows = huge.cols = 29000;
+  huge.gt = {-120, 0.0002, 0, 70, 0, -0.0002};
   huge.epsg = 4326;
+  // 30 degrees square: wider than a UTM zone.
+  fixture::Raster wide = huge;
+  wide.rows = wide.cols = 30000;
+  wide.gt = {-120, 0.001, 0, 70, 0, -0.001};
   const struct {
     const char* what;
     fixture::Raster raster;
@@ -136,6 +141,8 @@ TEST(TerrainDem, BadRastersOfOtherKindsAreRefusedWithAClearMessage) {
        "geographic coordinates (degrees), and --no-reproject is given; reproject it first, e.g. "
        "with: gdalwarp -t_srs EPSG:32617 -r bilinear -tr "},
       {"reprojection too large", huge, true, "columns; at most 32767 rows and columns"},
+      {"wider than a UTM zone", wide, true,
+       "the DEM spans 30.00 degrees of longitude, more than the 6 degrees of one UTM zone"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -533,3 +533,14 @@ TEST(TerrainProject, ReachesOfATiltedVCarryTheSlopesOfItsPlanesAndChannel) {
   check_all(out, s.mode);
   fs::remove_all(out);
 }
+
+// A long run says which phase it is in: each once, in the order they run.
+TEST(TerrainProject, ThePhasesAreToldAsTheyBegin) {
+  terrain::Settings s = valley_settings(terrain::KalvorMode::kSquareGrid);
+  std::vector<std::string> phases;
+  s.progress = [&](const char* phase) { phases.emplace_back(phase); };
+  terrain::build_project(valley_dem(), s);
+  EXPECT_EQ(phases, (std::vector<std::string>{
+                        "filling depressions, flow directions and upslope areas",
+                        "tracing the channel network", "dividing the watershed into cells"}));
+}

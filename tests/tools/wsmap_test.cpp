@@ -535,3 +535,44 @@ TEST_F(WsmapChain, TheCommandRefusesToReplaceTheProjectOrAFolder) {
   EXPECT_TRUE(fs::is_directory(base / "maps2/results.tif"));
   EXPECT_FALSE(fs::exists(base / "maps2/cells.csv"));
 }
+
+// A link at an output's name is replaced, not followed; an output named like
+// an input through a link is refused; the partial files of dead runs go.
+TEST_F(WsmapChain, LinksAreReplacedAndPartialsOfDeadRunsRemoved) {
+  const fs::path dir = base / "maps_links";
+  fs::create_directories(dir);
+  std::ofstream(base / "victim.txt") << "keep me";
+  fs::create_symlink(base / "victim.txt", dir / "cells.csv");
+  fs::create_symlink("/dev/null", dir / "outlet.csv");
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ASSERT_GT(dead, 0);
+  ::waitpid(dead, nullptr, 0);
+  // This process is the run itself: the parent stands for another live run.
+  const std::string d = std::to_string(dead), live = std::to_string(::getppid());
+  const std::vector<std::string> stale = {".partial-" + d + "-cells.gpkg",
+                                          ".partial-" + d + "-cells.gpkg-journal"};
+  const std::string kept = ".partial-" + live + "-cells.gpkg";
+  for (const std::string& name : stale) std::ofstream(dir / name) << "left";
+  std::ofstream(dir / kept) << "left";
+
+  wsmap::map_results(options("maps_links"));
+  for (const char* name : {"cells.csv", "outlet.csv"}) {
+    EXPECT_FALSE(fs::is_symlink(dir / name)) << name;
+    EXPECT_TRUE(fs::is_regular_file(dir / name)) << name;
+  }
+  EXPECT_EQ(wd::slurp(base / "victim.txt"), "keep me");
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  for (const std::string& name : stale) EXPECT_FALSE(fs::exists(dir / name)) << name;
+  EXPECT_TRUE(fs::exists(dir / kept));
+
+  // The cell map given through a link that stands at an output's name.
+  fs::create_directories(base / "maps_map");
+  fs::create_symlink(base / "w.cells.tif", base / "maps_map/results.tif");
+  wsmap::Options o = options("maps_map");
+  o.cells = base / "maps_map/results.tif";
+  expect_refusal(
+      [&] { wsmap::map_results(o); },
+      (base / "maps_map/results.tif").string() + ": is an input of this run; it is not replaced");
+  EXPECT_TRUE(fs::is_symlink(base / "maps_map/results.tif"));
+}

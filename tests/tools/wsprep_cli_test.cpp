@@ -14,6 +14,7 @@
 
 #include "dem.h"
 #include "project.h"
+#include "synthetic_valley.h"
 #include "working_dir_reader.h"
 
 namespace fs = std::filesystem;
@@ -111,6 +112,32 @@ TEST_F(WsprepCli, TheBundledDemRunsThroughTheEngine) {
   ASSERT_TRUE(std::getline(results, line));
   const double outlet_area = std::stod(line);
   EXPECT_NEAR(outlet_area, cells_total, 1e-4 * cells_total) << line;
+}
+
+// Header text longer than the engine reads is cut to fit, with a note, so the
+// engine reads the header lines where they are.
+TEST_F(WsprepCli, LongProjectPathsGiveHeadersTheEngineReads) {
+  const std::string name(110, 'p');  // the title line passes its 148 characters too
+  terrain::Settings s;
+  s.pixels_per_cell = 6;
+  s.threshold_ha = 3;
+  terrain::write_project(terrain::build_project(terrain::synthetic_valley(48, 40, 7), s),
+                         base / name, false);
+  const Outcome prep =
+      run(base, "'" + kWsprep.string() + "' " + name + " --out w.dat --landuse row-crops --soil B");
+  ASSERT_EQ(prep.status, 0) << prep.err;
+  for (const char* note :
+       {"wsprep: note: header line 1 is cut from 164 to the 147 characters the engine reads\n",
+        "wsprep: note: header line 3 is cut from 126 to the 97 characters the engine reads\n"})
+    EXPECT_NE(prep.out.find(note), std::string::npos) << prep.out;
+  const std::vector<std::string> header = wd::lines(base / "w.dat");
+  ASSERT_GT(header.size(), 4u);
+  EXPECT_EQ(header[0].size(), 147u);
+  EXPECT_EQ(header[2], ("Terrain project " + name).substr(0, 97));
+  if (!fs::exists(kStormcalc)) GTEST_SKIP() << "the engine is not built";
+  const Outcome model = run(base, "'" + kStormcalc.string() + "' w.dat 1 0 0");
+  EXPECT_EQ(model.status, 0) << model.err << model.out.substr(0, 2000);
+  EXPECT_EQ(wd::slurp(base / "error.log"), "No Errors Detected");
 }
 
 TEST_F(WsprepCli, UsageErrorsAndRefusedInputKeepTheOldOutput) {

@@ -3,6 +3,7 @@
 // default land tables, never against wsprep's code.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1247,4 +1248,129 @@ TEST_F(Wsprep, WarningsCountTheModelCellsBeyondEachRangeAndNameTheExtremeOnce) {
   }
   // The gentle fixture warns of nothing.
   EXPECT_TRUE(wsprep::prepare(options(project)).warnings.empty());
+}
+
+// What the run reads, what is not a file and the project's files are never
+// written over; a link at an output's name is replaced, not followed.
+TEST_F(Wsprep, OutputsNeverReplaceWhatTheRunReadsOrWhatIsNotAFile) {
+  std::string g = "ncols 40\nnrows 48\nxllcorner 0\nyllcorner 0\ncellsize 30\n";
+  for (int i = 0; i < 48 * 40; ++i) g += "2 ";
+  std::ofstream(base / "codes.asc") << g;
+  std::ofstream(base / "victim.txt") << "keep me";
+  std::ofstream(base / "cells.csv") << "landuse,code\n";
+  ASSERT_EQ(::mkfifo((base / "pipe.dat").c_str(), 0600), 0);
+  fs::create_symlink(project / "cell.out", base / "cell_link.dat");
+  struct Case {
+    const char* what;
+    std::function<void(wsprep::Options&)> setup;
+    std::string message;
+    fs::path untouched;
+  };
+  const Case cases[] = {
+      {"watershed file over a named pipe", [&](wsprep::Options& o) { o.out = base / "pipe.dat"; },
+       "--out " + (base / "pipe.dat").string() + ": exists and is not a regular file",
+       base / "pipe.dat"},
+      {"watershed file over a device", [&](wsprep::Options& o) { o.out = "/dev/null"; },
+       "--out /dev/null: exists and is not a regular file", ""},
+      {"watershed file over the land-use raster",
+       [&](wsprep::Options& o) {
+         o.landuse.clear();
+         o.landuse_raster = base / "codes.asc";
+         o.out = base / "./codes.asc";
+       },
+       "--out " + (base / "./codes.asc").string() + ": is " + (base / "codes.asc").string() +
+           ", which this run reads",
+       base / "codes.asc"},
+      {"report over a table",
+       [&](wsprep::Options& o) {
+         o.tables = {base / "cells.csv"};
+         o.report = base / "cells.csv";
+       },
+       "--report " + (base / "cells.csv").string() + ": is " + (base / "cells.csv").string() +
+           ", which this run reads",
+       base / "cells.csv"},
+      {"report over the cell map", [&](wsprep::Options& o) { o.report = base / "ws.cells.tif"; },
+       "--report " + (base / "ws.cells.tif").string() + ": is the cell map of --out", ""},
+      {"cell map over a project file through its name",
+       [&](wsprep::Options& o) { o.out = project / "relief.dat"; },
+       "the cell map of --out " + (project / "relief.cells.tif").string() +
+           ": is a file of the terrain project " + project.string(),
+       ""},
+  };
+  fs::copy_file(project / "relief.tif", project / "relief.cells.tif");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    wsprep::Options o = options(project);
+    c.setup(o);
+    const std::string before =
+        c.untouched.empty() || fs::is_fifo(c.untouched) ? std::string() : wd::slurp(c.untouched);
+    std::string message;
+    try {
+      wsprep::prepare(o);
+    } catch (const wsprep::PrepError& e) {
+      message = e.what();
+    }
+    EXPECT_EQ(message, c.message);
+    if (fs::is_regular_file(c.untouched)) {
+      EXPECT_EQ(wd::slurp(c.untouched), before);
+    }
+  }
+  EXPECT_TRUE(fs::is_fifo(base / "pipe.dat"));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+  // Links at the output names: each link is replaced by the new file, and
+  // neither the project file nor the device it named is touched.
+  const std::string cell_out = wd::slurp(project / "cell.out");
+  fs::create_symlink("/dev/null", base / "null.csv");
+  fs::create_symlink(base / "victim.txt", base / "cell_link.cells.tif");
+  wsprep::Options o = options(project);
+  o.out = base / "cell_link.dat";
+  o.report = base / "null.csv";
+  wsprep::prepare(o);
+  for (const char* name : {"cell_link.dat", "null.csv", "cell_link.cells.tif"}) {
+    EXPECT_FALSE(fs::is_symlink(base / name)) << name;
+    EXPECT_TRUE(fs::is_regular_file(base / name)) << name;
+  }
+  EXPECT_EQ(wd::slurp(project / "cell.out"), cell_out);
+  EXPECT_EQ(wd::slurp(base / "victim.txt"), "keep me");
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+// What killed runs left beside the outputs goes at the next run, unless its
+// process still runs.
+TEST_F(Wsprep, PartialFilesOfDeadRunsAreRemovedAndThoseOfLiveOnesKept) {
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ASSERT_GT(dead, 0);
+  ::waitpid(dead, nullptr, 0);
+  const std::string d = std::to_string(dead), live = std::to_string(::getppid());
+  const std::vector<std::string> stale = {".ws.dat.partial-" + d, ".ws.cells.tif.partial-" + d,
+                                          ".ws.cells.tif.partial-" + d + ".aux.xml",
+                                          ".r.csv.partial-" + d};
+  const std::vector<std::string> kept = {".ws.dat.partial-" + live, ".ws.dat.partial-x" + d,
+                                         ".other.dat.partial-" + d, "ws.dat.partial-" + d};
+  for (const auto& list : {stale, kept})
+    for (const std::string& name : list) std::ofstream(base / name) << "left";
+  wsprep::Options o = options(project);
+  o.report = base / "r.csv";
+  wsprep::prepare(o);
+  for (const std::string& name : stale) EXPECT_FALSE(fs::exists(base / name)) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(fs::exists(base / name)) << name;
+}
+
+// The engine cannot take a base cell that the file would give as 0 acres.
+TEST_F(Wsprep, ABaseCellTooSmallForTheFileIsRefused) {
+  const fs::path copy = base / "tiny";
+  fs::copy(project, copy, fs::copy_options::recursive);
+  // Item 88 of karvencnt.inp, one item a line, is the raster side in metres.
+  std::vector<std::string> items = wd::lines(copy / "karvencnt.inp");
+  ASSERT_EQ(items.at(87), "30.000");
+  items[87] = "1e-30";
+  std::ofstream karvencnt(copy / "karvencnt.inp", std::ios::binary);
+  for (const std::string& item : items) karvencnt << item << "\n";
+  karvencnt.close();
+  EXPECT_EQ(error_of(options(copy)),
+            copy.string() +
+                ": a base cell of 6 x 6 rasters of 1e-30 m covers 8.896e-63 acres; the "
+                "watershed file needs from 0.000001 acres");
 }

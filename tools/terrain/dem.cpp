@@ -378,6 +378,14 @@ Dem read_dem(const std::string& path, const DemOptions& options) {
   dem.name = path;
   dem.geo.source_crs = gdal::srs_name(s.srs);
   if (s.geographic()) {
+    // Beyond a zone's width the transverse Mercator grid stretches the
+    // ground more and more away from its centre, so slopes and areas drift.
+    const double span = s.gt[1] * s.cols * OSRGetAngularUnits(s.srs, nullptr) * 180 / kPi;
+    if (span > kUtmZoneDegrees)
+      fail(path, "the DEM spans " + fixed_text(span, 2) +
+                     " degrees of longitude, more than the 6 degrees of one UTM zone; cut it "
+                     "into pieces or reproject it first to a coordinate system that suits it "
+                     "(gdalwarp -t_srs)");
     UtmGrid u = utm_grid_for(s, path);
     if (!options.reproject)
       fail(path,
@@ -390,6 +398,7 @@ Dem read_dem(const std::string& path, const DemOptions& options) {
                      " m, the DEM would have " + number_text(u.rows_wanted) + " rows and " +
                      number_text(u.cols_wanted) + " columns; at most " +
                      std::to_string(kMaxRasterSide) + " rows and columns are supported");
+    if (options.before_reading) options.before_reading(u.rows, u.cols);
     std::vector<std::string> notes;
     const double scale = elevation_scale(s, path, 1, "metre", notes);
     const Grid<float> degrees = read_values(s, path, true, scale);
@@ -413,6 +422,7 @@ Dem read_dem(const std::string& path, const DemOptions& options) {
     dem.geo.notes.push_back("coordinates in " + unit + ": raster size " + number_text(s.gt[1]) +
                             " " + unit + " = " + fixed_text(s.gt[1] * h, 3) + " m");
   const double scale = elevation_scale(s, path, h, unit, dem.geo.notes);
+  if (options.before_reading) options.before_reading(s.rows, s.cols);
   dem.z = read_values(s, path, true, scale);
   dem.cellsize = s.gt[1] * h;
   place(dem, s.gt);

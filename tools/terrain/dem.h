@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,14 @@ inline constexpr int kMaxRasterSide = 32767;
 
 struct DemOptions {
   bool reproject = true;  // reproject a DEM in degrees to UTM, or refuse it
+  // Told the rows and columns of the grid before its values are read (and
+  // before a DEM in degrees is warped), so that a caller may refuse a grid
+  // the machine cannot hold by throwing TerrainError.
+  std::function<void(int rows, int cols)> before_reading;
 };
+
+// The widest span of longitude reprojected into one UTM zone, degrees.
+inline constexpr double kUtmZoneDegrees = 6;
 
 // Reads the elevations of band 1 of any raster GDAL opens (GeoTIFF, ASCII
 // grid, .hgt, .img, ...) in metres on a grid of square metre-sized rasters:

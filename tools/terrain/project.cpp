@@ -1,8 +1,11 @@
 #include "project.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -70,18 +73,24 @@ Project build_project(Dem dem, const Settings& settings) {
   if (p.geo.transform[1] == 0)  // a grid of its own: placed by its lower-left corner
     p.geo.transform = {p.xll, p.cellsize, 0, p.yll + p.cellsize * dem.z.nrows, 0, -p.cellsize};
   for (float v : dem.z.v) p.no_data += std::isnan(v);
+  auto phase = [&](const char* name) {
+    if (settings.progress) settings.progress(name);
+  };
+  phase("filling depressions, flow directions and upslope areas");
   p.drainage = drain(std::move(dem.z));
   const double watershed = static_cast<double>(p.drainage.watershed_rasters);
   const double threshold = settings.threshold_ha > 0 ? settings.threshold_ha / p.raster_ha()
                                                      : watershed * kAutoThresholdShare;
   // Beyond the watershed the count only has to stay too large, not exact.
   const double rasters = std::min(std::max(1.0, std::round(threshold)), watershed + 1);
+  phase("tracing the channel network");
   p.network = trace_network(p.drainage, static_cast<uint32_t>(rasters));
   const int cell =
       settings.pixels_per_cell > 0
           ? settings.pixels_per_cell
           : std::max(1, static_cast<int>(std::lround(std::sqrt(watershed / kAutoCellCount))));
   if (cell > kMaxRasterSide) throw TerrainError("a grid cell cannot be wider than the raster");
+  phase("dividing the watershed into cells");
   p.kalvor = build_kalvor(p.drainage, p.network, settings.mode, cell, p.cellsize);
   return p;
 }
@@ -132,33 +141,95 @@ void write_project_files(const Project& p, const fs::path& dir) {
   write_stamp(p, dir / kStampFile);  // last: a directory without it is incomplete
 }
 
-void write_project(const Project& p, const fs::path& out_arg, bool force) {
-  fs::path out = fs::absolute(out_arg).lexically_normal();
-  if (out.filename().empty()) out = out.parent_path();
-  const fs::path parent = out.parent_path();
-  const std::string name = out.filename().string();
-  if (name.empty() || name == "." || name == "..")
+namespace {
+
+// The first entry of an existing project folder that is not a file of this
+// generator's projects (a user's file, a folder, a device), or "" when none.
+std::string foreign_entry(const fs::path& dir, std::error_code& ec) {
+  for (fs::directory_iterator it(dir, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    bool ours = false;
+    for (const char* f : kProjectFiles) ours = ours || name == f;
+    const fs::file_status st = it->symlink_status(ec);
+    if (!ours || !(fs::is_regular_file(st) || fs::is_symlink(st))) return name;
+  }
+  return "";
+}
+
+// Swaps two paths in one step, so there is no moment without a project at
+// either name; false when the file system cannot.
+bool exchange(const fs::path& a, const fs::path& b, std::error_code& ec) {
+  if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+    ec.assign(errno, std::generic_category());
+  return false;
+}
+
+// The folder a project is written to, as the checks found it.
+struct Target {
+  fs::path out, parent;
+  std::string name;
+  bool exists = false;
+};
+
+// What a folder to be replaced holds must all be ours.
+void refuse_foreign(const fs::path& out, const fs::path& dir) {
+  std::error_code ec;
+  const bool has_stamp = fs::exists(fs::symlink_status(dir / kStampFile, ec));
+  const std::string other = foreign_entry(dir, ec);
+  if (ec) throw TerrainError(describe("look into the output folder", out, ec));
+  if (!other.empty())
+    throw TerrainError(out.string() + ": holds " + other +
+                       ", not written by this generator; it is not replaced");
+  if (!has_stamp && !fs::is_empty(dir, ec))
+    throw TerrainError(out.string() +
+                       ": holds files not written by this generator; it is not replaced");
+}
+
+Target inspect_target(const fs::path& out_arg, bool force) {
+  Target t;
+  t.out = fs::absolute(out_arg).lexically_normal();
+  if (t.out.filename().empty()) t.out = t.out.parent_path();
+  t.parent = t.out.parent_path();
+  t.name = t.out.filename().string();
+  if (t.name.empty() || t.name == "." || t.name == "..")
     throw TerrainError(out_arg.string() + ": not a usable directory name");
+  std::error_code ec;
+  const fs::file_status st = fs::symlink_status(t.out, ec);
+  if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
+    throw TerrainError(describe("look at the output folder", t.out, ec));
+  t.exists = fs::exists(st);
+  if (t.exists) {
+    // A link is replaced itself, whatever it names.
+    if (!fs::is_directory(st) && !fs::is_symlink(st))
+      throw TerrainError(t.out.string() + ": exists and is not a directory");
+    if (!force) throw TerrainError(t.out.string() + ": already exists; use --force to replace it");
+    if (fs::is_directory(st)) refuse_foreign(t.out, t.out);
+  }
+  return t;
+}
+
+}  // namespace
+
+void check_project_target(const fs::path& out, bool force) {
+  inspect_target(out, force);
+}
+
+void write_project(const Project& p, const fs::path& out_arg, bool force) {
   std::error_code ec;
   auto check = [&](const std::string& what, const fs::path& path) {
     if (ec) throw TerrainError(describe(what, path, ec));
   };
+  const Target target = inspect_target(out_arg, force);
+  const fs::path& out = target.out;
+  const fs::path& parent = target.parent;
+  const std::string& name = target.name;
   fs::create_directories(parent, ec);
   check("create the output folder", out);
-  const bool exists = fs::exists(out, ec);
-  check("look at the output folder", out);
-  if (exists) {
-    if (!fs::is_directory(out, ec))
-      throw TerrainError(out.string() + ": exists and is not a directory");
-    if (!force) throw TerrainError(out.string() + ": already exists; use --force to replace it");
-    const bool empty = fs::is_empty(out, ec);
-    check("look into the output folder", out);
-    if (!empty && !fs::exists(out / kStampFile, ec))
-      throw TerrainError(out.string() +
-                         ": holds files not written by this generator; it is not replaced");
-  }
-  const std::string tag = std::to_string(::getpid());
-  const fs::path tmp = parent / ("." + name + ".partial-" + tag);
+  const bool exists = target.exists;
+  remove_stale_partials(out);
+  const fs::path tmp = partial_path(out);
   fs::remove_all(tmp, ec);
   check("clear the leftover folder", tmp);
   fs::create_directory(tmp, ec);
@@ -176,7 +247,25 @@ void write_project(const Project& p, const fs::path& out_arg, bool force) {
     check("move the finished project into place at", out);
     return;
   }
-  const fs::path old = parent / ("." + name + ".old-" + tag);
+  if (exchange(tmp, out, ec)) {
+    // A file put into the old folder while this run wrote is not lost either.
+    if (fs::is_directory(fs::symlink_status(tmp, ignored))) {
+      try {
+        refuse_foreign(out, tmp);
+      } catch (...) {
+        exchange(tmp, out, ignored);
+        fs::remove_all(tmp, ignored);
+        throw;
+      }
+    }
+    fs::remove_all(tmp, ec);
+    check("remove the replaced project, left at", tmp);
+    return;
+  }
+  if (ec) fs::remove_all(tmp, ignored);
+  check("move the finished project into place at", out);
+  // Without an exchange: the old project steps aside under a hidden name first.
+  const fs::path old = parent / ("." + name + ".old-" + std::to_string(::getpid()));
   fs::remove_all(old, ignored);
   fs::rename(out, old, ec);
   if (ec) fs::remove_all(tmp, ignored);

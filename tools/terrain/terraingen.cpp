@@ -1,10 +1,16 @@
 // terraingen: writes a complete terrain working directory for the viewer
 // from a DEM in any raster format GDAL reads or from a seeded synthetic valley.
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <climits>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -57,6 +63,86 @@ int to_int(const std::string& flag, const std::string& text) {
   const long v = to_long(flag, text);
   if (v < INT_MIN || v > INT_MAX) usage_error(flag + " is out of range: '" + text + "'");
   return static_cast<int>(v);
+}
+
+// What a run holds per raster at its peak (elevations, flow codes, upslope
+// areas, channel and cell rasters and the work arrays of the fill), measured
+// on synthetic valleys of 2000 and 4000 rasters a side.
+constexpr double kBytesPerRaster = 30;
+// From this size on the run takes seconds: it says how far it is.
+constexpr double kLargeRasters = 4e6;
+
+// Raster sides a terrain model is made with; beyond them the results hold,
+// but the user may have given the wrong unit.
+constexpr double kLeastUsualRasterM = 0.01, kMostUsualRasterM = 10000;
+// karvencnt.inp gives the raster size to the millimetre: below half of one
+// the project would record a raster of 0 m. No raster is wider than the Earth.
+constexpr double kLeastRasterM = 0.0005, kMostRasterM = 4e7;
+
+// Memory the run may take: what the machine has available, and no more than
+// the address space it is allowed.
+double memory_available() {
+  double avail = -1;
+  std::ifstream meminfo("/proc/meminfo");
+  for (std::string key; meminfo >> key;) {
+    double kb = 0;
+    meminfo >> kb;
+    if (key == "MemAvailable:") avail = kb * 1024;
+    meminfo.ignore(64, '\n');
+  }
+  if (avail < 0) {
+    const long pages = ::sysconf(_SC_AVPHYS_PAGES), size = ::sysconf(_SC_PAGESIZE);
+    if (pages > 0 && size > 0) avail = static_cast<double>(pages) * size;
+  }
+  rlimit as{};
+  if (::getrlimit(RLIMIT_AS, &as) == 0 && as.rlim_cur != RLIM_INFINITY) {
+    const double limit = static_cast<double>(as.rlim_cur);
+    avail = avail < 0 ? limit : std::min(avail, limit);
+  }
+  return avail;
+}
+
+std::string gigabytes(double bytes) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f GB", bytes / 1e9);
+  return buf;
+}
+
+// Says what a large terrain takes, and refuses up front one the machine
+// cannot hold rather than failing or swapping after minutes.
+void check_memory(int rows, int cols) {
+  const double rasters = static_cast<double>(rows) * cols;
+  const double need = rasters * kBytesPerRaster;
+  const double avail = memory_available();
+  if (avail > 0 && need > avail)
+    throw terrain::TerrainError("a terrain of " + std::to_string(rows) + " x " +
+                                std::to_string(cols) + " rasters needs about " + gigabytes(need) +
+                                " of memory, and " + gigabytes(avail) +
+                                " is available; it is not started");
+  if (rasters >= kLargeRasters) {
+    std::printf("terraingen: %d x %d rasters: about %s of memory (%s available)\n", rows, cols,
+                gigabytes(need).c_str(), avail > 0 ? gigabytes(avail).c_str() : "unknown");
+    std::fflush(stdout);
+  }
+}
+
+// A raster size the project cannot record is refused; an unusual one warned of.
+void check_raster_size(double m) {
+  char buf[240];
+  if (!(m >= kLeastRasterM && m <= kMostRasterM)) {
+    std::snprintf(buf, sizeof buf,
+                  "the raster size is %g m; the project records it to the millimetre, so it "
+                  "must be at least 0.0005 m, and no raster is wider than the Earth (40000 km)",
+                  m);
+    throw terrain::TerrainError(buf);
+  }
+  if (m < kLeastUsualRasterM || m > kMostUsualRasterM) {
+    std::snprintf(buf, sizeof buf,
+                  "terraingen: warning: the raster size is %g m, outside the 1 cm to 10 km of "
+                  "terrain models; check the unit of the DEM\n",
+                  m);
+    std::fputs(buf, stdout);
+  }
 }
 
 }  // namespace
@@ -114,7 +200,10 @@ int main(int argc, char** argv) {
   if (out.empty()) usage_error("--out is required");
 
   try {
+    // Refused before the terrain is read and computed, not after.
+    terrain::check_project_target(out, force);
     terrain::Dem dem;
+    dem_options.before_reading = check_memory;
     if (!dem_path.empty()) {
       dem = terrain::read_dem(dem_path, dem_options);
       for (const std::string& note : dem.geo.notes)
@@ -124,9 +213,19 @@ int main(int argc, char** argv) {
       if (x == std::string::npos) usage_error("--synthetic needs ROWSxCOLS, e.g. 4000x4000");
       const int rows = to_int("--synthetic", synthetic.substr(0, x));
       const int cols = to_int("--synthetic", synthetic.substr(x + 1));
+      if (rows >= 3 && cols >= 3 && rows <= terrain::kMaxRasterSide &&
+          cols <= terrain::kMaxRasterSide)
+        check_memory(rows, cols);
       dem = terrain::synthetic_valley(rows, cols, static_cast<uint32_t>(seed), raster_size);
     }
+    check_raster_size(dem.cellsize);
+    if (static_cast<double>(dem.z.nrows) * dem.z.ncols >= kLargeRasters)
+      settings.progress = [](const char* phase) {
+        std::printf("terraingen: %s\n", phase);
+        std::fflush(stdout);
+      };
     const terrain::Project project = terrain::build_project(std::move(dem), settings);
+    if (settings.progress) settings.progress(("writing " + out).c_str());
     terrain::write_project(project, out, force);
     std::printf(
         "terraingen: wrote %s: %d x %d rasters, watershed %zu rasters, %zu channels, %zu cells\n",

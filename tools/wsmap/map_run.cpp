@@ -72,7 +72,8 @@ Summary map_results(const Options& o) {
     }
   }
 
-  OutputSet out(o.out, {o.project, o.results, cells, listing});
+  OutputSet out(o.out, {o.project, o.project / "relief.tif", o.project / "cell.out", o.results,
+                        cells, listing});
   const fs::path csv = out.add("cells.csv"), outlet = out.add("outlet.csv"),
                  tif = out.add("results.tif"), gpkg = out.add("cells.gpkg");
   std::vector<std::string> names = {"cells.csv", "outlet.csv", "results.tif", "cells.gpkg"};

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "map_error.h"
+#include "output_file.h"
 
 namespace wsmap {
 namespace fs = std::filesystem;
@@ -35,12 +36,16 @@ OutputSet::~OutputSet() {
 fs::path OutputSet::add(const std::string& name) {
   const fs::path target = dir_ / name;
   std::error_code ec;
+  // A link at the name is replaced itself; what it names stays untouched.
   const fs::file_status st = fs::symlink_status(target, ec);
-  if (fs::exists(st) && !fs::is_regular_file(st))
+  if (fs::exists(st) && !fs::is_regular_file(st) && !fs::is_symlink(st))
     throw MapError(target.string() + ": exists and is not a regular file; it is not replaced");
   for (const fs::path& in : inputs_)
-    if (fs::exists(st) && fs::equivalent(in, target, ec))
+    if (fs::exists(st) && (terrain::same_entry(in, target) ||
+                           (fs::is_regular_file(st) && fs::equivalent(in, target, ec))))
       throw MapError(target.string() + ": is an input of this run; it is not replaced");
+  // What killed runs left of this output goes first.
+  terrain::remove_stale_partials(dir_, ".partial-", "-" + name);
   const fs::path tmp = dir_ / (".partial-" + std::to_string(::getpid()) + "-" + name);
   fs::remove(tmp, ec);
   files_.emplace_back(tmp, target);

@@ -113,7 +113,7 @@ CellMapFile::CellMapFile(const TerrainDir& t, const std::vector<std::vector<int>
     : path_(path) {
   std::error_code ec;
   const fs::file_status st = fs::symlink_status(path, ec);
-  if (fs::exists(st) && !fs::is_regular_file(st))
+  if (fs::exists(st) && !fs::is_regular_file(st) && !fs::is_symlink(st))
     throw PrepError(path.string() + ": exists and is not a regular file; it is not replaced");
   if (!t.grid)
     throw PrepError((t.dir / "relief.tif").string() +

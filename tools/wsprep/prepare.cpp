@@ -160,11 +160,21 @@ void line(terrain::OutputFile& out, const char* fmt, ...) {
   out.put('\n');
 }
 
-// A free-text header line: one line of at most 98 characters.
-std::string header_text(std::string s) {
+// The engine reads a line into 148 characters and a free-text header line
+// into 98, each with its line end; a longer line would spill into the next.
+constexpr size_t kTitleChars = 147;
+constexpr size_t kFreeTextChars = 97;
+
+// A header line of text, on one line and cut to what the engine reads, with
+// a note when it is cut.
+std::string header_text(std::string s, size_t chars, int line_no, std::vector<std::string>& notes) {
   for (char& c : s)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
-  return s.substr(0, 98);
+  if (s.size() <= chars) return s;
+  notes.push_back("header line " + std::to_string(line_no) + " is cut from " +
+                  std::to_string(s.size()) + " to the " + std::to_string(chars) +
+                  " characters the engine reads");
+  return s.substr(0, chars);
 }
 
 // What the model is handed for one model cell, as the watershed file and the
@@ -273,18 +283,22 @@ struct Writer {
 };
 
 void write_file(const fs::path& path, const Options& o, const Writer& w,
-                const std::vector<ModelCell>& cells) {
+                const std::vector<ModelCell>& cells, std::vector<std::string>& notes) {
   terrain::OutputFile out(path);
   const TerrainDir& t = w.t;
-  line(out, "Watershed prepared by wsprep from the terrain project %s",
-       header_text(t.dir.filename().string()).c_str());
+  line(out, "%s",
+       header_text(
+           "Watershed prepared by wsprep from the terrain project " + t.dir.filename().string(),
+           kTitleChars, 1, notes)
+           .c_str());
   line(out, "1 0 0 0 0 0");  // data checking on
-  line(out, "%s", header_text("Terrain project " + t.dir.string()).c_str());
+  line(out, "%s",
+       header_text("Terrain project " + t.dir.string(), kFreeTextChars, 3, notes).c_str());
   const std::string land = o.landuse_raster.empty() ? "land use " + o.landuse
                                                     : "land uses of " + o.landuse_raster.string();
   const std::string soil =
       o.soil_raster.empty() ? "soil " + o.soil : "soils of " + o.soil_raster.string();
-  line(out, "%s", header_text(land + ", " + soil).c_str());
+  line(out, "%s", header_text(land + ", " + soil, kFreeTextChars, 4, notes).c_str());
   line(out, "%.6f 0 %zu 0 0 1 %.1f", w.base_acres, cells.size(), kPeakRateFactor);
   line(out, "%s %.3f 0.0 %.3f %.3f", o.storm.type.c_str(), o.storm.ei, o.storm.rain_in,
        o.storm.rain_n_ppm);
@@ -393,35 +407,47 @@ std::vector<std::string> range_warnings(const Summary& s, double cell_side_ft,
   return w;
 }
 
-// A file this run writes may replace an older output, but never a file of the
-// terrain project, something that is not a regular file, or the run's other
-// output.
-void check_output(const fs::path& path, const char* option, const fs::path& project) {
+// A file this run writes may replace an older output, or a link at its name
+// (the link, never what it names), but never a file of the terrain project, a
+// file the run reads, something that is not a regular file, or the run's
+// other output.
+void check_output(const fs::path& path, const std::string& what, const Options& o) {
   if (path.filename().empty()) throw PrepError(path.string() + ": not a file name");
   std::error_code ec;
-  const fs::file_status st = fs::status(path, ec);
+  const fs::file_status st = fs::symlink_status(path, ec);
   if (!fs::exists(st)) return;
-  if (!fs::is_regular_file(st))
-    throw PrepError(std::string(option) + " " + path.string() +
-                    ": exists and is not a regular file");
   const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  if (fs::equivalent(dir, project, ec))
-    throw PrepError(std::string(option) + " " + path.string() +
-                    ": is a file of the terrain project " + project.string());
+  if (fs::equivalent(dir, o.project, ec))
+    throw PrepError(what + " " + path.string() + ": is a file of the terrain project " +
+                    o.project.string());
+  if (!fs::is_regular_file(st) && !fs::is_symlink(st))
+    throw PrepError(what + " " + path.string() + ": exists and is not a regular file");
+  std::vector<fs::path> inputs = o.tables;
+  for (const fs::path& raster : {o.landuse_raster, o.soil_raster})
+    if (!raster.empty()) inputs.push_back(raster);
+  for (const fs::path& in : inputs)
+    if (terrain::same_entry(in, path) || (fs::is_regular_file(st) && fs::equivalent(in, path, ec)))
+      throw PrepError(what + " " + path.string() + ": is " + in.string() +
+                      ", which this run reads");
 }
 
 }  // namespace
 
 Summary prepare(const Options& o) {
-  check_output(o.out, "--out", o.project);
+  check_output(o.out, "--out", o);
   if (!o.report.empty()) {
-    check_output(o.report, "--report", o.project);
-    std::error_code ec;
-    if (fs::weakly_canonical(o.report, ec) == fs::weakly_canonical(o.out, ec))
+    check_output(o.report, "--report", o);
+    if (terrain::same_entry(o.report, o.out))
       throw PrepError("--report " + o.report.string() + ": is the watershed file of --out");
   }
   const LandTables tables = load_tables(o.tables, o.landuse_codes);
   const TerrainDir t = read_terrain_dir(o.project);
+  if (t.grid) {
+    const fs::path map = cell_map_path(o.out);
+    check_output(map, "the cell map of --out", o);
+    if (!o.report.empty() && terrain::same_entry(o.report, map))
+      throw PrepError("--report " + o.report.string() + ": is the cell map of --out");
+  }
   const std::vector<CellLand> land = assign_land(t, tables, o);
   const std::vector<CellTerrain> terrain = measure_cells(t);
 
@@ -431,6 +457,14 @@ Summary prepare(const Options& o) {
   const double raster_acres = t.raster_m * t.raster_m / kSquareMetresPerAcre;
   const double per_cell = static_cast<double>(t.pixels_per_cell) * t.pixels_per_cell;
   s.base_cell_acres = per_cell * raster_acres;
+  // The file gives the base cell's area to six decimals of an acre.
+  if (!(s.base_cell_acres >= kLeastBaseCellAcres) || !std::isfinite(s.base_cell_acres)) {
+    char acres[32];
+    std::snprintf(acres, sizeof acres, "%.4g", s.base_cell_acres);
+    throw PrepError(o.project.string() + ": a base cell of " + std::to_string(t.pixels_per_cell) +
+                    " x " + std::to_string(t.pixels_per_cell) + " rasters of " + show(t.raster_m) +
+                    " m covers " + acres + " acres; the watershed file needs from 0.000001 acres");
+  }
   std::vector<double> fractions(t.cells.size());
   size_t rasters = 0;
   for (size_t k = 0; k < terrain.size(); ++k) {
@@ -473,7 +507,11 @@ Summary prepare(const Options& o) {
   const double side_ft = std::sqrt(s.base_cell_acres * kSquareFeetPerAcre);
   s.warnings = range_warnings(s, side_ft, cells, terrain, t, tables);
 
-  // Written beside the outputs and renamed over them only when complete.
+  // Written beside the outputs and renamed over them only when complete;
+  // what killed runs left there goes first.
+  terrain::remove_stale_partials(o.out);
+  terrain::remove_stale_partials(cell_map_path(o.out));
+  if (!o.report.empty()) terrain::remove_stale_partials(o.report);
   const fs::path tmp = terrain::partial_path(o.out);
   const fs::path tmp_report = o.report.empty() ? fs::path() : terrain::partial_path(o.report);
   fs::path writing = o.out;
@@ -485,7 +523,7 @@ Summary prepare(const Options& o) {
       map.emplace(t, pieces, s.model_cells, cell_map_path(o.out));
       s.cell_map = map->path();
     }
-    write_file(tmp, o, w, cells);
+    write_file(tmp, o, w, cells, s.notes);
     if (!o.report.empty()) {
       writing = o.report;
       write_report(tmp_report, cells);
@@ -531,6 +569,7 @@ std::string describe(const Summary& s, const fs::path& out) {
   range("slope length", s.slope_length_ft, 0, " ft");
   range("curve number", s.curve_number, 1, "");
   range("channel slope", s.channel_slope_pct, 4, " %");
+  for (const std::string& n : s.notes) text += "wsprep: note: " + n + "\n";
   for (const std::string& w : s.warnings) text += "wsprep: warning: " + w + "\n";
   return text;
 }

@@ -59,6 +59,8 @@ struct Summary {
   // Values the model takes outside the ranges its methods were made for, one
   // line each: what, how many model cells, the extreme.
   std::vector<std::string> warnings;
+  // What was changed to fit the file, one line each (header text cut).
+  std::vector<std::string> notes;
   // The map of model cells written beside the watershed file; empty for a
   // project without the relief.tif that places it.
   std::filesystem::path cell_map;
@@ -68,6 +70,8 @@ inline constexpr double kSquareMetresPerAcre = 4046.8564224;
 inline constexpr double kSquareFeetPerAcre = 43560;
 // The model cells' total area must stay this close to the watershed's.
 inline constexpr double kAreaTolerance = 0.02;
+// The smallest base cell the watershed file can give (six decimals of an acre).
+inline constexpr double kLeastBaseCellAcres = 0.000001;
 
 // Land use and soil of each cell, from the options' names or rasters.
 std::vector<CellLand> assign_land(const TerrainDir& t, const LandTables& tables, const Options& o);
