@@ -1,11 +1,14 @@
 #include "display/canvas.h"
 
+#include <QBuffer>
 #include <QFontMetrics>
 #include <QImageReader>
 #include <QPainter>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
+#include <new>
+
+#include "raster/replace_file.h"
 
 namespace rillview {
 
@@ -241,13 +244,17 @@ void Canvas::clearPicture() {
 }
 
 bool Canvas::saveBmp(const QString& path) const {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  if (!stored_.save(&file, "BMP")) {
-    file.cancelWriting();
+  // Encoded whole in memory first, so that what reaches the disk is a complete picture or
+  // nothing; a picture too large for the memory left is refused, not cut short.
+  try {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !stored_.save(&buffer, "BMP")) return false;
+    return replace_file_bytes(path.toStdString(),
+                              std::string_view(bytes.constData(), std::size_t(bytes.size())));
+  } catch (const std::bad_alloc&) {
     return false;
   }
-  return file.commit();
 }
 
 QImage Canvas::shownImage() const {
