@@ -98,6 +98,8 @@ void MainForm::buildControls() {
   chkGrid = makeCheckBox(w, "chkGrid", "Grid");
 
   cmdSaveBMP = makeButton(w, "cmdSaveBMP", "&Save");
+  cmdSaveShade = makeButton(w, "cmdSaveShade", "Save &Area");
+  cmdSaveShade->setEnabled(false);
   cmdLoadBMP = makeButton(w, "cmdLoadBMP", "&Load");
   cmdClearBMP = makeButton(w, "cmdClearBMP", "&Clear");
   cmdPrint = makeButton(w, "cmdPrint", "P&rint");
@@ -290,6 +292,7 @@ void MainForm::connectHandlers() {
   connect(cmdGrdCancel, &QPushButton::clicked, this, &MainForm::cmdGrdCancel_Click);
   connect(cmdClearBMP, &QPushButton::clicked, this, &MainForm::cmdClearBMP_Click);
   connect(cmdSaveBMP, &QPushButton::clicked, this, &MainForm::cmdSaveBMP_Click);
+  connect(cmdSaveShade, &QPushButton::clicked, this, &MainForm::cmdSaveShade_Click);
   connect(cmdLoadBMP, &QPushButton::clicked, this, &MainForm::cmdLoadBMP_Click);
   connect(cmdPrint, &QPushButton::clicked, this, &MainForm::cmdPrint_Click);
   connect(cmdClip, &QPushButton::clicked, this, &MainForm::cmdClip_Click);
@@ -368,8 +371,8 @@ void MainForm::layOutForScreen() {
   // Buttons down the left edge, then the pad that moves the chosen cell.
   const int kStripWidth = view_left - 8;
   int y = view_top;
-  for (QPushButton* b : {cmdPlot, cmdResults, cmdFile, cmdSaveBMP, cmdLoadBMP, cmdClearBMP,
-                         cmdPrint, cmdClip, cmdDemo, cmdTorva, cmdRecalc, cmdExit}) {
+  for (QPushButton* b : {cmdPlot, cmdResults, cmdFile, cmdSaveBMP, cmdSaveShade, cmdLoadBMP,
+                         cmdClearBMP, cmdPrint, cmdClip, cmdDemo, cmdTorva, cmdRecalc, cmdExit}) {
     b->setGeometry(4, y, kStripWidth, 23);
     y += 25;
   }

@@ -8,6 +8,7 @@
 #include "display/arrow_shape.h"
 #include "forms/file_selection.h"
 #include "forms/main_form.h"
+#include "raster/messages.h"
 #include "raster/numbers.h"
 #include "raster/paths.h"
 #include "raster/project_files.h"
@@ -31,6 +32,7 @@ QString qs(const std::string& s) {
 
 struct MainForm::ProjectRead {
   ControlFile control;
+  ProjectStamp stamp;
   GridOrigin origin;
   FloatGrid value_grid;  // sized for the new counts, all 0
   FloatGrid flow_grid;
@@ -46,6 +48,7 @@ bool MainForm::readProject(const std::string& work_dir, ProjectRead& out, QStrin
     failed_path = qs(control);
     return false;
   }
+  out.stamp = read_project_stamp(work_dir + "generated.txt");
   const std::string network = work_dir + "netw.tab";
   if (!netw_has_terminator(network)) {
     failed_path = qs(network);
@@ -78,6 +81,11 @@ void MainForm::applyProject(ProjectRead& project) {
   const double typed_per_cell = std::nearbyint(leading_number(txtTorvapix->text().toStdString()));
   state_.pixels_per_cell =
       static_cast<std::int16_t>(std::clamp<double>(typed_per_cell, -kMaxCount - 1, kMaxCount));
+  // A project that records its own cell size is checked against that size, not the box's.
+  if (project.stamp.pixels_per_cell)
+    state_.pixels_per_cell = static_cast<std::int16_t>(*project.stamp.pixels_per_cell);
+  state_.raster_size_text =
+      project_raster_size(project.control, project.stamp, txtDEMSize->text().toStdString());
   state_.grid_mode = 0;
   txtTorvapix->setText("1");
   chkAmorph->setValue(CheckBox::Checked);
@@ -90,6 +98,9 @@ void MainForm::applyProject(ProjectRead& project) {
   r.flow_grid = std::move(project.flow_grid);
   state_.grid_start_row = project.origin.row;
   state_.grid_start_col = project.origin.col;
+  // A trace of the project left behind is no area of this one.
+  state_.trace_queue.clear();
+  cmdSaveShade->setEnabled(false);
 }
 
 void MainForm::Form_Load() {
@@ -158,7 +169,9 @@ bool MainForm::readRaster(const QString& file_name) {
   setBusyCursor(false);
   if (outcome.status == ReadGridStatus::failed) {
     beep();
-    warn(qs(outcome.message));
+    // The fixed text says what went wrong; the next line says with which file.
+    warn(outcome.message == kMsgBadRaster ? qs(outcome.message) + "\n" + file_name
+                                          : qs(outcome.message));
   }
   return outcome.ok();
 }
