@@ -7,9 +7,12 @@
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
+#include <new>
+#include <system_error>
 
 #include "display/result_plot.h"
 #include "forms/welcome.h"
+#include "toolkit/application.h"
 
 namespace rillview {
 
@@ -292,11 +295,19 @@ int runBatch(const QString& dir,
   BatchPrompter prompter;
   BatchDriver driver(state, prompter);
   if (!driver.start(dir) || prompter.failed()) return 1;
-  for (const BatchCommand& command : batchCommands()) {
-    for (const auto& [given, values] : commands) {
-      if (given != &command) continue;
-      if (!command.run(driver, values) || prompter.failed()) return 1;
+  try {
+    for (const BatchCommand& command : batchCommands()) {
+      for (const auto& [given, values] : commands) {
+        if (given != &command) continue;
+        if (!command.run(driver, values) || prompter.failed()) return 1;
+      }
     }
+  } catch (const std::bad_alloc&) {
+    toStderr(kMsgNoMemory);
+    return 1;
+  } catch (const std::system_error&) {  // a thread the system would not start
+    toStderr(kMsgNoMemory);
+    return 1;
   }
   return 0;
 }

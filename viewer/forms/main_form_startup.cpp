@@ -4,6 +4,7 @@
 #include <QDir>
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "display/arrow_shape.h"
 #include "forms/file_selection.h"
@@ -161,11 +162,22 @@ void MainForm::fillColourBar() {
 
 bool MainForm::readRaster(const QString& file_name) {
   setBusyCursor(true);
-  ReadGridOutcome outcome = readgrid(state_.raster, file_name.toStdString(), [this](int row) {
-    txtMouseY->setText(QString::number(row));
-    yieldEvents();
-    return true;
-  });
+  ReadGridOutcome outcome;
+  try {
+    outcome = readgrid(state_.raster, file_name.toStdString(), [this](int row) {
+      txtMouseY->setText(QString::number(row));
+      yieldEvents();
+      return true;
+    });
+  } catch (const std::bad_alloc&) {
+    // The read's own buffers could not be had: no raster, as after any failed read.
+    state_.raster.raster_valid = false;
+    state_.raster.cancel_requested = false;
+    setBusyCursor(false);
+    beep();
+    warn("Error --- Not enough memory to read " + file_name + "!");
+    return false;
+  }
   setBusyCursor(false);
   if (outcome.status == ReadGridStatus::failed) {
     beep();
