@@ -1,12 +1,10 @@
 #include "display/canvas.h"
 
-#include <QBuffer>
 #include <QFontMetrics>
 #include <QImageReader>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 #include "raster/replace_file.h"
 
@@ -244,17 +242,11 @@ void Canvas::clearPicture() {
 }
 
 bool Canvas::saveBmp(const QString& path) const {
-  // Encoded whole in memory first, so that what reaches the disk is a complete picture or
-  // nothing; a picture too large for the memory left is refused, not cut short.
-  try {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly) || !stored_.save(&buffer, "BMP")) return false;
-    return replace_file_bytes(path.toStdString(),
-                              std::string_view(bytes.constData(), std::size_t(bytes.size())));
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  // Written straight from the image into the temporary, so that a large picture needs no second
+  // copy in memory; a failed write is dropped with the temporary.
+  return replace_file_by_name(path.toStdString(), [this](const std::string& temporary) {
+    return stored_.save(QString::fromStdString(temporary), "BMP");
+  });
 }
 
 QImage Canvas::shownImage() const {

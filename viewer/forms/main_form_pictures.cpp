@@ -97,6 +97,16 @@ bool MainForm::savePicture(const PictureBox& box, const QString& name, bool ask)
     warn(QString::fromStdString(not_a_file_message(path)));
     return false;
   }
+  // A picture the memory could not be had for is smaller than its box: saving it would give a
+  // wrong picture.
+  const QSize wanted = box.size().expandedTo(QSize(1, 1));
+  if (box.canvas().size() != wanted) {
+    beep();
+    warn(QString("Error --- Not enough memory for a picture of %1 x %2 pixels!")
+             .arg(wanted.width())
+             .arg(wanted.height()));
+    return false;
+  }
   if (ask && QFileInfo::exists(name) &&
       prompter_.message("Overwrite: " + name, Icon::Question, Buttons::YesNo) == Answer::No)
     return false;

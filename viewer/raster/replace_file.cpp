@@ -88,11 +88,18 @@ bool replace_file(const std::string& path, const std::function<bool(std::ostream
   return file.is_open() && write(file.stream()) && file.commit();
 }
 
-bool replace_file_bytes(const std::string& path, std::string_view bytes) {
-  return replace_file(path, [&](std::ostream& out) {
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-  });
+bool replace_file_by_name(const std::string& path,
+                          const std::function<bool(const std::string& temporary)>& write) {
+  const std::string temporary = make_temporary(fs::path(path));
+  if (temporary.empty()) return false;
+  std::error_code error;
+  const bool written = write(temporary) && !is_unreplaceable(path);
+  if (written) fs::rename(temporary, path, error);
+  if (!written || error) {
+    fs::remove(temporary, error);
+    return false;
+  }
+  return true;
 }
 
 bool is_unreplaceable(const std::string& path) {

@@ -9,7 +9,6 @@
 #include <functional>
 #include <ostream>
 #include <string>
-#include <string_view>
 
 namespace rillview {
 
@@ -43,8 +42,10 @@ class ReplacementFile {
 
 // Writes path through write (which returns false to give up), as one ReplacementFile.
 bool replace_file(const std::string& path, const std::function<bool(std::ostream&)>& write);
-// Writes the bytes as the whole of path, as one ReplacementFile.
-bool replace_file_bytes(const std::string& path, std::string_view bytes);
+// Writes path through write, which is given the name of the new temporary beside it to write
+// by name (for writers that open files themselves); renamed over path when write succeeds.
+bool replace_file_by_name(const std::string& path,
+                          const std::function<bool(const std::string& temporary)>& write);
 
 // True when path names something that exists and is neither a regular file nor a link, which
 // no save replaces.
