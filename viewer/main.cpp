@@ -12,6 +12,7 @@
 #include "forms/batch.h"
 #include "forms/viewer_state.h"
 #include "forms/welcome.h"
+#include "toolkit/application.h"
 #include "toolkit/prompter.h"
 
 namespace {
@@ -64,7 +65,8 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(quiet_qt_messages);
   }
 
-  QApplication app(argc, argv);
+  rillview::fitThreadsToAddressLimit();
+  rillview::ViewerApplication app(argc, argv);
   // Qt hands the user's locale to the C library; the project's files are
   // always read and written with a decimal point.
   std::setlocale(LC_NUMERIC, "C");

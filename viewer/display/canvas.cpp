@@ -3,9 +3,10 @@
 #include <QFontMetrics>
 #include <QImageReader>
 #include <QPainter>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
+
+#include "raster/replace_file.h"
 
 namespace rillview {
 
@@ -241,13 +242,11 @@ void Canvas::clearPicture() {
 }
 
 bool Canvas::saveBmp(const QString& path) const {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  if (!stored_.save(&file, "BMP")) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+  // Written straight from the image into the temporary, so that a large picture needs no second
+  // copy in memory; a failed write is dropped with the temporary.
+  return replace_file_by_name(path.toStdString(), [this](const std::string& temporary) {
+    return stored_.save(QString::fromStdString(temporary), "BMP");
+  });
 }
 
 QImage Canvas::shownImage() const {

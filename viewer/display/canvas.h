@@ -77,8 +77,9 @@ class Canvas {
   // is missing or not a picture leaves everything as it was and returns false.
   bool loadPicture(const QString& path, bool resize_to_picture);
   void clearPicture();
-  // Writes the stored image as a BMP file, through a temporary file beside it that is renamed
-  // into place, so that a failure never leaves a half-written file under the name.
+  // Writes the stored image as a BMP file under path as given, through a temporary file of its
+  // own beside it that is renamed into place, so that a failure never leaves a half-written file
+  // under the name; a link at the name is replaced and anything else not a file is refused.
   bool saveBmp(const QString& path) const;
 
   const QImage& storedImage() const { return stored_; }

@@ -7,9 +7,12 @@
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
+#include <new>
+#include <system_error>
 
 #include "display/result_plot.h"
 #include "forms/welcome.h"
+#include "toolkit/application.h"
 
 namespace rillview {
 
@@ -59,8 +62,14 @@ bool plot(BatchDriver& d, const QStringList& values) {
 }
 
 bool saveSubset(BatchDriver& d, const QStringList& values) {
-  // The answer to the trace's offer to save; without it the offer is declined.
+  // The answer to the Save Area button's question, after the trace.
+  MainForm& m = d.form();
+  if (!m.cmdSaveShade->isEnabled()) {
+    toStderr("--save-subset needs a --trace whose area it saves");
+    return false;
+  }
   d.prompter().queueInput(values.at(0));
+  m.cmdSaveShade->click();
   return true;
 }
 
@@ -72,6 +81,15 @@ bool trace(BatchDriver& d, const QStringList& values) {
   const int col = values.at(1).toInt(&col_ok);
   if (!row_ok || !col_ok) {
     toStderr("--trace needs a whole raster row and column, not " + values.join(' '));
+    return false;
+  }
+  const RasterState& r = d.state().raster;
+  if (row < 1 || row > r.num_rows || col < 1 || col > r.num_cols) {
+    toStderr(QString("--trace %1 %2 lies outside the raster of %3 rows and %4 columns")
+                 .arg(row)
+                 .arg(col)
+                 .arg(r.num_rows)
+                 .arg(r.num_cols));
     return false;
   }
   MainForm& m = d.form();
@@ -148,11 +166,12 @@ bool plotResults(BatchDriver& d, const QStringList& values) {
   return true;
 }
 
+// The picture under the name as given, whatever it ends in, as BMP data.
 bool saveBmp(BatchDriver& d, const QStringList& values) {
   MainForm& m = d.form();
-  m.txtFilename->setText(QFileInfo(values.at(0)).absoluteFilePath());
-  m.cmdSaveBMP->click();
-  return true;
+  const QString name = QFileInfo(values.at(0)).absoluteFilePath();
+  m.txtFilename->setText(name);
+  return m.savePicture(*m.currentPictureBox(), name, false);
 }
 
 }  // namespace
@@ -207,15 +226,17 @@ const std::vector<BatchCommand>& batchCommands() {
        "Results GeoTIFF (as wsmap writes it; relative to DIR) to draw as Plot Results does, with "
        "its legend.",
        plotResults},
-      {"save-subset", "NAME",
-       "With --trace: answers the offer to save the traced area with NAME, writing NAME.dat and "
-       "NAME.rpt into DIR; without it the offer is declined.",
-       saveSubset},
       {"trace", "ROW COL",
        "Traces the contributing area of raster ROW, COL as a press on it with Cont. Area checked "
        "does; prints the area caption and the number of rasters traced.",
        trace},
-      {"save-bmp", "OUT.bmp", "Saves the picture as the Save button does.", saveBmp},
+      {"save-subset", "NAME",
+       "After --trace: saves the traced area as the Save Area button does, with NAME, writing "
+       "NAME.dat and NAME.rpt into DIR.",
+       saveSubset},
+      {"save-bmp", "OUT.bmp",
+       "Saves the picture as BMP data under OUT as given, never over a file of the project.",
+       saveBmp},
   };
   return commands;
 }
@@ -287,11 +308,19 @@ int runBatch(const QString& dir,
   BatchPrompter prompter;
   BatchDriver driver(state, prompter);
   if (!driver.start(dir) || prompter.failed()) return 1;
-  for (const BatchCommand& command : batchCommands()) {
-    for (const auto& [given, values] : commands) {
-      if (given != &command) continue;
-      if (!command.run(driver, values) || prompter.failed()) return 1;
+  try {
+    for (const BatchCommand& command : batchCommands()) {
+      for (const auto& [given, values] : commands) {
+        if (given != &command) continue;
+        if (!command.run(driver, values) || prompter.failed()) return 1;
+      }
     }
+  } catch (const std::bad_alloc&) {
+    toStderr(kMsgNoMemory);
+    return 1;
+  } catch (const std::system_error&) {  // a thread the system would not start
+    toStderr(kMsgNoMemory);
+    return 1;
   }
   return 0;
 }

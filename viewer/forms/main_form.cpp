@@ -109,6 +109,8 @@ void MainForm::buildControls() {
   chkGrid = makeCheckBox(w, "chkGrid", "Grid");
 
   cmdSaveBMP = makeButton(w, "cmdSaveBMP", "&Save");
+  cmdSaveShade = makeButton(w, "cmdSaveShade", "Save &Area");
+  cmdSaveShade->setEnabled(false);
   cmdLoadBMP = makeButton(w, "cmdLoadBMP", "&Load");
   cmdClearBMP = makeButton(w, "cmdClearBMP", "&Clear");
   cmdPrint = makeButton(w, "cmdPrint", "P&rint");
@@ -307,6 +309,7 @@ void MainForm::connectHandlers() {
   connect(cmdGrdCancel, &QPushButton::clicked, this, &MainForm::cmdGrdCancel_Click);
   connect(cmdClearBMP, &QPushButton::clicked, this, &MainForm::cmdClearBMP_Click);
   connect(cmdSaveBMP, &QPushButton::clicked, this, &MainForm::cmdSaveBMP_Click);
+  connect(cmdSaveShade, &QPushButton::clicked, this, &MainForm::cmdSaveShade_Click);
   connect(cmdLoadBMP, &QPushButton::clicked, this, &MainForm::cmdLoadBMP_Click);
   connect(cmdPrint, &QPushButton::clicked, this, &MainForm::cmdPrint_Click);
   connect(cmdClip, &QPushButton::clicked, this, &MainForm::cmdClip_Click);
@@ -406,8 +409,8 @@ void MainForm::layOutForScreen() {
 void MainForm::placeButtonStrip(int view_left, int view_top) {
   const int strip_width = view_left - 8;
   int y = view_top;
-  for (QPushButton* b : {cmdPlot, cmdResults, cmdFile, cmdSaveBMP, cmdLoadBMP, cmdClearBMP,
-                         cmdPrint, cmdClip, cmdDemo, cmdTorva, cmdRecalc, cmdExit}) {
+  for (QPushButton* b : {cmdPlot, cmdResults, cmdFile, cmdSaveBMP, cmdSaveShade, cmdLoadBMP,
+                         cmdClearBMP, cmdPrint, cmdClip, cmdDemo, cmdTorva, cmdRecalc, cmdExit}) {
     b->setGeometry(4, y, strip_width, 23);
     y += 25;
   }

@@ -40,6 +40,10 @@ MainLayout mainLayoutFor(int screen_class);
 // lowered until the height does too; at least 1.
 int suggestedMagnification(int num_cols, int num_rows, double plot_width, double plot_height);
 
+// The name Save writes: up to and including the last "." of the whole text, then "bmp"; with no
+// "." the text followed by ".bmp".
+QString bmpName(const QString& name);
+
 class MainForm : public QWidget {
   Q_OBJECT
  public:
@@ -93,6 +97,10 @@ class MainForm : public QWidget {
   // pictures
   void cmdClearBMP_Click();
   void cmdSaveBMP_Click();
+  void cmdSaveShade_Click();  // the last trace as a boundary subset
+  // Saves the picture of box as a BMP file under name as given (after "Overwrite: " when ask and
+  // it exists); never over a file of the project or anything not a file. False after a message.
+  bool savePicture(const PictureBox& box, const QString& name, bool ask);
   void cmdLoadBMP_Click();
   void cmdPrint_Click();
   void cmdClip_Click();
@@ -217,6 +225,7 @@ class MainForm : public QWidget {
   QLabel* lblBorderLocate;
   // pictures
   QPushButton* cmdSaveBMP;
+  QPushButton* cmdSaveShade;  // enabled from a trace until the next one
   QPushButton* cmdLoadBMP;
   QPushButton* cmdClearBMP;
   QPushButton* cmdPrint;

@@ -2,6 +2,7 @@
 // and 3 x 3 pad, the selection click and the information box, the close-up cellplot and the
 // reach network reachplot.
 
+#include <QSignalBlocker>
 #include <algorithm>
 #include <cmath>
 
@@ -34,6 +35,11 @@ double numberIn(const TextBox* box) {
 int barValue(const TextBox* box, const QScrollBar* bar) {
   const double v = std::nearbyint(numberIn(box));
   return static_cast<int>(std::clamp<double>(v, bar->minimum(), bar->maximum()));
+}
+
+void setBarRange(QScrollBar* bar, int count) {
+  const QSignalBlocker quiet(bar);
+  bar->setRange(1, std::max<int>(1, count));
 }
 
 }  // namespace
@@ -102,10 +108,12 @@ void MainForm::chkTorvaSelect_Click() {
     state_.current_picture = "picTorva";
     txtTorvaX->show();
     txtTorvaY->show();
-    hsbRow->setRange(1, std::max<int>(1, r.num_rows));
+    // The range first, without its handlers: a bar clamped into its new range would otherwise
+    // write that value into the text box before the box's own value is taken.
+    setBarRange(hsbRow, r.num_rows);
     hsbRow->setValue(barValue(txtTorvaY, hsbRow));
     hsbRow->show();
-    hsbCol->setRange(1, std::max<int>(1, r.num_cols));
+    setBarRange(hsbCol, r.num_cols);
     hsbCol->setValue(barValue(txtTorvaX, hsbCol));
     hsbCol->show();
     for (int k = 1; k <= 9; ++k) padBox(k)->show();

@@ -8,8 +8,10 @@
 
 #include "forms/main_form.h"
 #include "raster/item_reader.h"
+#include "raster/messages.h"
 #include "raster/numbers.h"
 #include "raster/paths.h"
+#include "raster/replace_file.h"
 #include "raster/text_source.h"
 #include "toolkit/events.h"
 #include "toolkit/printing.h"
@@ -21,13 +23,6 @@ namespace {
 const QString kCaptionDemo = "&Demo";
 const QString kCaptionDemoQuit = "&Quit";
 constexpr int kDemoHeaderItems = 3;  // pictures per cycle, cycles, seconds per picture
-
-// The name Save writes: up to and including the last "." of the whole text, then "bmp"; with no
-// "." the text followed by ".bmp".
-QString bmpName(const QString& name) {
-  const qsizetype dot = name.lastIndexOf('.');
-  return dot < 0 ? name + ".bmp" : name.left(dot + 1) + "bmp";
-}
 
 // The demonstration script: its header, then one picture name per item.
 class DemoScript {
@@ -55,6 +50,11 @@ class DemoScript {
 
 }  // namespace
 
+QString bmpName(const QString& name) {
+  const qsizetype dot = name.lastIndexOf('.');
+  return dot < 0 ? name + ".bmp" : name.left(dot + 1) + "bmp";
+}
+
 PictureBox* MainForm::currentPictureBox() const {
   if (state_.current_picture == "picTorva") return picTorva;
   if (state_.current_picture == "picAmorph") return picAmorp;
@@ -81,15 +81,42 @@ void MainForm::cmdClearBMP_Click() {
 void MainForm::cmdSaveBMP_Click() {
   const QString name = bmpName(txtFilename->text());
   txtFilename->setText(name);
-  if (QFileInfo::exists(name) &&
+  savePicture(*currentPictureBox(), name, true);
+}
+
+bool MainForm::savePicture(const PictureBox& box, const QString& name, bool ask) {
+  const std::string path = name.toStdString();
+  // A picture never takes the place of a file the project is made of, whatever its name ends in.
+  if (is_project_file(state_.raster.work_dir, path)) {
+    beep();
+    warn(QString::fromStdString(project_file_message(path)));
+    return false;
+  }
+  if (is_unreplaceable(path)) {
+    beep();
+    warn(QString::fromStdString(not_a_file_message(path)));
+    return false;
+  }
+  // A picture the memory could not be had for is smaller than its box: saving it would give a
+  // wrong picture.
+  const QSize wanted = box.size().expandedTo(QSize(1, 1));
+  if (box.canvas().size() != wanted) {
+    beep();
+    warn(QString("Error --- Not enough memory for a picture of %1 x %2 pixels!")
+             .arg(wanted.width())
+             .arg(wanted.height()));
+    return false;
+  }
+  if (ask && QFileInfo::exists(name) &&
       prompter_.message("Overwrite: " + name, Icon::Question, Buttons::YesNo) == Answer::No)
-    return;
-  if (!currentPictureBox()->canvas().saveBmp(name)) {
+    return false;
+  if (!box.canvas().saveBmp(name)) {
     beep();
     warn("Error --- Invalid Path\\Filename!");
-    return;
+    return false;
   }
   beep();
+  return true;
 }
 
 void MainForm::cmdLoadBMP_Click() {
@@ -134,8 +161,9 @@ void MainForm::cmdDemo_Click() {
     warn("Demonstration Cancelled!");
     return;
   }
-  const QString answer =
-      prompter_.input("Enter Path to DEMO.INP and Demo files", "Demonstration", "c:\\");
+  // The working directory is where a project's pictures are; a drive root means nothing here.
+  const QString answer = prompter_.input("Enter Path to DEMO.INP and Demo files", "Demonstration",
+                                         QString::fromStdString(state_.raster.work_dir));
   if (answer.isEmpty()) {
     beep();
     warn("Invalid entry or Action Cancelled!");

@@ -1,5 +1,6 @@
 // The main form's plot command, its option frames, the magnification and the colour bar.
 
+#include <algorithm>
 #include <cmath>
 
 #include "display/plot.h"
@@ -22,6 +23,34 @@ constexpr double kMagnifyFit = 1.25;  // the suggestion lets the raster pass the
 
 QString numberText(double v) {
   return QString::fromStdString(shortest_text(static_cast<float>(v)));
+}
+
+// True when the plot draws nothing but black (and leaves the rest as it is): a boundary of all
+// points, a subwatershed border, or a network in a palette entry that is black. On the canvas's
+// black background it would show nothing.
+bool drawsOnlyBlack(const PlotRules& rules, const Palette& palette) {
+  if (rules.raster_min == 1 && rules.raster_max == 1 && rules.border_mode == 0) return true;
+  if (rules.subwatershed == SubwatershedColours::border_only) return true;
+  if (rules.net_colour) {
+    const double k = std::nearbyint(*rules.net_colour);
+    return !(k >= 0 && k < kPaletteSize) || palette.color(static_cast<int>(k)) == QColor(Qt::black);
+  }
+  return false;
+}
+
+// True when the pixels 1..width across and 1..height down show only the background colour.
+bool blankUnder(const Canvas& canvas, int width, int height) {
+  const QImage& image = canvas.storedImage();
+  const QRgb back = canvas.backColor().rgb();
+  const int w = std::min(width + 1, image.width());
+  const int h = std::min(height + 1, image.height());
+  for (int y = 1; y < h; ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 1; x < w; ++x) {
+      if ((line[x] | 0xff000000u) != (back | 0xff000000u)) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -187,8 +216,19 @@ void MainForm::drawRaster(const QString& name) {
       reliefShade(name, shade))
     rules.shade = &shade;
 
-  const PlotResult result = plotRaster(picTemp->canvas(), r.value_grid, r.num_rows, r.num_cols,
-                                       state_.palette, rules, state_.magnify, [this](int row) {
+  // A black drawing on the empty black canvas gets a white ground under the raster, so it shows;
+  // over an earlier plot it lies on that plot as always.
+  Canvas& canvas = picTemp->canvas();
+  const int extent_x = state_.magnify * r.num_cols, extent_y = state_.magnify * r.num_rows;
+  if (drawsOnlyBlack(rules, state_.palette) && blankUnder(canvas, extent_x, extent_y)) {
+    const bool persistent = canvas.persistent();
+    canvas.setPersistent(true);
+    canvas.box(1, 1, extent_x, extent_y, Qt::white);
+    canvas.setPersistent(persistent);
+  }
+
+  const PlotResult result = plotRaster(canvas, r.value_grid, r.num_rows, r.num_cols, state_.palette,
+                                       rules, state_.magnify, [this](int row) {
                                          txtMouseY->setText(QString::number(row));
                                          yieldEvents();
                                          // A cancel meanwhile has put the caption back.

@@ -187,18 +187,27 @@ bool MainForm::traceContributingArea(int col, int row, bool write_codes) {
     const CodeWriteOutcome written = write_network_codes(state_.raster, state_.trace_queue);
     if (!written.ok) warn(qs(written.message));
   }
+  // The offer to save stays on its button until the next trace, instead of a question that ends
+  // every trace.
+  cmdSaveShade->setEnabled(!state_.trace_queue.empty());
   const auto count = static_cast<std::int64_t>(state_.trace_queue.size());
-  const QString name =
-      prompter_.input(qs(save_shaded_area_prompt(count)), kSaveShadedAreaTitle, "");
-  if (!name.isEmpty()) {
-    const SubsetOutcome saved =
-        save_new_boundary_file(state_.raster.work_dir, name.toStdString(), state_.trace_queue,
-                               state_.shade, txtDEMSize->text().toStdString());
-    prompter_.message(qs(saved.message), saved.ok ? Icon::None : Icon::Warning);
-  }
   const double resolution = leading_number(txtTorvameter->text().toStdString());
   chkContrib->setText(qs(trace_area_caption(amorphous, trace_area_hectares(resolution, count))));
   return true;
+}
+
+void MainForm::cmdSaveShade_Click() {
+  if (state_.trace_queue.empty()) return;
+  const auto count = static_cast<std::int64_t>(state_.trace_queue.size());
+  const QString name =
+      prompter_.input(qs(save_shaded_area_prompt(count)), kSaveShadedAreaTitle, "");
+  if (name.isEmpty()) return;
+  // The subset widens its own copy: saving again gives the same rectangle.
+  ShadeBounds bounds = state_.shade;
+  const SubsetOutcome saved =
+      save_new_boundary_file(state_.raster.work_dir, name.toStdString(), state_.trace_queue, bounds,
+                             state_.raster_size_text);
+  prompter_.message(qs(saved.message), saved.ok ? Icon::None : Icon::Warning);
 }
 
 }  // namespace rillview

@@ -4,11 +4,13 @@
 #include <QDir>
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "display/arrow_shape.h"
 #include "forms/file_selection.h"
 #include "forms/main_form.h"
 #include "raster/georeference.h"
+#include "raster/messages.h"
 #include "raster/numbers.h"
 #include "raster/paths.h"
 #include "raster/project_files.h"
@@ -32,6 +34,7 @@ QString qs(const std::string& s) {
 
 struct MainForm::ProjectRead {
   ControlFile control;
+  ProjectStamp stamp;
   GridOrigin origin;
   FloatGrid value_grid;  // sized for the new counts, all 0
   FloatGrid flow_grid;
@@ -47,6 +50,7 @@ bool MainForm::readProject(const std::string& work_dir, ProjectRead& out, QStrin
     failed_path = qs(control);
     return false;
   }
+  out.stamp = read_project_stamp(work_dir + "generated.txt");
   const std::string network = work_dir + "netw.tab";
   if (!netw_has_terminator(network)) {
     failed_path = qs(network);
@@ -79,6 +83,11 @@ void MainForm::applyProject(ProjectRead& project) {
   const double typed_per_cell = std::nearbyint(leading_number(txtTorvapix->text().toStdString()));
   state_.pixels_per_cell =
       static_cast<std::int16_t>(std::clamp<double>(typed_per_cell, -kMaxCount - 1, kMaxCount));
+  // A project that records its own cell size is checked against that size, not the box's.
+  if (project.stamp.pixels_per_cell)
+    state_.pixels_per_cell = static_cast<std::int16_t>(*project.stamp.pixels_per_cell);
+  state_.raster_size_text =
+      project_raster_size(project.control, project.stamp, txtDEMSize->text().toStdString());
   state_.grid_mode = 0;
   txtTorvapix->setText("1");
   chkAmorph->setValue(CheckBox::Checked);
@@ -93,6 +102,9 @@ void MainForm::applyProject(ProjectRead& project) {
   state_.grid_start_col = project.origin.col;
   state_.georef = read_georeference(r.work_dir);
   state_.legend_shown = false;
+  // A trace of the project left behind is no area of this one.
+  state_.trace_queue.clear();
+  cmdSaveShade->setEnabled(false);
 }
 
 void MainForm::Form_Load() {
@@ -153,15 +165,28 @@ void MainForm::fillColourBar() {
 
 bool MainForm::readRaster(const QString& file_name) {
   setBusyCursor(true);
-  ReadGridOutcome outcome = readgrid(state_.raster, file_name.toStdString(), [this](int row) {
-    txtMouseY->setText(QString::number(row));
-    yieldEvents();
-    return true;
-  });
+  ReadGridOutcome outcome;
+  try {
+    outcome = readgrid(state_.raster, file_name.toStdString(), [this](int row) {
+      txtMouseY->setText(QString::number(row));
+      yieldEvents();
+      return true;
+    });
+  } catch (const std::bad_alloc&) {
+    // The read's own buffers could not be had: no raster, as after any failed read.
+    state_.raster.raster_valid = false;
+    state_.raster.cancel_requested = false;
+    setBusyCursor(false);
+    beep();
+    warn("Error --- Not enough memory to read " + file_name + "!");
+    return false;
+  }
   setBusyCursor(false);
   if (outcome.status == ReadGridStatus::failed) {
     beep();
-    warn(qs(outcome.message));
+    // The fixed text says what went wrong; the next line says with which file.
+    warn(outcome.message == kMsgBadRaster ? qs(outcome.message) + "\n" + file_name
+                                          : qs(outcome.message));
   }
   return outcome.ok();
 }

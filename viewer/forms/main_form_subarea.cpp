@@ -1,6 +1,5 @@
 // Amorphous subareas: the information box, the subarea drawing amorphplot and their buttons.
 
-#include <QFileInfo>
 #include <algorithm>
 
 #include "display/arrow_shape.h"
@@ -102,16 +101,11 @@ void MainForm::amorphplot(long long chindex, int sminr, int smaxr, int sminc, in
 }
 
 void MainForm::cmdAmorpInfoSave_Click() {
-  const QString name = txtFilename->text();
-  if (QFileInfo::exists(name) &&
-      prompter_.message("Overwrite: " + name, Icon::Question, Buttons::YesNo) == Answer::No)
-    return;
-  if (!picAmorpInfo->canvas().saveBmp(name)) {
-    beep();
-    warn("Error --- Invalid Path\\Filename!");
-    return;
-  }
-  beep();
+  // A picture, so a BMP under the picture's name, as Save gives it: the name in txtFilename is
+  // usually the raster just plotted.
+  const QString name = bmpName(txtFilename->text());
+  txtFilename->setText(name);
+  savePicture(*picAmorpInfo, name, true);
 }
 
 void MainForm::cmdAmorpInfoHide_Click() {

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <string>
 
 #include "display/palette.h"
 #include "display/raster_legend.h"
@@ -27,6 +28,7 @@ struct ViewerState {
   std::int16_t load_failed = 0;             // 1 when the main form could not load its project
   std::int16_t magnify = 1;                 // canvas pixels per raster side
   std::int16_t pixels_per_cell = 1;         // rasters per side of a Kalvor cell
+  std::string raster_size_text = "30";      // the project's raster size, metres, as text
   double grid_start_row = 2;                // raster row where the Kalvor grid starts
   double grid_start_col = 2;                // raster column where the Kalvor grid starts
   std::int16_t grid_mode = 0;               // 0 amorphous subareas, 1 square cells
@@ -39,7 +41,7 @@ struct ViewerState {
   Palette palette;
 
   // The last contributing-area trace and the channel of the last clicked subarea: the subset
-  // file and the subarea drawing use them within the same click.
+  // file and the subarea drawing use them; the trace stays until the next one.
   std::vector<TraceEntry> trace_queue;  // entry 1 (trace_queue[0]) is the start raster
   ShadeBounds shade;                    // shade_min_row .. shade_max_col
   long long cur_chindex = 0;

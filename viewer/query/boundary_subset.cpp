@@ -4,8 +4,8 @@
 #include <new>
 #include <vector>
 
-#include "query/replace_file.h"
 #include "raster/messages.h"
+#include "raster/replace_file.h"
 
 namespace rillview {
 
@@ -25,7 +25,7 @@ bool names_a_file_here(const std::string& name) {
 
 SubsetOutcome save_new_boundary_file(const std::string& work_dir, const std::string& userin,
                                      std::span<const TraceEntry> trace, ShadeBounds& bounds,
-                                     const std::string& dem_size_text) {
+                                     const std::string& cell_size_text) {
   SubsetOutcome outcome;
   bounds.min_row -= 1;
   bounds.min_col -= 1;
@@ -38,6 +38,16 @@ SubsetOutcome save_new_boundary_file(const std::string& work_dir, const std::str
   if (!names_a_file_here(userin)) {
     outcome.message = "Error --- Invalid file name: " + userin;
     return outcome;
+  }
+  for (const std::string& path : {dat_path, rpt_path}) {
+    if (is_project_file(work_dir, path)) {
+      outcome.message = project_file_message(path);
+      return outcome;
+    }
+    if (is_unreplaceable(path)) {
+      outcome.message = not_a_file_message(path);
+      return outcome;
+    }
   }
   if (trace.empty() || outcome.rows < 3 || outcome.cols < 3) {
     outcome.message = "Error --- No traced area to save!";
@@ -83,7 +93,7 @@ SubsetOutcome save_new_boundary_file(const std::string& work_dir, const std::str
   }
   rpt.stream() << kReportHeading << kLineEnd << outcome.rows << ',' << outcome.cols << ','
                << outlet.row << ',' << outlet.col << ',' << bounds.min_row << ',' << bounds.min_col
-               << ",\"" << dem_size_text << '"' << kLineEnd;
+               << ",\"" << cell_size_text << '"' << kLineEnd;
   if (!dat.ready()) {
     outcome.message = unwritable_file_message(dat_path);
     return outcome;

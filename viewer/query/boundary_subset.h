@@ -23,12 +23,13 @@ struct SubsetOutcome {
 
 // userin: the name typed in the input box, without extension. trace: trace_queue entries 1..cnt,
 // the first being the outlet. bounds: the trace's rectangle, widened here by one raster on every
-// side and left widened (a following amorphplot draws the widened rectangle) even when the files
-// cannot be written. dem_size_text: the text of txtDEMSize. A name that would leave the working
-// directory (holding '/'), an empty trace, or a file that cannot be written gives a message and
-// leaves any existing files of that name as they were.
+// side and left widened even when the files cannot be written. cell_size_text: the project's
+// raster size in metres, as the report's last value. A name that would leave the working
+// directory (holding '/') or would replace a file of the project or something that is not a
+// regular file, an empty trace, or a file that cannot be written gives a message and leaves any
+// existing files of that name as they were.
 SubsetOutcome save_new_boundary_file(const std::string& work_dir, const std::string& userin,
                                      std::span<const TraceEntry> trace, ShadeBounds& bounds,
-                                     const std::string& dem_size_text);
+                                     const std::string& cell_size_text);
 
 }  // namespace rillview

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "query/replace_file.h"
 #include "raster/messages.h"
 #include "raster/numbers.h"
 #include "raster/raster_access.h"
+#include "raster/replace_file.h"
 
 namespace rillview {
 

@@ -19,4 +19,13 @@ inline std::string unwritable_file_message(const std::string& path) {
   return "Error --- " + path + " could not be written!";
 }
 
+// A save refused because its name is one of the project's own files.
+inline std::string project_file_message(const std::string& path) {
+  return "Error --- " + path + " is a file of the project and is not replaced!";
+}
+// A save refused because something that is not a regular file has its name.
+inline std::string not_a_file_message(const std::string& path) {
+  return "Error --- " + path + " is not a regular file and is not replaced!";
+}
+
 }  // namespace rillview

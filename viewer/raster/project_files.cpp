@@ -1,5 +1,9 @@
 #include "raster/project_files.h"
 
+#include <cmath>
+#include <fstream>
+#include <string_view>
+
 #include "raster/item_reader.h"
 #include "raster/numbers.h"
 #include "raster/text_source.h"
@@ -60,6 +64,46 @@ GridOrigin read_grid_origin(const std::string& path) {
   origin.row = row;
   origin.col = col;
   return origin;
+}
+
+namespace {
+
+bool positive_number(const std::string& text) {
+  const auto v = parse_number(trim_blanks(text));
+  return v && std::isfinite(*v) && *v > 0;
+}
+
+}  // namespace
+
+ProjectStamp read_project_stamp(const std::string& path) {
+  ProjectStamp stamp;
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  constexpr std::string_view kRasterSize = "raster size (m):";
+  constexpr std::string_view kPixels = "rasters per side of a Kalvor cell:";
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string_view l(line);
+    if (l.starts_with(kRasterSize)) {
+      const std::string text(trim_blanks(l.substr(kRasterSize.size())));
+      if (positive_number(text)) stamp.raster_size_text = text;
+    } else if (l.starts_with(kPixels)) {
+      const auto v = parse_number(trim_blanks(l.substr(kPixels.size())));
+      if (v && *v >= 1 && *v <= 32767 && *v == std::floor(*v)) stamp.pixels_per_cell = int(*v);
+    }
+  }
+  return stamp;
+}
+
+std::string project_raster_size(const ControlFile& control, const ProjectStamp& stamp,
+                                const std::string& fallback) {
+  if (positive_number(control.resolution_text)) {
+    // The shortest form of the number: "90.000" and "90" are both 90 metres.
+    return shortest_text(static_cast<float>(*parse_number(trim_blanks(control.resolution_text))));
+  }
+  if (!stamp.raster_size_text.empty())
+    return shortest_text(static_cast<float>(*parse_number(stamp.raster_size_text)));
+  return fallback;
 }
 
 }  // namespace rillview

@@ -2,6 +2,7 @@
 // What the main form's start-up and its change of working directory read: the terrain program's
 // control file karvencnt.inp, the terminator of netw.tab and the grid origin in flowgraf.rpt.
 
+#include <optional>
 #include <string>
 
 namespace rillview {
@@ -48,5 +49,18 @@ struct GridOrigin {
 
 // The first two numbers of path (work_dir + "flowgraf.rpt").
 GridOrigin read_grid_origin(const std::string& path);
+
+// What the terrain generator's record of a project (work_dir + "generated.txt") says about it,
+// when it is there: lines "raster size (m): 90.000" and "rasters per side of a Kalvor cell: 3".
+struct ProjectStamp {
+  std::string raster_size_text;        // empty when not given
+  std::optional<int> pixels_per_cell;  // when given as a positive whole number
+};
+ProjectStamp read_project_stamp(const std::string& path);
+
+// The raster size in metres that a boundary subset report carries: item 88 of karvencnt.inp when
+// it is a positive number, else the stamp's, else fallback.
+std::string project_raster_size(const ControlFile& control, const ProjectStamp& stamp,
+                                const std::string& fallback);
 
 }  // namespace rillview

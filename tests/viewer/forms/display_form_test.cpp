@@ -38,6 +38,11 @@ std::string binaryRaster(int rows, int cols, const std::vector<std::int64_t>& ro
   return bytes;
 }
 
+QByteArray readAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 class DisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -177,6 +182,59 @@ TEST_F(DisplayTest, OptionFramesBorderPlotsAndSubwatershedColours) {
   EXPECT_EQ(at(4, 2), QColor(0, 0, 0));
 }
 
+TEST_F(DisplayTest, BlackPlotsGetAWhiteGroundOnTheEmptyCanvas) {
+  const std::vector<std::int64_t> boundary = {0, 0, 0, 0, 0, 1, 1, 1, 0, 1, 1, 1};
+  const std::string boundary_text = "0 0 0 0\n0 1 1 1\n0 1 1 1\n";
+  struct Case {
+    const char* name;
+    const char* file;
+    std::string bytes;
+    OptionButton* MainForm::*option;  // nullptr: none to select
+    QPoint black, white;              // a raster drawn black, and one left undrawn
+  };
+  const Case cases[] = {
+      {"boundary, all points",
+       "bound.out",
+       binaryRaster(3, 4, boundary, 1),
+       &MainForm::optPlotAll,
+       {1, 1},
+       {3, 2}},
+      {"boundary text, all points",
+       "bound.dat",
+       boundary_text,
+       &MainForm::optPlotAll,
+       {1, 1},
+       {3, 2}},
+      {"agricultural boundary", "agbound.out", boundary_text, nullptr, {1, 1}, {3, 2}},
+      {"subwatershed borders",
+       "subwta.out",
+       binaryRaster(3, 4, {23, 23, 24, 31, 23, 23, 24, 31, 23, 23, 24, 31}, 4),
+       &MainForm::optSubPlotBorder,
+       {2, 1},
+       {1, 1}},
+      {"network in a colour not yet picked",
+       "netw.out",
+       binaryRaster(3, 4, {0, 1, 2, 0, 0, 1, 0, 0, 0, 3, 0, 0}, 1),
+       &MainForm::optNetColor,
+       {2, 1},
+       {1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjectSpec spec;
+    spec.rows = "3";
+    spec.cols = "4";
+    open(QString("Basin_") + c.file, spec);
+    writeFile(file(c.file), c.bytes);
+    if (c.option) (form.get()->*c.option)->setValue(true);
+    plot(c.file);
+    EXPECT_TRUE(prompter.messages().empty()) << prompter.lastMessage().toStdString();
+    EXPECT_EQ(at(c.black.x(), c.black.y()), QColor(0, 0, 0));
+    EXPECT_EQ(at(c.white.x(), c.white.y()), QColor(255, 255, 255));
+    EXPECT_EQ(at(5, 1), QColor(0, 0, 0));  // beyond the raster the canvas stays as it was
+  }
+}
+
 TEST_F(DisplayTest, QuitDuringTheReadLeavesTheCanvasAndDuringThePlotStopsAtTheNextRow) {
   writeFile(file("relief.dat"), "10 20 30 40\n10 20 30 40\n10 20 30 40\n");
   // The click arrives at the first yield of the read.
@@ -224,7 +282,8 @@ TEST_F(DisplayTest, BadRastersStopWithTheReadMessageAndDrawNothing) {
     plot(c.file);
     if (c.message) {
       ASSERT_EQ(prompter.messages().size(), 1u);
-      EXPECT_EQ(prompter.lastMessage(), c.message);
+      // The fixed text, then the file it is about.
+      EXPECT_EQ(prompter.lastMessage(), QString(c.message) + "\n" + file(c.file));
     } else {
       EXPECT_TRUE(prompter.messages().empty());
     }
@@ -393,7 +452,7 @@ TEST_F(DisplayTest, DemonstrationShowsEachPictureInOrderAndQuitStopsIt) {
   form->cmdDemo->click();
   const double seconds = clock.elapsed() / 1000.0;
   EXPECT_EQ(prompter.inputs().at(0).prompt, "Enter Path to DEMO.INP and Demo files");
-  EXPECT_EQ(prompter.inputs().at(0).default_text, "c:\\");
+  EXPECT_EQ(prompter.inputs().at(0).default_text, QString::fromStdString(state.raster.work_dir));
   EXPECT_EQ(prompter.messages().at(0).text, "Click OK to begin Demonstration");
   EXPECT_EQ(prompter.messages().at(0).icon, Icon::None);
   const std::vector<QColor> order = {colours[0], colours[1], colours[2],
@@ -472,6 +531,37 @@ TEST_F(DisplayTest, BatchRunPlotsAndSavesOrFails) {
   EXPECT_EQ(runBatch(tmp.filePath("nowhere"), {{plot_cmd, {"relief.dat"}}}), 1);
   EXPECT_EQ(runBatch(dir, {{option_cmd, {"optNothing"}}, {plot_cmd, {"relief.dat"}}}), 1);
   EXPECT_EQ(runBatch(dir, {{plot_cmd, {"relief.dat"}}, {save_cmd, {tmp.filePath("no/x.bmp")}}}), 1);
+
+  // The name as given, with BMP data under it; never a file of the project, never through a link.
+  struct Case {
+    const char* name;
+    QString target;
+    int status;
+  };
+  writeFile(file("victim.txt"), "keep");
+  QFile::link(file("victim.txt"), file("linked.bmp"));
+  const Case cases[] = {
+      {"another extension", tmp.filePath("out.png"), 0},
+      {"a link", file("linked.bmp"), 0},
+      {"the project's relief", file("relief.out"), 1},
+      {"the project's flow vectors", file("flovec.dat"), 1},
+      {"a directory", tmp.filePath("adir"), 1},
+  };
+  QDir(tmp.path()).mkdir("adir");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray before = QFileInfo(c.target).isFile() ? readAll(c.target) : QByteArray();
+    EXPECT_EQ(runBatch(dir, {{plot_cmd, {"relief.dat"}}, {save_cmd, {c.target}}}), c.status);
+    if (c.status == 0) {
+      EXPECT_FALSE(QFileInfo(c.target).isSymLink());
+      EXPECT_EQ(readAll(c.target).left(2), "BM");
+      EXPECT_EQ(QImage(c.target, "BMP").pixelColor(4, 3), entry(255));
+    } else {
+      EXPECT_EQ(readAll(c.target), before);
+    }
+  }
+  EXPECT_EQ(readAll(file("victim.txt")), "keep");
+  EXPECT_FALSE(QFileInfo::exists(tmp.filePath("out.bmp")));
 }
 
 }  // namespace

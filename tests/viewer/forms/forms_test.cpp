@@ -239,7 +239,7 @@ TEST_F(FormsTest, MissingOrBadFlowVectorsWarnButTheMainFormOpens) {
     MainForm* main = continueOn(project);
     ASSERT_NE(main, nullptr);
     ASSERT_EQ(prompter.messages().size(), 1u);
-    EXPECT_EQ(lastMessage(), kMsgBadRaster);
+    EXPECT_EQ(lastMessage(), QString(kMsgBadRaster) + "\n" + project + "/flovec.dat");
     EXPECT_EQ(state.load_failed, 0);
     EXPECT_FALSE(state.raster.raster_valid);
     EXPECT_FALSE(busyCursorShown());

@@ -146,11 +146,16 @@ TEST_F(QueryFormTest, TraceFromTheClickedRasterCountsItsUpslopeAreaAndCaptionsTh
               (TraceEntry{static_cast<std::int16_t>(c.col), static_cast<std::int16_t>(c.row)}));
     EXPECT_EQ(form->txtMouseX->text(), QString::number(c.col));
     EXPECT_EQ(form->txtMouseY->text(), QString::number(c.row));
+    // No question ends the trace: the Save Area button offers the save until the next trace.
+    EXPECT_TRUE(prompter.inputs().empty());
+    ASSERT_TRUE(form->cmdSaveShade->isEnabled());
+    form->cmdSaveShade->click();  // declined: no answer
     ASSERT_EQ(prompter.inputs().size(), 1u);
     EXPECT_EQ(prompter.inputs()[0].prompt, "Enter Filename to save shaded area of " +
                                                QString::number(count) +
                                                " rasters. Otherwise, press Cancel to continue");
     EXPECT_EQ(prompter.inputs()[0].title, "Save Shaded Area");
+    EXPECT_TRUE(form->cmdSaveShade->isEnabled());
     // 90 m rasters: 0.81 ha each.
     EXPECT_EQ(form->chkContrib->text(),
               "Cont. Area (h) = " + QString::number(count * 0.81, 'g', 12));
@@ -450,7 +455,14 @@ TEST_F(QueryFormTest, ClicksOutsideTheWatershedOrTheRasterAndMissingTables) {
 
 TEST_F(QueryFormTest, PadTextBoxesAndScrollBarsMoveTheChosenCell) {
   open("jacksboro-grid");
+  // The first switch into Plot Cell keeps the cell typed before it.
+  form->txtTorvaX->setText("5");
+  form->txtTorvaY->setText("7");
   squareCells(false, true);
+  EXPECT_EQ(form->txtTorvaX->text(), "5");
+  EXPECT_EQ(form->txtTorvaY->text(), "7");
+  EXPECT_EQ(form->hsbCol->value(), 5);
+  EXPECT_EQ(form->hsbRow->value(), 7);
   EXPECT_TRUE(form->Check1->isVisible());
   EXPECT_EQ(form->hsbCol->maximum(), 403);
   EXPECT_EQ(form->hsbRow->maximum(), 344);
@@ -492,14 +504,22 @@ TEST_F(QueryFormTest, PadTextBoxesAndScrollBarsMoveTheChosenCell) {
   form->hsbRow->setValue(7);
   EXPECT_EQ(form->txtTorvaY->text(), "7");
 
-  // The cell size from P = 10 and the project's 90 m rasters; a bad P is put back.
+  // The cell size from P = 10 and the project's 90 m rasters, with no warning: 10 is the size
+  // the project was made with; another size warns; a bad P is put back.
+  prompter.clear();
   form->txtTorvapix_LostFocus();
+  EXPECT_TRUE(messages().empty());
   EXPECT_EQ(form->txtTORVA->text(), "200.151");
+  form->txtTorvapix->setText("2");
+  form->txtTorvapix_LostFocus();
+  EXPECT_EQ(messages(),
+            std::vector<QString>{"Warning --- Pixel size differs from that in Karvencnt.Inp!"});
+  form->txtTorvapix->setText("10");
   prompter.clear();
   form->txtTorvapix->setText("ten");
   form->txtTorvapix_LostFocus();
   EXPECT_EQ(messages(), std::vector<QString>{"Error --- Invalid entry!"});
-  EXPECT_EQ(form->txtTorvapix->text(), "1");
+  EXPECT_EQ(form->txtTorvapix->text(), "10");  // the project's own cell size
 
   form->chkTorvaSelect->setValue(CheckBox::Unchecked);
   EXPECT_FALSE(form->Check1->isVisible());
@@ -539,8 +559,8 @@ TEST_F(QueryFormTest, BatchTraceWritesTheSubsetOrDeclinesAndFailsOnBadInput) {
   ASSERT_EQ(values.size(), 7);
   EXPECT_EQ(values[2], "128");
   EXPECT_EQ(values[3], "1");
-  EXPECT_EQ(values[5], "0");  // the widened rectangle starts left of column 1
-  EXPECT_EQ(values[6], "\"30\"");
+  EXPECT_EQ(values[5], "0");       // the widened rectangle starts left of column 1
+  EXPECT_EQ(values[6], "\"90\"");  // the project's 90 m rasters
   const QList<QByteArray> cells = readAll(dir + "/sub1.dat").trimmed().split('\n');
   EXPECT_EQ(cells.size(), values[0].toInt() * values[1].toInt());
   std::int64_t traced = 0;
@@ -548,11 +568,25 @@ TEST_F(QueryFormTest, BatchTraceWritesTheSubsetOrDeclinesAndFailsOnBadInput) {
   EXPECT_EQ(traced, upslope(1, 128));
   EXPECT_FALSE(QImage(bmp).isNull());
 
-  // Without --save-subset the offer is declined; bad rows and columns fail with status 1.
+  // Without --save-subset nothing is written; rows and columns outside the 344 x 403 raster
+  // or not whole numbers fail with status 1, as does a subset without a trace.
   const QStringList before = QDir(dir).entryList(QDir::Files);
   EXPECT_EQ(runBatch(dir, {{trace, {"77", "1"}}}), 0);
-  EXPECT_EQ(runBatch(dir, {{trace, {"0", "5"}}}), 1);
-  EXPECT_EQ(runBatch(dir, {{trace, {"x", "5"}}}), 1);
+  for (const QStringList& bad :
+       {QStringList{"0", "5"}, {"500", "5"}, {"345", "1"}, {"5", "404"}, {"5", "-1"}, {"x", "5"}}) {
+    SCOPED_TRACE(bad.join(' ').toStdString());
+    EXPECT_EQ(runBatch(dir, {{trace, bad}}), 1);
+  }
+  EXPECT_EQ(runBatch(dir, {{subset, {"alone"}}}), 1);
+  EXPECT_EQ(runBatch(dir, {{trace, {"344", "403"}}}), 0);  // the last raster is inside
+  // A subset never takes the name of a project file; the project still loads afterwards.
+  const QByteArray flovec = readAll(dir + "/flovec.dat");
+  const QByteArray cell_table = readAll(dir + "/Kalvor_Cell.dat");
+  EXPECT_EQ(runBatch(dir, {{trace, {"77", "1"}}, {subset, {"flovec"}}}), 1);
+  EXPECT_EQ(runBatch(dir, {{trace, {"77", "1"}}, {subset, {"Kalvor_Cell"}}}), 1);
+  EXPECT_EQ(readAll(dir + "/flovec.dat"), flovec);
+  EXPECT_EQ(readAll(dir + "/Kalvor_Cell.dat"), cell_table);
+  EXPECT_EQ(runBatch(dir, {{trace, {"77", "1"}}}), 0);
   // A name that would leave the working directory is refused with a message: status 1.
   EXPECT_EQ(runBatch(dir, {{trace, {"77", "1"}}, {subset, {"../escaped"}}}), 1);
   EXPECT_FALSE(QFileInfo::exists(tmp.filePath("escaped.dat")));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "../raster/scratch_dir.h"
 #include "query/boundary_subset.h"
@@ -11,6 +13,15 @@ namespace {
 
 using Subset = testing::ScratchDir;
 using Codes = testing::ScratchDir;
+
+// Hidden files left in the directory: the temporaries of a save.
+std::vector<std::string> hidden_files(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    if (e.path().filename().string().front() == '.') out.push_back(e.path().filename().string());
+  }
+  return out;
+}
 
 std::string lines(std::initializer_list<const char*> values) {
   std::string out;
@@ -47,7 +58,7 @@ TEST_F(Subset, TraceOnTheFirstRowAndReplacedFiles) {
                                      "10", "10", "20", "10",  //
                                      "10", "10", "10", "10"}));
   EXPECT_EQ(read("edge.rpt").substr(65), "4,4,1,2,0,0,\"30\"\r\n");  // UL Row 0
-  EXPECT_FALSE(std::filesystem::exists(path(".edge.dat.tmp")));
+  EXPECT_TRUE(hidden_files(dir()).empty());
 }
 
 TEST_F(Subset, FailuresSayWhyAndKeepExistingFiles) {
@@ -79,10 +90,79 @@ TEST_F(Subset, FailuresSayWhyAndKeepExistingFiles) {
   std::filesystem::create_directory(path("keep.rpt"));
   ShadeBounds bounds{3, 3, 3, 3};
   const SubsetOutcome out = save_new_boundary_file(dir(), "keep", trace, bounds, "30");
-  EXPECT_EQ(out.message, "Error --- " + path("keep.rpt") + " could not be written!");
+  EXPECT_EQ(out.message,
+            "Error --- " + path("keep.rpt") + " is not a regular file and is not replaced!");
   EXPECT_EQ(read("keep.dat"), "old");
-  EXPECT_FALSE(std::filesystem::exists(path(".keep.dat.tmp")));  // no temporary left behind
-  EXPECT_FALSE(std::filesystem::exists(path(".keep.rpt.tmp")));
+  EXPECT_TRUE(hidden_files(dir()).empty());  // no temporary left behind
+}
+
+TEST_F(Subset, NeverTakesTheNameOfAProjectFileOrWhatIsNoFile) {
+  const std::vector<TraceEntry> trace = {{3, 3}};
+  mkfifo(path("pipe.dat").c_str(), 0600);
+  struct Case {
+    const char* name;
+    const char* userin;
+    const char* file;  // what the save would replace
+    const char* why;
+  };
+  const Case cases[] = {
+      {"flow vectors", "flovec", "flovec.dat", "is a file of the project"},
+      {"Kalvor cell table", "Kalvor_Cell", "Kalvor_Cell.dat", "is a file of the project"},
+      {"other case", "KALVOR_REACH", "KALVOR_REACH.dat", "is a file of the project"},
+      {"network codes", "ntgcod", "ntgcod.dat", "is a file of the project"},
+      {"subwatersheds", "subwta", "subwta.dat", "is a file of the project"},
+      {"grid report", "flowgraf", "flowgraf.rpt", "is a file of the project"},
+      {"a pipe", "pipe", "pipe.dat", "is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (std::string(c.file) != "pipe.dat") write(c.file, "project");
+    ShadeBounds bounds{3, 3, 3, 3};
+    const SubsetOutcome out = save_new_boundary_file(dir(), c.userin, trace, bounds, "30");
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(out.message, "Error --- " + path(c.file) + " " + c.why + " and is not replaced!");
+    if (std::string(c.file) != "pipe.dat") {
+      EXPECT_EQ(read(c.file), "project");
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(path("pipe.dat")));
+  EXPECT_TRUE(hidden_files(dir()).empty());
+}
+
+TEST_F(Subset, ALinkAtTheNameIsReplacedAndItsTargetKept) {
+  write("victim.txt", "keep");
+  std::filesystem::create_symlink(path("victim.txt"), path("sub.dat"));
+  const std::vector<TraceEntry> trace = {{3, 3}};
+  ShadeBounds bounds{3, 3, 3, 3};
+  ASSERT_TRUE(save_new_boundary_file(dir(), "sub", trace, bounds, "30").ok);
+  EXPECT_EQ(read("victim.txt"), "keep");
+  EXPECT_FALSE(std::filesystem::is_symlink(path("sub.dat")));
+  EXPECT_EQ(read("sub.dat"), lines({"10", "10", "10", "10", "20", "10", "10", "10", "10"}));
+}
+
+TEST_F(Subset, ConcurrentSavesOfOneNameLeaveOneWholeFile) {
+  // Two traces of different sizes, so each file says which save it came from.
+  const std::vector<TraceEntry> small = {{3, 3}};
+  std::vector<TraceEntry> large;
+  for (std::int16_t c = 2; c < 200; ++c) large.push_back({c, 3});
+  std::string expected[2];
+  for (int k = 0; k < 2; ++k) {
+    ShadeBounds bounds = k == 0 ? ShadeBounds{3, 3, 3, 3} : ShadeBounds{3, 3, 2, 199};
+    ASSERT_TRUE(save_new_boundary_file(dir(), "both", k == 0 ? small : large, bounds, "30").ok);
+    expected[k] = read("both.dat");
+  }
+  for (int round = 0; round < 20; ++round) {
+    std::thread other([&] {
+      ShadeBounds bounds{3, 3, 2, 199};
+      save_new_boundary_file(dir(), "both", large, bounds, "30");
+    });
+    ShadeBounds bounds{3, 3, 3, 3};
+    save_new_boundary_file(dir(), "both", small, bounds, "30");
+    other.join();
+    const std::string now = read("both.dat");
+    ASSERT_TRUE(now == expected[0] || now == expected[1]) << "round " << round;
+  }
+  EXPECT_TRUE(hidden_files(dir()).empty());
 }
 
 TEST(NewCode, AnswersOfTheInputBox) {

@@ -12,11 +12,32 @@
 #include "toolkit/events.h"
 #include "toolkit/file_lists.h"
 #include "toolkit/picture_box.h"
+#include "toolkit/printing.h"
 #include "toolkit/scripted_prompter.h"
 #include "toolkit/text_box.h"
 
 namespace rillview {
 namespace {
+
+TEST(Printing, APictureWiderOrTallerThanThePageIsShrunkWholeOntoIt) {
+  // An A4 page at 96 dots per inch, less its margins.
+  const QRect page(0, 0, 718, 1047);
+  struct Case {
+    const char* name;
+    QSize picture;
+    QRect expected;
+  };
+  const Case cases[] = {
+      {"fits", {685, 455}, {0, 0, 685, 455}},
+      {"wider: the 1024 canvas", {900, 615}, {0, 0, 718, 490}},
+      {"taller", {400, 2094}, {0, 0, 200, 1047}},
+      {"empty", {0, 0}, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(printedRect(c.picture, page), c.expected);
+  }
+}
 
 TEST(CheckBox, ValueSetFromCodeRunsTheClickHandlerLikeAUserClick) {
   QWidget form;
