@@ -308,10 +308,16 @@ void ROUTING(Run& run, int outlet) {
   }
   const float rf = run.watershed.rising_fraction;
   if (!(rf > 0) || !std::isfinite(rf)) {
-    stop_with_message(run, format_text("\nError: the peak rate factor of the triangular "
-                                       "hydrograph gives a rising fraction of %g; it must be "
-                                       "above 0\n",
-                                       static_cast<double>(rf)));
+    stop_with_message(
+        run,
+        format_text("\nError: the peak rate factor of the triangular "
+                    "hydrograph gives a rising fraction of %g; it must be "
+                    "above 0\n",
+                    static_cast<double>(rf)),
+        0, "ROUTING",
+        format_text("INPUT:  Peak factor value:         %f \n"
+                    "OUTPUT: Rising fraction:           %f \n",
+                    static_cast<double>(run.watershed.peak_factor_value), static_cast<double>(rf)));
   }
   const int n = run.num_cells;
   std::vector<char> routed(static_cast<std::size_t>(n) + 2, 0);

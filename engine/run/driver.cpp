@@ -1,6 +1,7 @@
 #include "run/driver.h"
 
 #include <ctime>
+#include <filesystem>
 
 #include "erosion/loops.h"
 #include "output/results.h"
@@ -116,24 +117,13 @@ void open_hydrograph_listings(Run& run) {
              run.files.imp_listing.get());
 }
 
-// error.log says "No Errors Detected" until a report overwrites it from its
-// first byte.
-void open_error_log(Run& run) {
-  run.files.error_log = create_output(run, run.names.error_log, "w");
-  std::fputs("No Errors Detected", run.files.error_log.get());
-  std::rewind(run.files.error_log.get());
-}
-
-void close_remaining_files(Run& run) {
-  FileNames& n = run.names;
-  OpenFiles& f = run.files;
-  close_output(run, f.cell_hydrology, n.cell_hydrology);
-  close_output(run, f.routed_hydrology, n.routed_hydrology);
-  close_output(run, f.cell_source, n.cell_source);
-  close_output(run, f.routed_source, n.routed_source);
-  close_output(run, f.cell_pesticide, n.cell_pesticide);
-  close_output(run, f.routed_pesticide, n.routed_pesticide);
-  for (int k = 1; k <= 3; ++k) close_output(run, f.table[k], n.table[k]);
+// A file complete before the end of the run is closed at once; it is put in
+// place with the others when the run ends.
+void finish_early(Run& run, OutputFile& file, const std::string& name) {
+  if (!finish_output(file)) {
+    stop_with_message(run,
+                      format_text("\nError: could not write output file [%s]\n", name.c_str()));
+  }
 }
 
 }  // namespace
@@ -160,8 +150,13 @@ int run_stormcalc(Run& run, const std::vector<std::string>& args) {
 
   FileHandle data(std::fopen(names.data.c_str(), "rb"));
   if (!data) {
-    run.files.results = create_output(run, names.results, "w");
-    close_output(run, run.files.results, names.results);
+    // An empty results file marks the failed run, unless one from an
+    // earlier run is there to keep.
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(names.results, ec))) {
+      run.files.results = create_output(run, names.results, "w");
+      close_output(run, run.files.results, names.results);
+    }
     run.trace.print("Error: Data file [%s] not present...\n", names.data.c_str());
     return 1;
   }
@@ -179,6 +174,7 @@ int run_stormcalc(Run& run, const std::vector<std::string>& args) {
   if (run.switches.hydrograph_listing) open_hydrograph_listings(run);
 
   run.trace.print("\n reading input data file \n");
+  run.stage = "the reading of the data file";
   read_watershed(run, data.get());
   data.reset();
 
@@ -188,23 +184,28 @@ int run_stormcalc(Run& run, const std::vector<std::string>& args) {
     // One receiving map serves both loops; it is not needed after them.
     const ReceivingMap receiving(run);
     run.trace.print("\n running loop to calc flow paths\n");
+    run.stage = "loop 1";
     loop_1a(run, receiving);
 
     run.trace.print("\n calculatiing erosion in cells \n");
+    run.stage = "loop 1b";
     loop_1b(run, receiving);
   }
 
   // The cell pesticide and cell hydrology files are complete after loop 1b.
-  close_output(run, run.files.cell_pesticide, names.cell_pesticide);
-  close_output(run, run.files.cell_hydrology, names.cell_hydrology);
+  finish_early(run, run.files.cell_pesticide, names.cell_pesticide);
+  finish_early(run, run.files.cell_hydrology, names.cell_hydrology);
 
+  run.stage = "the source cell lists";
   run.outlet_cell = SRC_CELLS(run, run.num_cells);
 
   run.trace.print("\n routing sediment\n");
+  run.stage = "the routing";
   ROUTING(run, run.outlet_cell);
-  close_output(run, run.files.routed_pesticide, names.routed_pesticide);
+  finish_early(run, run.files.routed_pesticide, names.routed_pesticide);
 
   run.trace.print("\n outputing results\n");
+  run.stage = "the results output";
   write_results(run, run.files.results.get(), run.files.gis.get());
 
   run.trace.print("\n\n");
@@ -212,14 +213,11 @@ int run_stormcalc(Run& run, const std::vector<std::string>& args) {
   const std::time_t finish = std::time(nullptr);
   run.trace.print("elapsed time %d seconds\n", static_cast<int>(std::difftime(finish, start)));
 
-  close_output(run, run.files.results, names.results);
-  close_output(run, run.files.hyd_listing, names.hyd_listing);
-  close_output(run, run.files.imp_listing, names.imp_listing);
-  close_output(run, run.files.error_log, names.error_log);
-  close_output(run, run.files.gis, names.gis);
-
+  run.stage = "the verification tables";
   if (run.num_cells <= kSmallWatershedCells) write_verification_tables(run);
-  close_remaining_files(run);
+  // Every file of the run appears now, whole, in place of the earlier one.
+  run.stage = "the closing of the output files";
+  put_outputs_in_place(run);
   return 0;
 }
 
