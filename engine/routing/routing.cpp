@@ -331,6 +331,16 @@ void ROUTING(Run& run, int outlet) {
   }
   for (const SOURCE_CELL& sink : run.sinkholes) route_tree(run, sink.position, false, routed);
 
+  // With no cell draining out, the route starts from cell 1 as before.
+  bool drains_out = false;
+  for (int i = 1; i <= n && !drains_out; ++i) drains_out = run.cell(i).rec_cell_position > n;
+  if (!drains_out) {
+    t.print(
+        "\nWarning: no cell drains out of the watershed; cell %d/%.3d was routed as its "
+        "outlet.\n",
+        run.cell(outlet).col_number, run.cell(outlet).cell_division);
+  }
+
   // Only the last cell draining outside is the outlet; the trees of the
   // others are routed like sinkhole trees so that no cell is left half done.
   std::vector<int> also_outside;

@@ -1,9 +1,11 @@
 #include "run/driver.h"
 
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 
 #include "erosion/loops.h"
+#include "hydrology/peak_flow.h"
 #include "output/results.h"
 #include "output/verification_tables.h"
 #include "routing/receiving_cells.h"
@@ -117,6 +119,19 @@ void open_hydrograph_listings(Run& run) {
              run.files.imp_listing.get());
 }
 
+// A storm type word that names no distribution runs as type III; the
+// console says so, since a slip such as "ii" or "IV" would pass unseen. Only
+// the TR-55 peak discharge reads the type.
+void warn_unnamed_storm_type(Run& run) {
+  const WATERSHED_INFO& w = run.watershed;
+  if (w.hydrology_method == 1 || storm_type_named(w.storm_type)) return;
+  const int length = static_cast<int>(strnlen(w.storm_type, sizeof w.storm_type));
+  run.trace.print(
+      "\nWarning: storm type [%.*s] of data file [%s] is not I, IA, II or III; the "
+      "run uses type III.\n",
+      length, w.storm_type, run.names.data.c_str());
+}
+
 // A file complete before the end of the run is closed at once; it is put in
 // place with the others when the run ends.
 void finish_early(Run& run, OutputFile& file, const std::string& name) {
@@ -177,6 +192,7 @@ int run_stormcalc(Run& run, const std::vector<std::string>& args) {
   run.stage = "the reading of the data file";
   read_watershed(run, data.get());
   data.reset();
+  warn_unnamed_storm_type(run);
 
   if (run.switches.error_check == 1) open_error_log(run);
 

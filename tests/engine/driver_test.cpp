@@ -389,6 +389,45 @@ TEST_F(Driver, OutputNamesHeldByOtherFiles) {
   }
 }
 
+// A storm type word that names no distribution runs as type III, with a
+// warning when the TR-55 peak discharge reads it.
+TEST_F(Driver, StormTypeOtherThanTheFourRunsAsTypeThreeWithAWarning) {
+  const std::string chain = chain_watershed(3, "0 0 0 0 0 0");
+  write_file("w.dat", replaced(chain, "\nII 35", "\nIII 35"));
+  ASSERT_EQ(run_args({"w.dat", "0"}).status, 0);
+  const std::string type_three = read_file("w.nps");
+  struct Case {
+    const char* name;
+    const char* type;
+    const char* method;  // hydrology method on header line 5
+    bool warns;
+  };
+  const Case cases[] = {
+      {"lower case", "ii", "0", true},
+      {"type four", "IV", "0", true},
+      {"a word", "XYZ", "0", true},
+      {"three", "III", "0", false},
+      {"three as a digit", "3", "0", false},
+      {"empirical peak rate reads no type", "IV", "1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = replaced(chain, "\nII 35", std::string("\n") + c.type + " 35");
+    text = replaced(text, " 3 0 0 1 484", std::string(" 3 ") + c.method + " 0 1 484");
+    write_file("w.dat", text);
+    Outcome out = run_args({"w.dat", "0"});
+    ASSERT_EQ(out.status, 0);
+    const std::string warning = format_text(
+        "\nWarning: storm type [%s] of data file [w.dat] is not I, IA, II or III; the run uses "
+        "type III.\n\n running loop to calc flow paths\n",
+        c.type);
+    EXPECT_EQ(out.console.find(warning) != std::string::npos, c.warns) << out.console;
+    if (*c.method == '0') {
+      EXPECT_EQ(read_file("w.nps"), type_three);
+    }
+  }
+}
+
 TEST_F(Driver, BadDataFilesEndWithStatusOne) {
   std::string good = chain_watershed(3);
   const std::string cases[] = {
