@@ -190,7 +190,7 @@ int run_stormcalc(Run& run, const std::vector<std::string>& args) {
 
   run.trace.print("\n reading input data file \n");
   run.stage = "the reading of the data file";
-  read_watershed(run, data.get());
+  read_watershed(run, data.get(), {run.sharing.read_threads, run.sharing.read_chunk_bytes});
   data.reset();
   warn_unnamed_storm_type(run);
 
@@ -222,7 +222,12 @@ int run_stormcalc(Run& run, const std::vector<std::string>& args) {
 
   run.trace.print("\n outputing results\n");
   run.stage = "the results output";
-  write_results(run, run.files.results.get(), run.files.gis.get());
+  if (run.sharing.write_threads == 0 && run.sharing.write_chunk_cells == 0) {
+    write_results(run, run.files.results.get(), run.files.gis.get());
+  } else {
+    write_results(run, run.files.results.get(), run.files.gis.get(), run.sharing.write_threads,
+                  run.sharing.write_chunk_cells);
+  }
 
   run.trace.print("\n\n");
   run.trace.print("TORVA-X version 1.00    updated 16 March 2004    FINISHED \n");

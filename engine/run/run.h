@@ -71,6 +71,15 @@ struct OpenFiles {
   bool writing_report = false;  // a report is being written to error_log
 };
 
+// How the reader and the results writer share out their work, 0 leaving the
+// choice to them; the files and the console are the same whatever the values.
+struct WorkSharing {
+  int read_threads = 0;
+  std::size_t read_chunk_bytes = 0;  // text read at a time
+  unsigned write_threads = 0;
+  int write_chunk_cells = 0;  // cells formatted as one piece of the sections
+};
+
 struct Run {
   int32_t num_cells = 0;
   // Slot 0 is never used, 1..N are the input cells in input order, N+1 is
@@ -84,6 +93,7 @@ struct Run {
   float watershed_gully_erosion[kErosionTableSize] = {};   // tons by class, [6] total
   float outlet_sediment[kErosionTableSize] = {};           // tons by class, [6] total
   Switches switches;
+  WorkSharing sharing;
   // Phase of the run, for the location line of a stop's report.
   const char* stage = "the start of the run";
   FileNames names;

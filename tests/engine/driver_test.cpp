@@ -428,6 +428,36 @@ TEST_F(Driver, StormTypeOtherThanTheFourRunsAsTypeThreeWithAWarning) {
   }
 }
 
+// The reader's threads and stretch and the writer's threads and chunks
+// change no byte of any file or of the console.
+TEST_F(Driver, WorkSharingChangesNoByte) {
+  copy_small_example();
+  const std::vector<std::string> args = {"small.dat", "1", "0", "1", "h"};
+  auto run_with = [&](const WorkSharing& sharing) {
+    stormcalc::Run run;
+    run.sharing = sharing;
+    Outcome out = run_args(args, &run);
+    EXPECT_EQ(out.status, 0);
+    std::map<std::string, std::string> files = earlier_files("small.dat");
+    // The elapsed seconds may differ when a run straddles a second.
+    const std::size_t elapsed = out.console.find("elapsed time ");
+    files["console"] =
+        out.console.substr(0, elapsed) + out.console.substr(out.console.find('\n', elapsed));
+    for (const char* table : {"small.vt1", "small.vt2", "small.vt3"}) {
+      // The page line holds the time of day.
+      if (files.count(table) != 0) files[table] = files[table].substr(0, 200);
+    }
+    return files;
+  };
+  const auto plain = run_with({});
+  const WorkSharing shared[] = {{3, 64, 3, 1}, {2, 512, 2, 2}, {4, 0, 4, 5}};
+  for (const WorkSharing& s : shared) {
+    SCOPED_TRACE(std::to_string(s.read_threads) + " reading, chunks of " +
+                 std::to_string(s.write_chunk_cells));
+    EXPECT_EQ(run_with(s), plain);
+  }
+}
+
 TEST_F(Driver, BadDataFilesEndWithStatusOne) {
   std::string good = chain_watershed(3);
   const std::string cases[] = {
