@@ -14,7 +14,6 @@
 //   option byte 2: bit 0 the GIS switch, bit 1 source accounting, bit 2
 //     the sediment traces (S), bit 3 the hydrograph listings (h).
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -34,26 +33,31 @@ namespace fs = std::filesystem;
 
 constexpr char kDebugFlagsMark = '\x1e';
 
-// This process's folder, made the current directory (DEBUG.FLG and
-// error.log live there), removed when the process ends (the path is never
-// destroyed, so the exit handler can still read it).
-void enter_scratch() {
+// This process's folder, which takes DEBUG.FLG and error.log too (the
+// current directory stays, so that libFuzzer's relative paths hold), removed
+// when the process ends (the path is never destroyed, so the exit handler
+// can still read it).
+const std::string& scratch() {
   static const std::string* dir = [] {
     char pattern[] = "/tmp/watershed-fuzz-XXXXXX";
     const char* made = mkdtemp(pattern);
-    if (made == nullptr || chdir(made) != 0) __builtin_trap();
+    if (made == nullptr) __builtin_trap();
     return new std::string(made);
   }();
   static const bool cleanup = std::atexit([] {
                                 std::error_code ec;
-                                fs::current_path("/", ec);
                                 fs::remove_all(*dir, ec);
                               }) == 0;
   (void)cleanup;
+  return *dir;
 }
 
-void write_file(const char* name, std::string_view text) {
-  std::FILE* f = std::fopen(name, "wb");
+std::string in_scratch(const char* name) {
+  return scratch() + "/" + name;
+}
+
+void write_file(const std::string& name, std::string_view text) {
+  std::FILE* f = std::fopen(name.c_str(), "wb");
   if (f == nullptr) __builtin_trap();
   std::fwrite(text.data(), 1, text.size(), f);
   std::fclose(f);
@@ -69,8 +73,8 @@ void set_sharing(stormcalc::WorkSharing& s, uint8_t options) {
 }
 
 std::vector<std::string> arguments(uint8_t switches) {
-  std::vector<std::string> args = {"stormcalc", "fuzz.dat", (switches & 1) ? "1" : "0", "0",
-                                   (switches & 2) ? "1" : "0"};
+  std::vector<std::string> args = {"stormcalc", in_scratch("fuzz.dat"), (switches & 1) ? "1" : "0",
+                                   "0", (switches & 2) ? "1" : "0"};
   if (switches & 4) args.emplace_back("S");
   if (switches & 8) args.emplace_back("h");
   return args;
@@ -78,7 +82,7 @@ std::vector<std::string> arguments(uint8_t switches) {
 
 // A finished run, stopped or not, leaves only whole files under their names.
 void require_no_hidden_files() {
-  for (const fs::directory_entry& e : fs::directory_iterator(".")) {
+  for (const fs::directory_entry& e : fs::directory_iterator(scratch())) {
     if (e.path().filename().string().find(".partial-") != std::string::npos) __builtin_trap();
   }
 }
@@ -87,29 +91,30 @@ void require_no_hidden_files() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::FILE* sink = std::fopen("/dev/null", "w");
-  enter_scratch();
   if (size < 2) return 0;
   const uint8_t sharing = data[0];
   const uint8_t switches = data[1];
   const std::string_view rest(reinterpret_cast<const char*>(data) + 2, size - 2);
   const std::size_t mark = rest.find(kDebugFlagsMark);
-  write_file("fuzz.dat", rest.substr(0, mark));
+  write_file(in_scratch("fuzz.dat"), rest.substr(0, mark));
   std::error_code ec;
   if (mark == std::string_view::npos) {
-    fs::remove("DEBUG.FLG", ec);
+    fs::remove(in_scratch("DEBUG.FLG"), ec);
   } else {
-    write_file("DEBUG.FLG", rest.substr(mark + 1));
+    write_file(in_scratch("DEBUG.FLG"), rest.substr(mark + 1));
   }
 
   {
     stormcalc::Run run;
     run.trace.out = sink;
+    run.names.debug_flags = in_scratch("DEBUG.FLG");
+    run.names.error_log = in_scratch("error.log");
     set_sharing(run.sharing, sharing);
     int status = 0;
     try {
       status = stormcalc::run_stormcalc(run, arguments(switches));
       // A completed run has put its results in place.
-      if (!fs::is_regular_file("fuzz.nps", ec)) __builtin_trap();
+      if (!fs::is_regular_file(in_scratch("fuzz.nps"), ec)) __builtin_trap();
     } catch (const stormcalc::Stop& stop) {
       status = stop.status();
     }
