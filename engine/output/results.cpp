@@ -660,8 +660,12 @@ NutrientCell nutrient_values(const Run& run, int cell) {
   return v;
 }
 
+unsigned default_write_threads() {
+  return static_cast<unsigned>(default_thread_count(kMostWorkers));
+}
+
 void write_results(Run& run, std::FILE* results, std::FILE* gis) {
-  write_results(run, results, gis, static_cast<unsigned>(default_thread_count(kMostWorkers)));
+  write_results(run, results, gis, default_write_threads());
 }
 
 void write_results(Run& run, std::FILE* results, std::FILE* gis, unsigned threads) {

@@ -222,12 +222,10 @@ int run_stormcalc(Run& run, const std::vector<std::string>& args) {
 
   run.trace.print("\n outputing results\n");
   run.stage = "the results output";
-  if (run.sharing.write_threads == 0 && run.sharing.write_chunk_cells == 0) {
-    write_results(run, run.files.results.get(), run.files.gis.get());
-  } else {
-    write_results(run, run.files.results.get(), run.files.gis.get(), run.sharing.write_threads,
-                  run.sharing.write_chunk_cells);
-  }
+  const unsigned write_threads =
+      run.sharing.write_threads != 0 ? run.sharing.write_threads : default_write_threads();
+  write_results(run, run.files.results.get(), run.files.gis.get(), write_threads,
+                run.sharing.write_chunk_cells);
 
   run.trace.print("\n\n");
   run.trace.print("TORVA-X version 1.00    updated 16 March 2004    FINISHED \n");

@@ -7,10 +7,10 @@
 //
 // Input: two option bytes, the data file, and optionally a byte 0x1e
 // followed by the text of DEBUG.FLG.
-//   option byte 1: bits 0-1 reader threads (1-4), bits 2-3 the reader's
-//     stretch (64, 512 or 4096 bytes, or its own), bits 4-5 writer threads
-//     (1-4), bits 6-7 cells per writer chunk (1, 2, 5 or its own), so that
-//     the threaded paths run on small inputs;
+//   option byte 1: bits 0-1 reader threads (1, 2, 4 or its own), bits 2-3
+//     the reader's stretch (64, 512 or 4096 bytes, or its own), bits 4-5
+//     writer threads (1, 2, 4 or its own), bits 6-7 cells per writer chunk
+//     (1, 2, 5 or its own), so that the threaded paths run on small inputs;
 //   option byte 2: bit 0 the GIS switch, bit 1 source accounting, bit 2
 //     the sediment traces (S), bit 3 the hydrograph listings (h).
 #include <stdlib.h>
@@ -64,11 +64,12 @@ void write_file(const std::string& name, std::string_view text) {
 }
 
 void set_sharing(stormcalc::WorkSharing& s, uint8_t options) {
+  static const int kThreads[] = {1, 2, 4, 0};
   static const std::size_t kStretch[] = {64, 512, 4096, 0};
   static const int kChunkCells[] = {1, 2, 5, 0};
-  s.read_threads = 1 + (options & 3);
+  s.read_threads = kThreads[options & 3];
   s.read_chunk_bytes = kStretch[(options >> 2) & 3];
-  s.write_threads = 1 + ((options >> 4) & 3);
+  s.write_threads = static_cast<unsigned>(kThreads[(options >> 4) & 3]);
   s.write_chunk_cells = kChunkCells[(options >> 6) & 3];
 }
 
