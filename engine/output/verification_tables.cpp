@@ -447,10 +447,7 @@ void write_verification_tables(Run& run) {
     std::rewind(run.files.table[k].get());
     write_text(run, k, verification_table_text(v, k, run.names.data, columns));
     // Put in place with the run's other files when the run ends.
-    if (!finish_output(run.files.table[k])) {
-      stop_with_message(run, format_text("\nError: could not write output file [%s]\n",
-                                         run.names.table[k].c_str()));
-    }
+    finish_output(run, run.files.table[k], run.names.table[k]);
   }
 }
 

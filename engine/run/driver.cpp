@@ -132,15 +132,6 @@ void warn_unnamed_storm_type(Run& run) {
       length, w.storm_type, run.names.data.c_str());
 }
 
-// A file complete before the end of the run is closed at once; it is put in
-// place with the others when the run ends.
-void finish_early(Run& run, OutputFile& file, const std::string& name) {
-  if (!finish_output(file)) {
-    stop_with_message(run,
-                      format_text("\nError: could not write output file [%s]\n", name.c_str()));
-  }
-}
-
 }  // namespace
 
 int run_stormcalc(Run& run, const std::vector<std::string>& args) {
@@ -209,8 +200,8 @@ int run_stormcalc(Run& run, const std::vector<std::string>& args) {
   }
 
   // The cell pesticide and cell hydrology files are complete after loop 1b.
-  finish_early(run, run.files.cell_pesticide, names.cell_pesticide);
-  finish_early(run, run.files.cell_hydrology, names.cell_hydrology);
+  finish_output(run, run.files.cell_pesticide, names.cell_pesticide);
+  finish_output(run, run.files.cell_hydrology, names.cell_hydrology);
 
   run.stage = "the source cell lists";
   run.outlet_cell = SRC_CELLS(run, run.num_cells);
@@ -218,7 +209,7 @@ int run_stormcalc(Run& run, const std::vector<std::string>& args) {
   run.trace.print("\n routing sediment\n");
   run.stage = "the routing";
   ROUTING(run, run.outlet_cell);
-  finish_early(run, run.files.routed_pesticide, names.routed_pesticide);
+  finish_output(run, run.files.routed_pesticide, names.routed_pesticide);
 
   run.trace.print("\n outputing results\n");
   run.stage = "the results output";

@@ -208,6 +208,10 @@ namespace {
 
 }  // namespace
 
+void finish_output(Run& run, OutputFile& file, const std::string& name) {
+  if (!finish_output(file)) stop_unwritten(run, name);
+}
+
 void close_output(Run& run, OutputFile& file, const std::string& name) {
   if (!finish_output(file)) stop_unwritten(run, name);
   int error = 0;

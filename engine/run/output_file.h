@@ -65,6 +65,10 @@ OutputFile create_output(Run& run, const std::string& name, const char* mode);
 // when anything written to it failed. Nothing for a file that is not open.
 bool finish_output(OutputFile& file);
 
+// The same, a write error ending the run with a message and status 1: for a
+// file complete before the run ends, put in place with the others.
+void finish_output(Run& run, OutputFile& file, const std::string& name);
+
 // Renames a closed output over its own name; false (with errno in `error`)
 // when that fails. Nothing for a file that is not closed.
 bool put_output_in_place(OutputFile& file, int& error);
