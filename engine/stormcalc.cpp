@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -39,6 +40,12 @@ void keep_cell_table(stormcalc::Run& run) {
   static_cast<void>(kept);
 }
 
+// A console pipe closed by its reader (stormcalc ... | head) must not end the
+// run: its writes fail and the console goes quiet, the files are written.
+void ignore_broken_pipe() {
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
 int run_main(stormcalc::Run& run, const std::vector<std::string>& args) {
   try {
     return stormcalc::run_stormcalc(run, args);
@@ -56,6 +63,7 @@ int run_main(stormcalc::Run& run, const std::vector<std::string>& args) {
     // The progress lines gathered so far go out before the message.
     run.trace.flush();
     std::printf("\nGeneral out of memory error.\nProgram terminated\n");
+    stormcalc::report_stop(run, "memory", 0, "General out of memory error.", "");
     return 1;
   }
 }
@@ -64,6 +72,7 @@ int run_main(stormcalc::Run& run, const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
+  ignore_broken_pipe();
   stormcalc::Run run;
   const int status = run_main(run, args);
   keep_cell_table(run);

@@ -59,15 +59,20 @@ double separate_land_slope(Run& run, int cell) {
   SLOPE_INFO& slope = run.cell(cell).slope;
   const double as_read = slope.ave_land_slope;
   if (!std::isfinite(as_read)) {
-    stop_with_message(run, format_text("\nERROR: Land slope in column %d is not a number\n", cell));
+    stop_with_message(run, format_text("\nERROR: Land slope in column %d is not a number\n", cell),
+                      cell, "land slope",
+                      format_text("INPUT:  Land slope as read:        %f \n", as_read));
   }
   const double t = std::trunc(as_read / kBareCurveNumberScale);
   slope.ave_land_slope = static_cast<float>(as_read - kBareCurveNumberScale * t);
   // A negative slope has no physical meaning and drives the travel-time and
   // slope-length powers to NaN; refuse it here, where the cell is known.
   if (slope.ave_land_slope < 0) {
-    stop_with_message(run, format_text("\nERROR: Land slope in column %d < 0.0 (%f percent)\n",
-                                       cell, static_cast<double>(slope.ave_land_slope)));
+    stop_with_message(run,
+                      format_text("\nERROR: Land slope in column %d < 0.0 (%f percent)\n", cell,
+                                  static_cast<double>(slope.ave_land_slope)),
+                      cell, "land slope",
+                      format_text("INPUT:  Land slope as read:        %f \n", as_read));
   }
   return t;
 }
@@ -166,7 +171,12 @@ PreparedCell prepare_cell(Run& run, int cell, CellLoop loop, const ReceivingMap&
   if (!(c.cell_area > 0) || !std::isfinite(c.cell_area)) {
     if (!std::isfinite(c.cell_area)) {
       stop_with_message(run,
-                        format_text("\nERROR: Area of column %d is not a finite number\n", cell));
+                        format_text("\nERROR: Area of column %d is not a finite number\n", cell),
+                        cell, "Cell Division",
+                        format_text("INPUT:  Base Cell Area (acres):    %f \n\n"
+                                    "OUTPUT: Area           (acres):    %f \n",
+                                    static_cast<double>(run.watershed.base_cell_area),
+                                    static_cast<double>(c.cell_area)));
     }
     report_division_error(run, cell, code, prepared.division);
   }

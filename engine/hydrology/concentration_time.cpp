@@ -83,7 +83,9 @@ ConcentrationTime wsdtr55_concentration_time(Run& run, int cell, float chan_leng
   // Open water may have no length to cross; a channel must have one.
   const bool bad_length = water ? !(length >= 0) : !(length > 0);
   if (bad_length) {
-    stop_with_message(run, format_text("ERROR: Channel segment length in column %d < 0.0\n", cell));
+    stop_with_message(run, format_text("ERROR: Channel segment length in column %d < 0.0\n", cell),
+                      cell, "channel",
+                      format_text("INPUT:  Channel segment length (feet): %f \n", length));
   }
 
   t.headwater = c.source_cells.empty();

@@ -54,6 +54,11 @@ StormType storm_type_of(const char* word) {
   return StormType::III;
 }
 
+bool storm_type_named(const char* word) {
+  const std::string_view w(word, strnlen(word, kStormTypeChars));
+  return storm_type_of(word) != StormType::III || w == "III" || w == "3";
+}
+
 PeakCoefficients tr55_coefficients(StormType type, double r) {
   const double r2 = r * r;
   switch (type) {

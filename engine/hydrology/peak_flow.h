@@ -14,6 +14,9 @@ enum class StormType { I, IA, II, III };
 // Distribution named by the storm type word: "I"/"1", "IA"/"Ia"/"1A"/"1a",
 // "II"/"2"; any other word is type III.
 StormType storm_type_of(const char* word);
+// True when the word names one of the four distributions: the words above,
+// "III" or "3" (any other word is type III by default).
+bool storm_type_named(const char* word);
 
 // Coefficients C0, C1, C2 of the unit peak discharge for a distribution and
 // an initial-abstraction ratio (already bounded to 0.1 ... 0.5).

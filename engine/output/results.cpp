@@ -437,7 +437,7 @@ class OrderedChunks {
 
 // Cells per chunk: a few megabytes of text, and enough chunks on a large
 // watershed to keep every worker busy.
-constexpr int kChunkCells = 2048;
+constexpr int kDefaultChunkCells = 2048;
 // Formatting threads at most; the writers cannot take text faster than this.
 constexpr int kMostWorkers = 8;
 
@@ -447,14 +447,16 @@ void write_to(std::FILE* stream, std::string_view text) {
 
 // The SOIL_LOSS, NUTRIENT and PESTICIDE sections and the two GIS blocks,
 // one chunk of cells after the other, on `threads` threads.
-void write_cell_sections(Run& run, TextBuffer& out, std::FILE* gis, unsigned threads) {
+void write_cell_sections(Run& run, TextBuffer& out, std::FILE* gis, unsigned threads,
+                         int chunk_cells) {
   enum Section { kSoilLoss, kNutrient, kPesticide, kSections };
   const int cells = run.num_cells;
-  const int chunks = (cells + kChunkCells - 1) / kChunkCells;
+  const int chunk = chunk_cells > 0 ? chunk_cells : kDefaultChunkCells;
+  const int chunks = (cells + chunk - 1) / chunk;
   const bool with_gis = gis != nullptr;
   auto section_of = [chunks](int unit) { return static_cast<Section>(unit / chunks); };
-  auto first_cell = [chunks](int unit) { return unit % chunks * kChunkCells + 1; };
-  auto last_cell = [&](int unit) { return std::min(cells, first_cell(unit) + kChunkCells - 1); };
+  auto first_cell = [chunks, chunk](int unit) { return unit % chunks * chunk + 1; };
+  auto last_cell = [&](int unit) { return std::min(cells, first_cell(unit) + chunk - 1); };
   auto opens = [chunks](int unit) { return unit % chunks == 0; };
   auto closes = [chunks](int unit) { return unit % chunks == chunks - 1; };
 
@@ -537,7 +539,7 @@ void write_cell_sections(Run& run, TextBuffer& out, std::FILE* gis, unsigned thr
   int units = kSections * chunks;
   for (int i = 1; i <= cells; ++i) {
     if (!valid_soil_type(run.cell(i).soil.soil_id)) {
-      units = (i - 1) / kChunkCells + 1;
+      units = (i - 1) / chunk + 1;
       break;
     }
   }
@@ -658,17 +660,26 @@ NutrientCell nutrient_values(const Run& run, int cell) {
   return v;
 }
 
+unsigned default_write_threads() {
+  return static_cast<unsigned>(default_thread_count(kMostWorkers));
+}
+
 void write_results(Run& run, std::FILE* results, std::FILE* gis) {
-  write_results(run, results, gis, static_cast<unsigned>(default_thread_count(kMostWorkers)));
+  write_results(run, results, gis, default_write_threads());
 }
 
 void write_results(Run& run, std::FILE* results, std::FILE* gis, unsigned threads) {
+  write_results(run, results, gis, threads, 0);
+}
+
+void write_results(Run& run, std::FILE* results, std::FILE* gis, unsigned threads,
+                   int chunk_cells) {
   const OutletValues outlet = outlet_values(run);
   TextBuffer out(results);
   write_feedlot(run, out);
   write_initial(run, outlet, out);
   write_sediment(run, outlet, out);
-  write_cell_sections(run, out, gis, threads);
+  write_cell_sections(run, out, gis, threads, chunk_cells);
 }
 
 }  // namespace stormcalc

@@ -84,5 +84,9 @@ void write_results(Run& run, std::FILE* results, std::FILE* gis);
 // on the calling thread alone; the form above takes the machine's count).
 // The bytes and what is left in the run do not depend on the count.
 void write_results(Run& run, std::FILE* results, std::FILE* gis, unsigned threads);
+// The machine's count the first form uses.
+unsigned default_write_threads();
+// The same in pieces of `chunk_cells` cells (0: the writer's own size).
+void write_results(Run& run, std::FILE* results, std::FILE* gis, unsigned threads, int chunk_cells);
 
 }  // namespace stormcalc

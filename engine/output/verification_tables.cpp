@@ -446,7 +446,8 @@ void write_verification_tables(Run& run) {
     // The whole table replaces the header written at the start.
     std::rewind(run.files.table[k].get());
     write_text(run, k, verification_table_text(v, k, run.names.data, columns));
-    close_output(run, run.files.table[k], run.names.table[k]);
+    // Put in place with the run's other files when the run ends.
+    finish_output(run, run.files.table[k], run.names.table[k]);
   }
 }
 

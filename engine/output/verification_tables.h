@@ -35,7 +35,8 @@ void write_table_headers(Run& run);
 void complete_water_column(WaterTableColumn& column);
 
 // Numbers the columns 1..N, completes the water columns and writes each open
-// table whole with its columns, one progress line per cell; closes the files.
+// table whole with its columns, one progress line per cell; closes the files,
+// which are put in place with the run's others when the run ends.
 void write_verification_tables(Run& run);
 
 }  // namespace stormcalc

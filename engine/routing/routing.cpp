@@ -308,10 +308,16 @@ void ROUTING(Run& run, int outlet) {
   }
   const float rf = run.watershed.rising_fraction;
   if (!(rf > 0) || !std::isfinite(rf)) {
-    stop_with_message(run, format_text("\nError: the peak rate factor of the triangular "
-                                       "hydrograph gives a rising fraction of %g; it must be "
-                                       "above 0\n",
-                                       static_cast<double>(rf)));
+    stop_with_message(
+        run,
+        format_text("\nError: the peak rate factor of the triangular "
+                    "hydrograph gives a rising fraction of %g; it must be "
+                    "above 0\n",
+                    static_cast<double>(rf)),
+        0, "ROUTING",
+        format_text("INPUT:  Peak factor value:         %f \n"
+                    "OUTPUT: Rising fraction:           %f \n",
+                    static_cast<double>(run.watershed.peak_factor_value), static_cast<double>(rf)));
   }
   const int n = run.num_cells;
   std::vector<char> routed(static_cast<std::size_t>(n) + 2, 0);
@@ -324,6 +330,16 @@ void ROUTING(Run& run, int outlet) {
     run.outlet_sediment[kClassSlots] += run.outlet_sediment[k];
   }
   for (const SOURCE_CELL& sink : run.sinkholes) route_tree(run, sink.position, false, routed);
+
+  // With no cell draining out, the route starts from cell 1 as before.
+  bool drains_out = false;
+  for (int i = 1; i <= n && !drains_out; ++i) drains_out = run.cell(i).rec_cell_position > n;
+  if (!drains_out) {
+    t.print(
+        "\nWarning: no cell drains out of the watershed; cell %d/%.3d was routed as its "
+        "outlet.\n",
+        run.cell(outlet).col_number, run.cell(outlet).cell_division);
+  }
 
   // Only the last cell draining outside is the outlet; the trees of the
   // others are routed like sinkhole trees so that no cell is left half done.

@@ -14,7 +14,7 @@ namespace stormcalc {
 namespace {
 
 struct RecordFile {
-  FileHandle& file;
+  OutputFile& file;
   const std::string& name;
   bool header;  // the file starts with num_cells
 };

@@ -1,8 +1,11 @@
 #include "run/driver.h"
 
+#include <cstring>
 #include <ctime>
+#include <filesystem>
 
 #include "erosion/loops.h"
+#include "hydrology/peak_flow.h"
 #include "output/results.h"
 #include "output/verification_tables.h"
 #include "routing/receiving_cells.h"
@@ -116,24 +119,17 @@ void open_hydrograph_listings(Run& run) {
              run.files.imp_listing.get());
 }
 
-// error.log says "No Errors Detected" until a report overwrites it from its
-// first byte.
-void open_error_log(Run& run) {
-  run.files.error_log = create_output(run, run.names.error_log, "w");
-  std::fputs("No Errors Detected", run.files.error_log.get());
-  std::rewind(run.files.error_log.get());
-}
-
-void close_remaining_files(Run& run) {
-  FileNames& n = run.names;
-  OpenFiles& f = run.files;
-  close_output(run, f.cell_hydrology, n.cell_hydrology);
-  close_output(run, f.routed_hydrology, n.routed_hydrology);
-  close_output(run, f.cell_source, n.cell_source);
-  close_output(run, f.routed_source, n.routed_source);
-  close_output(run, f.cell_pesticide, n.cell_pesticide);
-  close_output(run, f.routed_pesticide, n.routed_pesticide);
-  for (int k = 1; k <= 3; ++k) close_output(run, f.table[k], n.table[k]);
+// A storm type word that names no distribution runs as type III; the
+// console says so, since a slip such as "ii" or "IV" would pass unseen. Only
+// the TR-55 peak discharge reads the type.
+void warn_unnamed_storm_type(Run& run) {
+  const WATERSHED_INFO& w = run.watershed;
+  if (w.hydrology_method == 1 || storm_type_named(w.storm_type)) return;
+  const int length = static_cast<int>(strnlen(w.storm_type, sizeof w.storm_type));
+  run.trace.print(
+      "\nWarning: storm type [%.*s] of data file [%s] is not I, IA, II or III; the "
+      "run uses type III.\n",
+      length, w.storm_type, run.names.data.c_str());
 }
 
 }  // namespace
@@ -160,8 +156,13 @@ int run_stormcalc(Run& run, const std::vector<std::string>& args) {
 
   FileHandle data(std::fopen(names.data.c_str(), "rb"));
   if (!data) {
-    run.files.results = create_output(run, names.results, "w");
-    close_output(run, run.files.results, names.results);
+    // An empty results file marks the failed run, unless one from an
+    // earlier run is there to keep.
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(names.results, ec))) {
+      run.files.results = create_output(run, names.results, "w");
+      close_output(run, run.files.results, names.results);
+    }
     run.trace.print("Error: Data file [%s] not present...\n", names.data.c_str());
     return 1;
   }
@@ -179,8 +180,10 @@ int run_stormcalc(Run& run, const std::vector<std::string>& args) {
   if (run.switches.hydrograph_listing) open_hydrograph_listings(run);
 
   run.trace.print("\n reading input data file \n");
-  read_watershed(run, data.get());
+  run.stage = "the reading of the data file";
+  read_watershed(run, data.get(), {run.sharing.read_threads, run.sharing.read_chunk_bytes});
   data.reset();
+  warn_unnamed_storm_type(run);
 
   if (run.switches.error_check == 1) open_error_log(run);
 
@@ -188,38 +191,43 @@ int run_stormcalc(Run& run, const std::vector<std::string>& args) {
     // One receiving map serves both loops; it is not needed after them.
     const ReceivingMap receiving(run);
     run.trace.print("\n running loop to calc flow paths\n");
+    run.stage = "loop 1";
     loop_1a(run, receiving);
 
     run.trace.print("\n calculatiing erosion in cells \n");
+    run.stage = "loop 1b";
     loop_1b(run, receiving);
   }
 
   // The cell pesticide and cell hydrology files are complete after loop 1b.
-  close_output(run, run.files.cell_pesticide, names.cell_pesticide);
-  close_output(run, run.files.cell_hydrology, names.cell_hydrology);
+  finish_output(run, run.files.cell_pesticide, names.cell_pesticide);
+  finish_output(run, run.files.cell_hydrology, names.cell_hydrology);
 
+  run.stage = "the source cell lists";
   run.outlet_cell = SRC_CELLS(run, run.num_cells);
 
   run.trace.print("\n routing sediment\n");
+  run.stage = "the routing";
   ROUTING(run, run.outlet_cell);
-  close_output(run, run.files.routed_pesticide, names.routed_pesticide);
+  finish_output(run, run.files.routed_pesticide, names.routed_pesticide);
 
   run.trace.print("\n outputing results\n");
-  write_results(run, run.files.results.get(), run.files.gis.get());
+  run.stage = "the results output";
+  const unsigned write_threads =
+      run.sharing.write_threads != 0 ? run.sharing.write_threads : default_write_threads();
+  write_results(run, run.files.results.get(), run.files.gis.get(), write_threads,
+                run.sharing.write_chunk_cells);
 
   run.trace.print("\n\n");
   run.trace.print("TORVA-X version 1.00    updated 16 March 2004    FINISHED \n");
   const std::time_t finish = std::time(nullptr);
   run.trace.print("elapsed time %d seconds\n", static_cast<int>(std::difftime(finish, start)));
 
-  close_output(run, run.files.results, names.results);
-  close_output(run, run.files.hyd_listing, names.hyd_listing);
-  close_output(run, run.files.imp_listing, names.imp_listing);
-  close_output(run, run.files.error_log, names.error_log);
-  close_output(run, run.files.gis, names.gis);
-
+  run.stage = "the verification tables";
   if (run.num_cells <= kSmallWatershedCells) write_verification_tables(run);
-  close_remaining_files(run);
+  // Every file of the run appears now, whole, in place of the earlier one.
+  run.stage = "the closing of the output files";
+  put_outputs_in_place(run);
   return 0;
 }
 

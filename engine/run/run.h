@@ -56,18 +56,28 @@ struct FileNames {
 };
 
 struct OpenFiles {
-  FileHandle results;
-  FileHandle gis;
-  FileHandle table[4];  // [1]..[3] verification tables
-  FileHandle hyd_listing;
-  FileHandle imp_listing;
-  FileHandle cell_hydrology;
-  FileHandle routed_hydrology;
-  FileHandle cell_source;
-  FileHandle routed_source;
-  FileHandle cell_pesticide;
-  FileHandle routed_pesticide;
-  FileHandle error_log;
+  OutputFile results;
+  OutputFile gis;
+  OutputFile table[4];  // [1]..[3] verification tables
+  OutputFile hyd_listing;
+  OutputFile imp_listing;
+  OutputFile cell_hydrology;
+  OutputFile routed_hydrology;
+  OutputFile cell_source;
+  OutputFile routed_source;
+  OutputFile cell_pesticide;
+  OutputFile routed_pesticide;
+  OutputFile error_log;
+  bool writing_report = false;  // a report is being written to error_log
+};
+
+// How the reader and the results writer share out their work, 0 leaving the
+// choice to them; the files and the console are the same whatever the values.
+struct WorkSharing {
+  int read_threads = 0;
+  std::size_t read_chunk_bytes = 0;  // text read at a time
+  unsigned write_threads = 0;
+  int write_chunk_cells = 0;  // cells formatted as one piece of the sections
 };
 
 struct Run {
@@ -83,6 +93,9 @@ struct Run {
   float watershed_gully_erosion[kErosionTableSize] = {};   // tons by class, [6] total
   float outlet_sediment[kErosionTableSize] = {};           // tons by class, [6] total
   Switches switches;
+  WorkSharing sharing;
+  // Phase of the run, for the location line of a stop's report.
+  const char* stage = "the start of the run";
   FileNames names;
   OpenFiles files;
   Trace trace;

@@ -49,6 +49,10 @@ struct ErrorReport {
 // printf into a std::string, for building dump lines.
 std::string format_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Creates error.log holding "No Errors Detected" (no line end), rewound so
+// that a report written later replaces the text from its first byte.
+void open_error_log(Run& run);
+
 // Writes the report to error.log (creating it if the run has not), prints
 // "Error encountered-Program stopped-Check error.log", closes the log and
 // throws Stop with status 1 and the given pause.
@@ -59,7 +63,19 @@ std::string format_text(const char* format, ...) __attribute__((format(printf, 1
 // "Program terminated\n", and throws Stop with status 1.
 [[noreturn]] void stop_out_of_memory(Run& run, int code, int cell);
 
-// Prints a message (with its own line end) and throws Stop with status 1, no pause.
-[[noreturn]] void stop_with_message(Run& run, const std::string& message);
+// Prints a message (with its own line end) and throws Stop with status 1, no
+// pause. With data checks on, error.log receives the message as a report of
+// `routine` (see report_stop), naming `cell` when the stop concerns one, with
+// `dump` as its data dump (the data file's name when empty).
+[[noreturn]] void stop_with_message(Run& run, const std::string& message, int cell = 0,
+                                    const std::string& routine = "", const std::string& dump = "");
+
+// The report of a stop that prints its own message, when data checks are on:
+// heading "Error Occured in the <routine> routine!!" (with no routine
+// "Error Occured while running the watershed!!"), the cell, the run's
+// stage as the location, "ERROR #1" with the message, and the dump lines.
+// error.log is put in place at once. Does nothing with data checks off.
+void report_stop(Run& run, const std::string& routine, int cell, const std::string& message,
+                 const std::string& dump);
 
 }  // namespace stormcalc

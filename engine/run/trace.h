@@ -78,11 +78,16 @@ class Trace {
   // printf-style text to the console stream.
   void print(const char* format, ...) const __attribute__((format(printf, 2, 3))) {
     write_pending();
+    if (silent()) return;
     va_list args;
     va_start(args, format);
     std::vfprintf(out, format, args);
     va_end(args);
   }
+
+  // A console that failed a write (a pipe whose reader has gone) takes no
+  // more text; the run and its files go on.
+  bool silent() const { return std::ferror(out) != 0; }
 
   // Writes the gathered progress lines and flushes the console stream.
   void flush() const {
@@ -107,7 +112,7 @@ class Trace {
 
   void write_pending() const {
     if (pending_.size == 0) return;
-    std::fwrite(pending_.chars.get(), 1, pending_.size, out);
+    if (!silent()) std::fwrite(pending_.chars.get(), 1, pending_.size, out);
     pending_.size = 0;
   }
 

@@ -1,38 +1,42 @@
-// Any bytes as a watershed input file, run through the whole model (reader,
-// both cell passes, source lists, routing) and its outputs (results, GIS,
-// verification tables where the cell count allows, binary record files),
-// written to a scratch folder: the run either completes or stops with a
-// message; it never crashes, hangs or reads out of bounds.
+// Any bytes as a watershed input file, run through the real driver as the
+// program runs it (switches, DEBUG.FLG traces and verification tables,
+// error.log, listings, binary records, results and GIS files), in a scratch
+// folder of this process: the run either completes or stops with status 1;
+// it never crashes, hangs or reads out of bounds, and it leaves no hidden
+// file behind.
+//
+// Input: two option bytes, the data file, and optionally a byte 0x1e
+// followed by the text of DEBUG.FLG.
+//   option byte 1: bits 0-1 reader threads (1, 2, 4 or its own), bits 2-3
+//     the reader's stretch (64, 512 or 4096 bytes, or its own), bits 4-5
+//     writer threads (1, 2, 4 or its own), bits 6-7 cells per writer chunk
+//     (1, 2, 5 or its own), so that the threaded paths run on small inputs;
+//   option byte 2: bit 0 the GIS switch, bit 1 source accounting, bit 2
+//     the sediment traces (S), bit 3 the hydrograph listings (h).
 #include <stdlib.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "erosion/loops.h"
-#include "output/results.h"
-#include "output/verification_tables.h"
-#include "routing/routing.h"
-#include "routing/source_cells.h"
-#include "run/input_reader.h"
-#include "run/output_file.h"
-#include "run/output_names.h"
+#include "run/driver.h"
 #include "run/run.h"
 #include "run/stop.h"
 
 namespace {
 
-// Cells up to which the binary record files are written: a fuzzed cell count
-// of a million would otherwise write hundreds of megabytes per input.
-constexpr int32_t kRecordedCells = 64;
-constexpr int32_t kTableCells = 8;
+namespace fs = std::filesystem;
 
-// The folder of this process's outputs, removed when the process ends (the
-// path is never destroyed, so the exit handler can still read it).
+constexpr char kDebugFlagsMark = '\x1e';
+
+// This process's folder, which takes DEBUG.FLG and error.log too (the
+// current directory stays, so that libFuzzer's relative paths hold), removed
+// when the process ends (the path is never destroyed, so the exit handler
+// can still read it).
 const std::string& scratch() {
   static const std::string* dir = [] {
     char pattern[] = "/tmp/watershed-fuzz-XXXXXX";
@@ -42,26 +46,45 @@ const std::string& scratch() {
   }();
   static const bool cleanup = std::atexit([] {
                                 std::error_code ec;
-                                std::filesystem::remove_all(*dir, ec);
+                                fs::remove_all(*dir, ec);
                               }) == 0;
   (void)cleanup;
   return *dir;
 }
 
-void open_tables(stormcalc::Run& run) {
-  static const char* const kSuffix[] = {"", "vt1", "vt2", "vt3"};
-  for (int k = 1; k <= 3; ++k) {
-    run.trace.set_a(k, 1);
-    run.names.table[k] = stormcalc::output_name(run.names.data, kSuffix[k]);
-    run.files.table[k] = stormcalc::create_output(run, run.names.table[k], "w+");
-  }
-  stormcalc::write_table_headers(run);
+std::string in_scratch(const char* name) {
+  return scratch() + "/" + name;
 }
 
-void drop_record_files(stormcalc::FileNames& n) {
-  for (std::string* name : {&n.cell_hydrology, &n.routed_hydrology, &n.cell_source,
-                            &n.routed_source, &n.cell_pesticide, &n.routed_pesticide}) {
-    name->clear();
+void write_file(const std::string& name, std::string_view text) {
+  std::FILE* f = std::fopen(name.c_str(), "wb");
+  if (f == nullptr) __builtin_trap();
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+}
+
+void set_sharing(stormcalc::WorkSharing& s, uint8_t options) {
+  static const int kThreads[] = {1, 2, 4, 0};
+  static const std::size_t kStretch[] = {64, 512, 4096, 0};
+  static const int kChunkCells[] = {1, 2, 5, 0};
+  s.read_threads = kThreads[options & 3];
+  s.read_chunk_bytes = kStretch[(options >> 2) & 3];
+  s.write_threads = static_cast<unsigned>(kThreads[(options >> 4) & 3]);
+  s.write_chunk_cells = kChunkCells[(options >> 6) & 3];
+}
+
+std::vector<std::string> arguments(uint8_t switches) {
+  std::vector<std::string> args = {"stormcalc", in_scratch("fuzz.dat"), (switches & 1) ? "1" : "0",
+                                   "0", (switches & 2) ? "1" : "0"};
+  if (switches & 4) args.emplace_back("S");
+  if (switches & 8) args.emplace_back("h");
+  return args;
+}
+
+// A finished run, stopped or not, leaves only whole files under their names.
+void require_no_hidden_files() {
+  for (const fs::directory_entry& e : fs::directory_iterator(scratch())) {
+    if (e.path().filename().string().find(".partial-") != std::string::npos) __builtin_trap();
   }
 }
 
@@ -69,45 +92,35 @@ void drop_record_files(stormcalc::FileNames& n) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::FILE* sink = std::fopen("/dev/null", "w");
-  std::vector<char> text(data, data + size);
-  std::FILE* file = size > 0 ? fmemopen(text.data(), size, "rb") : std::tmpfile();
-  if (file == nullptr) return 0;
-  stormcalc::Run run;
-  run.names.data = scratch() + "/fuzz.dat";
-  run.names.error_log = "/dev/null";  // pesticide reports are written even with checks off
-  run.trace.out = sink;
-  run.trace.set_a(1, 1);  // the water table entries as well
-  try {
-    stormcalc::read_watershed(run, file);
-    // What was read is consistent: N + 2 slots, lists bounded by the input.
-    if (run.cells.size() != static_cast<std::size_t>(run.num_cells) + 2) __builtin_trap();
-    if (run.num_cells > kRecordedCells) drop_record_files(run.names);
-    if (run.num_cells <= kTableCells) open_tables(run);
-    stormcalc::loop_1a(run);
-    stormcalc::loop_1b(run);
-    run.outlet_cell = stormcalc::SRC_CELLS(run, run.num_cells);
-    stormcalc::ROUTING(run, run.outlet_cell);
-    // A completed run leaves numbers in what the results show of each cell.
-    for (int i = 1; i <= run.num_cells; ++i) {
-      const stormcalc::COLLUMN_INFO& c = run.cell(i);
-      if (!std::isfinite(c.routing.volume_out) || !std::isfinite(c.routing.peak_out)) {
-        __builtin_trap();
-      }
-      for (int k = 1; k <= stormcalc::kParticleClasses; ++k) {
-        if (!std::isfinite(c.runoff.sediment_yield[k])) __builtin_trap();
-      }
-    }
-    run.names.results = stormcalc::output_name(run.names.data, "nps");
-    run.names.gis = stormcalc::output_name(run.names.data, "gis");
-    run.files.results = stormcalc::create_output(run, run.names.results, "w");
-    run.files.gis = stormcalc::create_output(run, run.names.gis, "w");
-    stormcalc::write_results(run, run.files.results.get(), run.files.gis.get());
-    stormcalc::close_output(run, run.files.results, run.names.results);
-    stormcalc::close_output(run, run.files.gis, run.names.gis);
-    if (run.num_cells <= kTableCells) stormcalc::write_verification_tables(run);
-  } catch (const stormcalc::Stop& stop) {
-    if (stop.status() != 1) __builtin_trap();
+  if (size < 2) return 0;
+  const uint8_t sharing = data[0];
+  const uint8_t switches = data[1];
+  const std::string_view rest(reinterpret_cast<const char*>(data) + 2, size - 2);
+  const std::size_t mark = rest.find(kDebugFlagsMark);
+  write_file(in_scratch("fuzz.dat"), rest.substr(0, mark));
+  std::error_code ec;
+  if (mark == std::string_view::npos) {
+    fs::remove(in_scratch("DEBUG.FLG"), ec);
+  } else {
+    write_file(in_scratch("DEBUG.FLG"), rest.substr(mark + 1));
   }
-  std::fclose(file);
+
+  {
+    stormcalc::Run run;
+    run.trace.out = sink;
+    run.names.debug_flags = in_scratch("DEBUG.FLG");
+    run.names.error_log = in_scratch("error.log");
+    set_sharing(run.sharing, sharing);
+    int status = 0;
+    try {
+      status = stormcalc::run_stormcalc(run, arguments(switches));
+      // A completed run has put its results in place.
+      if (!fs::is_regular_file(in_scratch("fuzz.nps"), ec)) __builtin_trap();
+    } catch (const stormcalc::Stop& stop) {
+      status = stop.status();
+    }
+    if (status != 0 && status != 1) __builtin_trap();
+  }
+  require_no_hidden_files();
   return 0;
 }

@@ -367,13 +367,16 @@ TEST_F(BinaryFiles, PesticideFileHasOneRecordPerCellWithPesticide) {
   }
 }
 
-TEST_F(BinaryFiles, UnwritableRecordFileEndsTheRun) {
+TEST_F(BinaryFiles, RecordFileNameHeldByAFolderEndsTheRun) {
   write_file("ponds.dat", pond_watershed("0 0 1 0 0 0"));
   fs::create_directory("ponds.hyd");
   stormcalc::Run run;
   std::vector<std::string> args = {"stormcalc", "ponds.dat", "0"};
   const std::string console = hydro_test::expect_stop(run, [&] { run_stormcalc(run, args); });
-  EXPECT_NE(console.find("cannot create output file [ponds.hyd]"), std::string::npos) << console;
+  EXPECT_NE(console.find("output file [ponds.hyd] exists and is not a regular file"),
+            std::string::npos)
+      << console;
+  EXPECT_TRUE(fs::is_directory("ponds.hyd"));
 }
 
 // The routed files, written through the calls that cellcalc makes.

@@ -86,9 +86,7 @@ TEST(ErrorReport, CommonLayoutReplacesNoErrorsDetected) {
   testing::ScratchDir dir;
   stormcalc::Run run;
   testing::Console console(run);
-  run.files.error_log.reset(std::fopen("error.log", "w"));
-  std::fputs("No Errors Detected", run.files.error_log.get());
-  std::rewind(run.files.error_log.get());
+  open_error_log(run);
   ErrorReport r;
   r.heading = "Error Occured in the Cell Division routine!!\n";
   r.cell = 4;

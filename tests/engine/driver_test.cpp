@@ -2,14 +2,18 @@
 #include "run/driver.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine_test_support.h"
+#include "hydro_test_support.h"
 #include "run/run.h"
 #include "run/stop.h"
 
@@ -89,6 +93,10 @@ TEST_F(Driver, MissingDataFileLeavesAnEmptyResultsFile) {
   EXPECT_EQ(out.console, std::string(kBanner) + "Error: Data file [none.dat] not present...\n");
   ASSERT_TRUE(fs::exists("none.nps"));
   EXPECT_EQ(fs::file_size("none.nps"), 0u);
+  // Results of an earlier run under that name are kept.
+  write_file("none.nps", "earlier results\n");
+  EXPECT_EQ(run_args({"none.dat", "0"}).status, 1);
+  EXPECT_EQ(read_file("none.nps"), "earlier results\n");
 }
 
 TEST_F(Driver, SmallExampleRunsThroughItsPhases) {
@@ -238,18 +246,216 @@ TEST_F(Driver, RefusedRunsWriteNothing) {
   EXPECT_EQ(run_args({"bin.dat", "0"}).status, 0);
 }
 
-TEST_F(Driver, UnwritableOutputEndsTheRun) {
-  write_file("w.dat", chain_watershed(2));
-  fs::create_directory("w.nps");  // the results file cannot be created
-  Outcome out = run_args({"w.dat", "0"});
-  EXPECT_EQ(out.status, 1);
-  EXPECT_NE(out.console.find("cannot create output file [w.nps]"), std::string::npos);
+// Every file in the scratch folder but the data file and error.log, by name.
+std::map<std::string, std::string> earlier_files(const std::string& data) {
+  std::map<std::string, std::string> files;
+  for (const fs::directory_entry& e : fs::directory_iterator(".")) {
+    const std::string name = e.path().filename().string();
+    if (name != data && name != "error.log") files[name] = read_file(name);
+  }
+  return files;
+}
 
-  fs::remove("w.nps");
-  fs::create_directory("error.log");
-  out = run_args({"w.dat", "0"});
-  EXPECT_EQ(out.status, 1);
-  EXPECT_NE(out.console.find("cannot create output file [error.log]"), std::string::npos);
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// A run that stops leaves every file of the run before it as it was (and no
+// hidden file of its own); error.log holds its report.
+TEST_F(Driver, StoppedRunsLeaveTheEarlierFilesAndReportInErrorLog) {
+  copy_small_example();
+  const std::string good = read_file("small.dat");
+  const std::vector<std::string> args = {"stormcalc", "small.dat", "1", "0", "0", "h"};
+  ASSERT_EQ(run_args({args.begin() + 1, args.end()}).status, 0);
+  const std::map<std::string, std::string> before = earlier_files("small.dat");
+  ASSERT_TRUE(before.count("small.nps") && before.count("small.gis") && before.count("small.vt1"));
+
+  const char* const kChannel =
+      "ERROR: Channel description in column 1 is not a finite number (width nan, depth "
+      "0.500000, side slope 8.000000, channel slope 2.000000, length 660.000000, mannings "
+      "0.035000, depth relation 0.000000 x A^0.000000, width relation 0.000000 x A^0.000000, "
+      "cell area 10.000000(acres), land slope 3.500000, overland mannings 0.150000)\n";
+  struct Case {
+    const char* name;
+    const char* from;  // replaced once in the example
+    const char* to;
+    const char* message;  // the console's last text
+    const char* heading;  // of the report
+    int cell;
+    const char* dump;  // a line of the report's data dump
+  };
+  const Case cases[] = {
+      {"base area nan", "10.0 0 6", "nan 0 6", "ERROR: Area of column 1 is not a finite number\n",
+       "Error Occured in the Cell Division routine!!\n", 1,
+       "INPUT:  Base Cell Area (acres):    nan \n"},
+      {"base area 1e999", "10.0 0 6", "1e999 0 6",
+       "ERROR: Area of column 1 is not a finite number\n",
+       "Error Occured in the Cell Division routine!!\n", 1,
+       "INPUT:  Base Cell Area (acres):    inf \n"},
+      {"peak factor nan", "1 484.0", "1 nan",
+       "Error: the peak rate factor of the triangular hydrograph gives a rising fraction of nan; "
+       "it must be above 0\n",
+       "Error Occured in the ROUTING routine!!\n", 0, "INPUT:  Peak factor value:         nan \n"},
+      {"rainfall 1e999", "II 35.0 0.0 2.5", "II 35.0 0.0 1e999",
+       "Error: upland erosion of cell 1 (cell number 1) cannot be computed: slope-length factor "
+       "is -nan\n",
+       "Error Occured in the upland erosion routine!!\n", 1,
+       "INPUT:  slope-length factor: -nan \n"},
+      {"channel width nan", "CHANNEL 3.0", "CHANNEL nan", kChannel,
+       "Error Occured in the Channel description routine!!\n", 1, "INPUT:  width nan, depth "},
+      {"no cells", "10.0 0 6", "10.0 0 0",
+       "Error: Data file [small.dat]: header line 5 gives 0 cells; a watershed needs at least 1 "
+       "cell\n",
+       "Error Occured while running the watershed!!\n", 0, "INPUT:  Data file: small.dat \n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file("small.dat", replaced(good, c.from, c.to));
+    std::string console;
+    {
+      // The stopped run's hidden files go with it.
+      stormcalc::Run run;
+      console = hydro_test::expect_stop(run, [&] { run_stormcalc(run, args); });
+    }
+    ASSERT_GE(console.size(), std::strlen(c.message));
+    EXPECT_EQ(console.substr(console.size() - std::strlen(c.message)), c.message);
+    EXPECT_EQ(earlier_files("small.dat"), before);
+
+    std::string message = c.message;
+    message = message.substr(message.find(' ') + 1);  // "ERROR #1" stands for its first word
+    message.pop_back();
+    const std::string log = read_file("error.log");
+    EXPECT_EQ(
+        log.rfind(c.heading + format_text("Error occured while processing cell..%d \n", c.cell), 0),
+        0u)
+        << log;
+    EXPECT_NE(log.find("ERROR #1    " + message + " \n\n=====", 0), std::string::npos) << log;
+    EXPECT_NE(log.find(std::string("Data Dump........\n") + c.dump), std::string::npos) << log;
+  }
+}
+
+// A name held by a folder or a device is refused and left as it is; a link
+// at an output name is replaced and its target kept.
+TEST_F(Driver, OutputNamesHeldByOtherFiles) {
+  write_file("w.dat", chain_watershed(2));
+  ASSERT_EQ(run_args({"w.dat", "1"}).status, 0);
+  const std::string results = read_file("w.nps");
+  struct Case {
+    const char* name;
+    const char* held;  // the output name
+    bool folder;       // else a named pipe
+  };
+  const Case cases[] = {
+      {"folder at the results", "w.nps", true},
+      {"pipe at the GIS file", "w.gis", false},
+      {"folder at error.log", "error.log", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string keep = fs::exists(c.held) ? read_file(c.held) : "";
+    fs::rename(c.held, "kept");
+    if (c.folder) {
+      fs::create_directory(c.held);
+    } else {
+      ASSERT_EQ(::mkfifo(c.held, 0644), 0);
+    }
+    Outcome out = run_args({"w.dat", "1"});
+    EXPECT_EQ(out.status, 1);
+    EXPECT_NE(out.console.find(format_text("\nError: output file [%s] exists and is not a regular "
+                                           "file; it is left as it is.",
+                                           c.held)),
+              std::string::npos)
+        << out.console;
+    EXPECT_EQ(fs::status(c.held).type(), c.folder ? fs::file_type::directory : fs::file_type::fifo);
+    fs::remove(c.held);
+    fs::rename("kept", c.held);
+    EXPECT_EQ(read_file(c.held), keep);
+  }
+  EXPECT_EQ(read_file("w.nps"), results);
+
+  fs::create_directory("elsewhere");
+  write_file("elsewhere/victim.txt", "keep me\n");
+  fs::remove("w.gis");
+  fs::create_symlink("elsewhere/victim.txt", "w.gis");
+  ASSERT_EQ(run_args({"w.dat", "1"}).status, 0);
+  EXPECT_EQ(read_file("elsewhere/victim.txt"), "keep me\n");
+  EXPECT_EQ(fs::symlink_status("w.gis").type(), fs::file_type::regular);
+  EXPECT_EQ(read_file("w.nps"), results);
+  for (const fs::directory_entry& e : fs::directory_iterator(".")) {
+    EXPECT_EQ(e.path().filename().string().find(".partial-"), std::string::npos) << e.path();
+  }
+}
+
+// A storm type word that names no distribution runs as type III, with a
+// warning when the TR-55 peak discharge reads it.
+TEST_F(Driver, StormTypeOtherThanTheFourRunsAsTypeThreeWithAWarning) {
+  const std::string chain = chain_watershed(3, "0 0 0 0 0 0");
+  write_file("w.dat", replaced(chain, "\nII 35", "\nIII 35"));
+  ASSERT_EQ(run_args({"w.dat", "0"}).status, 0);
+  const std::string type_three = read_file("w.nps");
+  struct Case {
+    const char* name;
+    const char* type;
+    const char* method;  // hydrology method on header line 5
+    bool warns;
+  };
+  const Case cases[] = {
+      {"lower case", "ii", "0", true},
+      {"type four", "IV", "0", true},
+      {"a word", "XYZ", "0", true},
+      {"three", "III", "0", false},
+      {"three as a digit", "3", "0", false},
+      {"empirical peak rate reads no type", "IV", "1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = replaced(chain, "\nII 35", std::string("\n") + c.type + " 35");
+    text = replaced(text, " 3 0 0 1 484", std::string(" 3 ") + c.method + " 0 1 484");
+    write_file("w.dat", text);
+    Outcome out = run_args({"w.dat", "0"});
+    ASSERT_EQ(out.status, 0);
+    const std::string warning = format_text(
+        "\nWarning: storm type [%s] of data file [w.dat] is not I, IA, II or III; the run uses "
+        "type III.\n\n running loop to calc flow paths\n",
+        c.type);
+    EXPECT_EQ(out.console.find(warning) != std::string::npos, c.warns) << out.console;
+    if (*c.method == '0') {
+      EXPECT_EQ(read_file("w.nps"), type_three);
+    }
+  }
+}
+
+// The reader's threads and stretch and the writer's threads and chunks
+// change no byte of any file or of the console.
+TEST_F(Driver, WorkSharingChangesNoByte) {
+  copy_small_example();
+  const std::vector<std::string> args = {"small.dat", "1", "0", "1", "h"};
+  auto run_with = [&](const WorkSharing& sharing) {
+    stormcalc::Run run;
+    run.sharing = sharing;
+    Outcome out = run_args(args, &run);
+    EXPECT_EQ(out.status, 0);
+    std::map<std::string, std::string> files = earlier_files("small.dat");
+    // The elapsed seconds may differ when a run straddles a second.
+    const std::size_t elapsed = out.console.find("elapsed time ");
+    files["console"] =
+        out.console.substr(0, elapsed) + out.console.substr(out.console.find('\n', elapsed));
+    for (const char* table : {"small.vt1", "small.vt2", "small.vt3"}) {
+      // The page line holds the time of day.
+      if (files.count(table) != 0) files[table] = files[table].substr(0, 200);
+    }
+    return files;
+  };
+  const auto plain = run_with({});
+  const WorkSharing shared[] = {{3, 64, 3, 1}, {2, 512, 2, 2}, {4, 0, 4, 5}};
+  for (const WorkSharing& s : shared) {
+    SCOPED_TRACE(std::to_string(s.read_threads) + " reading, chunks of " +
+                 std::to_string(s.write_chunk_cells));
+    EXPECT_EQ(run_with(s), plain);
+  }
 }
 
 TEST_F(Driver, BadDataFilesEndWithStatusOne) {

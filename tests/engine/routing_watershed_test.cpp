@@ -159,7 +159,7 @@ TEST(RoutingBadInput, EndsCleanly) {
          for (int i = 1; i <= r.num_cells; ++i)
            r.cell(i).rec_cell = r.cell(i).rec_cell_division = 0;
        },
-       ""},
+       "Warning: no cell drains out of the watershed; cell 1/"},
       {"cycle of receiving cells",
        [](stormcalc::Run& r) {
          r.cell(2).rec_cell = r.cell(1).col_number;
@@ -179,7 +179,16 @@ TEST(RoutingBadInput, EndsCleanly) {
          r.cell(r.num_cells).rec_cell = r.cell(1).col_number;
          r.cell(r.num_cells).rec_cell_division = r.cell(1).cell_division;
        },
-       ""},
+       "Warning: no cell drains out of the watershed; cell 1/"},
+      {"a ring of every cell",
+       [](stormcalc::Run& r) {
+         for (int i = 1; i <= r.num_cells; ++i) {
+           const int next = i % r.num_cells + 1;
+           r.cell(i).rec_cell = r.cell(next).col_number;
+           r.cell(i).rec_cell_division = r.cell(next).cell_division;
+         }
+       },
+       "Warning: no cell drains out of the watershed; cell 1/"},
       {"two cells drain outside",
        [](stormcalc::Run& r) {
          r.cell(5).rec_cell = r.cell(r.num_cells).col_number + 1;

@@ -70,9 +70,7 @@ TEST(Runoff, ReportStopsTheRunWithItsDataDump) {
   run.switches.binary_files = 1;
   run.trace.set_c(8, 1);
   testing::Console console(run);
-  run.files.error_log.reset(std::fopen("error.log", "w"));
-  std::fputs("No Errors Detected", run.files.error_log.get());
-  std::rewind(run.files.error_log.get());
+  open_error_log(run);
 
   float runoff = 7;
   try {
