@@ -71,6 +71,8 @@ void MainForm::cmdClearBMP_Click() {
   canvas.setPersistent(persistent);
   if (box == picTemp) {
     state_.results_shown = false;
+    raster_shown_ = false;
+    trace_shown_ = false;
     const RasterState& r = state_.raster;
     setCanvasSize(static_cast<int>(std::max<double>(state_.plot_width, r.num_cols)),
                   static_cast<int>(std::max<double>(state_.plot_height, r.num_rows)));

@@ -149,6 +149,7 @@ void MainForm::fillColourBar() {
 }
 
 bool MainForm::readRaster(const QString& file_name) {
+  raster_shown_ = false;  // value_grid no longer holds the plotted raster
   setBusyCursor(true);
   ReadGridOutcome outcome = readgrid(state_.raster, file_name.toStdString(), [this](int row) {
     txtMouseY->setText(QString::number(row));

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 namespace rillview {
 
@@ -29,17 +30,43 @@ void PictureBox::resizeEvent(QResizeEvent*) {
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* e) {
+  // The middle button pans the picture; the others press on it.
+  if (e->button() == Qt::MiddleButton) {
+    dragging_ = true;
+    drag_at_ = e->globalPosition().toPoint();
+    return;
+  }
   const QPointF u = canvas().toUser(e->position());
   emit mouseDown(e->button(), u.x(), u.y());
 }
 
 void PictureBox::mouseMoveEvent(QMouseEvent* e) {
+  if (dragging_) {
+    const QPoint at = e->globalPosition().toPoint();
+    const QPoint delta = at - drag_at_;
+    drag_at_ = at;
+    if (!delta.isNull()) emit dragged(delta);
+  }
   const QPointF u = canvas().toUser(e->position());
   emit mouseMove(e->buttons(), u.x(), u.y());
 }
 
-void PictureBox::mouseDoubleClickEvent(QMouseEvent*) {
+void PictureBox::mouseDoubleClickEvent(QMouseEvent* e) {
+  if (e->button() == Qt::MiddleButton) return;
   emit doubleClickEvent();
+}
+
+void PictureBox::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::MiddleButton) dragging_ = false;
+}
+
+void PictureBox::wheelEvent(QWheelEvent* e) {
+  constexpr int kNotch = 120;  // eighths of a degree per notch of an ordinary wheel
+  wheel_rest_ += e->angleDelta().y();
+  const int steps = wheel_rest_ / kNotch;
+  wheel_rest_ -= steps * kNotch;
+  if (steps != 0) emit wheelTurned(e->position(), steps);
+  e->accept();
 }
 
 }  // namespace rillview

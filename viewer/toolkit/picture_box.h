@@ -25,6 +25,10 @@ class PictureBox : public QWidget {
   void mouseDown(Qt::MouseButton button, double x, double y);
   void mouseMove(Qt::MouseButtons buttons, double x, double y);
   void doubleClickEvent();
+  // The wheel turned by `steps` notches (positive away from the user) over pixel pos.
+  void wheelTurned(QPointF pos, int steps);
+  // A drag with the middle button moved the pointer by delta screen pixels since the last report.
+  void dragged(QPoint delta);
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -32,9 +36,14 @@ class PictureBox : public QWidget {
   void mousePressEvent(QMouseEvent*) override;
   void mouseMoveEvent(QMouseEvent*) override;
   void mouseDoubleClickEvent(QMouseEvent*) override;
+  void mouseReleaseEvent(QMouseEvent*) override;
+  void wheelEvent(QWheelEvent*) override;
 
  private:
   Canvas canvas_;
+  bool dragging_ = false;
+  QPoint drag_at_;      // global position of the last drag report
+  int wheel_rest_ = 0;  // eighths of a degree not yet a whole notch (fine-grained wheels)
 };
 
 }  // namespace rillview

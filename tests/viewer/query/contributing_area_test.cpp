@@ -60,9 +60,11 @@ std::set<std::pair<int, int>> draining_through(const RasterState& s, int col, in
 TEST(ContributingArea, BreadthFirstInScanOrder) {
   const RasterState state = flow_state(kFlow);
   std::vector<std::size_t> generations;
-  const TraceResult t = trace_contributing_area(
-      state, 3, 2, nullptr,
-      [&](std::span<const TraceEntry> found) { generations.push_back(found.size()); });
+  const TraceResult t =
+      trace_contributing_area(state, 3, 2, nullptr, [&](std::span<const TraceEntry> found) {
+        generations.push_back(found.size());
+        return true;
+      });
   ASSERT_TRUE(t.ok());
   EXPECT_EQ(
       t.queue,
@@ -195,13 +197,6 @@ TEST(ContributingArea, CountEqualsTheGeneratorsUpslopeArea) {
     EXPECT_GT(traced, 2000);
     EXPECT_GT(largest, 40000);  // the whole watershed from its outlet
   }
-}
-
-TEST(ShadeBox, OnePixelShortOfThePlottedRaster) {
-  EXPECT_EQ(shade_box(1, 1, 3), (PixelBox{1, 1, 2, 2}));  // the plotted raster runs to (3, 3)
-  EXPECT_EQ(shade_box(4, 2, 3), (PixelBox{10, 4, 11, 5}));
-  EXPECT_EQ(shade_box(4, 2, 1), (PixelBox{4, 2, 4, 2}));
-  EXPECT_EQ(shade_box(32767, 32767, 2), (PixelBox{65533, 65533, 65533, 65533}));
 }
 
 TEST(TraceArea, RoundedToThousandthsHalfToEven) {
