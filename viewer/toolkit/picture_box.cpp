@@ -9,7 +9,24 @@ namespace rillview {
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   canvas_.setFont(font());
-  canvas_.setChanged([this](const QRect& r) { update(r); });
+  constexpr int kRepaintMs = 30;
+  repaint_timer_.setSingleShot(true);
+  repaint_timer_.setInterval(kRepaintMs);
+  connect(&repaint_timer_, &QTimer::timeout, this, [this] {
+    update(unpainted_);
+    unpainted_ = QRect();
+  });
+  canvas_.setChanged([this](const QRect& r) {
+    unpainted_ |= r;
+    if (!repaint_timer_.isActive()) repaint_timer_.start();
+  });
+}
+
+void PictureBox::refresh() {
+  repaint_timer_.stop();
+  if (!unpainted_.isNull()) update(unpainted_);
+  unpainted_ = QRect();
+  repaint();
 }
 
 Canvas& PictureBox::canvas() {

@@ -3,6 +3,7 @@
 // it) and reports mouse presses in the canvas's user scale. The canvas always has the widget's
 // size; all drawing goes through canvas().
 
+#include <QTimer>
 #include <QWidget>
 
 #include "display/canvas.h"
@@ -17,7 +18,8 @@ class PictureBox : public QWidget {
   // The drawing surface, sized to the widget (a hidden widget gets no resize events).
   Canvas& canvas();
   const Canvas& canvas() const { return const_cast<PictureBox*>(this)->canvas(); }
-  void refresh() { repaint(); }
+  // Repaints at once, with whatever drawing is still waiting for its repaint.
+  void refresh();
   QColor pixelAt(int px, int py) const { return canvas().pixelAt(px, py); }
 
  signals:
@@ -41,6 +43,10 @@ class PictureBox : public QWidget {
 
  private:
   Canvas canvas_;
+  // Drawing is repainted a few dozen times a second at most: a plot or trace that changes the
+  // canvas row by row or step by step, yielding each time, would otherwise repaint at each step.
+  QRect unpainted_;
+  QTimer repaint_timer_;
   bool dragging_ = false;
   QPoint drag_at_;      // global position of the last drag report
   int wheel_rest_ = 0;  // eighths of a degree not yet a whole notch (fine-grained wheels)
