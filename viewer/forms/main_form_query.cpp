@@ -176,6 +176,7 @@ bool MainForm::traceContributingArea(int col, int row, bool write_codes) {
   const bool can_quit = plot_caption == kCaptionPlot;
   if (can_quit) cmdPlot->setText(kCaptionQuitTrace);
   const double resolution = leading_number(txtTorvameter->text().toStdString());
+  const QString area_caption = chkContrib->text();
   QElapsedTimer since_yield;
   since_yield.start();
   std::int64_t found_so_far = 0;
@@ -195,7 +196,10 @@ bool MainForm::traceContributingArea(int col, int row, bool write_codes) {
       });
   tracing_ = false;
   if (can_quit && cmdPlot->text() == kCaptionQuitTrace) cmdPlot->setText(plot_caption);
-  if (trace.status == TraceStatus::stopped) return false;
+  if (trace.status == TraceStatus::stopped) {
+    chkContrib->setText(area_caption);  // the area of a stopped trace is no area
+    return false;
+  }
   if (!trace.ok()) {
     beep();
     warn(qs(trace.message));

@@ -578,6 +578,26 @@ TEST_F(DisplayTest, BatchRunPlotsAndSavesOrFails) {
   EXPECT_EQ(runBatch(tmp.filePath("nowhere"), {{plot_cmd, {"relief.dat"}}}), 1);
   EXPECT_EQ(runBatch(dir, {{option_cmd, {"optNothing"}}, {plot_cmd, {"relief.dat"}}}), 1);
   EXPECT_EQ(runBatch(dir, {{plot_cmd, {"relief.dat"}}, {save_cmd, {tmp.filePath("no/x.bmp")}}}), 1);
+
+  // --magnify takes 1/2, 1/4, ... and fit; anything else stops the run before it saves.
+  const BatchCommand* magnify_cmd = nullptr;
+  for (const BatchCommand& c : batchCommands())
+    if (QString(c.name) == "magnify") magnify_cmd = &c;
+  ASSERT_TRUE(magnify_cmd);
+  struct Case {
+    const char* value;
+    int status;
+  };
+  const Case cases[] = {{"0.5", 0}, {"0.25", 0}, {"fit", 0}, {"0", 1},
+                        {"-1", 1},  {"nan", 1},  {"abc", 1}, {"0.3", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    QFile::remove(out);
+    EXPECT_EQ(
+        runBatch(dir, {{magnify_cmd, {c.value}}, {plot_cmd, {"relief.dat"}}, {save_cmd, {out}}}),
+        c.status);
+    EXPECT_EQ(QFileInfo::exists(out), c.status == 0);
+  }
 }
 
 }  // namespace

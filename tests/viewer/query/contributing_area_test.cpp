@@ -75,6 +75,19 @@ TEST(ContributingArea, BreadthFirstInScanOrder) {
   EXPECT_EQ(generations, (std::vector<std::size_t>{6, 3, 1, 0}));
 }
 
+TEST(ContributingArea, StopsWhenTheProgressSaysSo) {
+  const RasterState state = flow_state(kFlow);
+  int calls = 0;
+  const TraceResult t =
+      trace_contributing_area(state, 3, 2, nullptr, [&](std::span<const TraceEntry>) {
+        ++calls;
+        return false;  // a Quit click during the first yield
+      });
+  EXPECT_EQ(t.status, TraceStatus::stopped);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(t.count(), 6);  // the start raster and its neighbours, found before the stop
+}
+
 // From every raster of the fixture, on the edges and corners too, the trace finds exactly the
 // rasters that drain through it (ASan catches any read beyond the last row or column).
 TEST(ContributingArea, EqualsTheDownstreamWalkFromEveryRaster) {
