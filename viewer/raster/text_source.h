@@ -33,7 +33,7 @@ class TextSource {
   // The characters read ahead and not yet taken (refilled when none are left; empty at the end),
   // for a reader that scans several at once; advance(n) then takes n of them.
   std::string_view buffered() {
-    fill();
+    if (pos_ == len_) fill();
     return {buffer_.data() + pos_, len_ - pos_};
   }
   void advance(std::size_t n) { pos_ += n; }
