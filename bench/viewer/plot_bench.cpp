@@ -1,75 +1,67 @@
-// Plots an 8,192 x 8,192 raster at magnification 1, yielding to the event loop once per row as the
-// form does, and compares the time with filling a QImage of that size directly (one fill, and a
-// loop that writes every pixel). Usage: plot_bench [size] [repeats]
+// Times a plot as a user's click on Plot makes it: the main form on a project (terraingen writes
+// one: terraingen --synthetic 4000x4000 --out DIR), the raster named in the file box, a click on
+// Plot, which reads it with readgrid (a yield per row), draws it on the picture box (a yield per
+// row) and shows it. The read alone is timed beside it. Usage: plot_bench PROJECT_DIR [FILE
+// [MAGNIFY [RUNS]]], FILE relief.out by default, MAGNIFY as the Magnify box takes it (1, 1/4, fit).
 
-#include <QCoreApplication>
-#include <QGuiApplication>
-#include <QImage>
+#include <QApplication>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
-#include "display/canvas.h"
-#include "display/plot.h"
+#include "forms/batch.h"
+#include "raster/readgrid.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-template <class F>
-double best_of(int repeats, F work) {
-  double best = 1e9;
-  for (int i = 0; i < repeats; ++i) {
-    const auto start = Clock::now();
-    work();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-  }
-  return best;
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: plot_bench PROJECT_DIR [FILE [MAGNIFY [RUNS]]]\n");
+    return 1;
+  }
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  const int n = argc > 1 ? std::atoi(argv[1]) : 8192;
-  const int repeats = argc > 2 ? std::atoi(argv[2]) : 3;
+  QApplication app(argc, argv);
+  const QString file = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString("relief.out");
+  const QString magnify = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString("1");
+  const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 3;
 
-  // A relief-like ramp with a hole of zeros, so that skipped cells are part of the work.
-  rillview::FloatGrid grid;
-  if (!grid.resize(n, n)) return 1;
-  for (int c = 1; c <= n; ++c)
-    for (int r = 1; r <= n; ++r) grid(c, r) = (c > n / 4 && c < n / 2) ? 0.0f : float(c + r);
-  rillview::PlotRules rules;
-  rules.raster_min = 2;
-  rules.raster_max = 2.0 * n;
-  rillview::setPlotScale(rules);
-  const rillview::Palette palette = rillview::buildPalette();
+  rillview::ViewerState state;
+  rillview::BatchPrompter prompter;
+  rillview::BatchDriver driver(state, prompter);
+  if (!driver.start(QString::fromLocal8Bit(argv[1]))) return 1;
+  rillview::MainForm& form = driver.form();
+  prompter.queueInput(magnify);
+  form.chkMagnify->setValue(rillview::CheckBox::Checked);
+  const QString path = driver.inWorkDir(file);
 
-  rillview::Canvas canvas(QSize(n + 1, n + 1), Qt::black);
-  int rows_yielded = 0;
-  const double plot = best_of(repeats, [&] {
-    rows_yielded = 0;
-    rillview::plotRaster(canvas, grid, n, n, palette, rules, 1, [&](int) {
-      QCoreApplication::processEvents();
-      ++rows_yielded;
-      return true;
-    });
-  });
-
-  QImage image(n + 1, n + 1, QImage::Format_RGB32);
-  const double fill = best_of(repeats, [&] { image.fill(qRgb(1, 2, 3)); });
-  const double loop = best_of(repeats, [&] {
-    for (int y = 0; y <= n; ++y) {
-      auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-      for (int x = 0; x <= n; ++x) line[x] = qRgb(x & 255, y & 255, 7);
-    }
-  });
-
-  std::printf("raster %d x %d, magnification 1, %d rows yielded\n", n, n, rows_yielded);
-  std::printf("plotRaster:          %.3f s\n", plot);
-  std::printf("QImage::fill:        %.3f s  (plot / fill  = %.1f)\n", fill, plot / fill);
-  std::printf("pixel loop on QImage: %.3f s  (plot / loop = %.1f)\n", loop, plot / loop);
+  double read = 1e30, plot = 1e30;
+  for (int run = 0; run < runs; ++run) {
+    rillview::RasterState alone = state.raster;
+    auto start = Clock::now();
+    if (!rillview::readgrid(alone, path.toStdString()).ok()) return 1;
+    read = std::min(read, seconds_since(start));
+    alone = {};
+    form.cmdClearBMP->click();
+    form.txtFilename->setText(path);
+    start = Clock::now();
+    form.cmdPlot->click();
+    plot = std::min(plot, seconds_since(start));
+    if (prompter.failed()) return 1;
+  }
+  std::printf("%s, %d x %d rasters at magnification %s: picture %d x %d\n",
+              path.toLocal8Bit().constData(), state.raster.num_cols, state.raster.num_rows,
+              form.chkMagnify->text().toLocal8Bit().constData(), form.picTemp->width(),
+              form.picTemp->height());
+  std::printf("readgrid alone:          %.3f s\n", read);
+  std::printf("Plot click (read, draw): %.3f s, drawing %.3f s\n", plot, plot - read);
   return 0;
 }

@@ -11,8 +11,11 @@
 #include <QPointF>
 #include <QRect>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+
+#include "raster/magnification.h"
 
 namespace rillview {
 
@@ -67,6 +70,12 @@ class Canvas {
   // As paintCells, each colour laid over what the image shows with the given opacity (0..1).
   void blendCells(int x_first, int y_top, int cell, const QRgb* colours, int n, double opacity);
 
+  // Fills the pixels of each raster of `cells` (anything with 1-based members col and row) at the
+  // magnification, every pixel of an m x m block, or the one pixel of a 1/k block, in one opaque
+  // colour; the changed area is reported once for all of them, not once per raster.
+  template <class Cells>
+  void fillRasters(const Cells& cells, double magnify, QRgb colour);
+
   // Removes drawn graphics: the transient layer always, and with persistent drawing on the stored
   // image returns to the background picture.
   void clear();
@@ -111,5 +120,49 @@ class Canvas {
   QImage transient_;  // transparent layer of transient drawing; null until first used
   std::function<void(const QRect&)> changed_;
 };
+
+template <class Cells>
+void Canvas::fillRasters(const Cells& cells, double magnify, QRgb colour) {
+  QImage& img = target();
+  const int w = img.width();
+  const int h = img.height();
+  const int m = pixels_per_raster(magnify);
+  const int k = rasters_per_pixel(magnify);
+  uchar* const bits = img.bits();
+  const qsizetype line = img.bytesPerLine();
+  int left = w, top = h, right = -1, bottom = -1;
+  if (m == 1 && k == 1) {
+    // One pixel per raster, the common case of a long trace: no block arithmetic.
+    for (const auto& cell : cells) {
+      const int x = cell.col, y = cell.row;
+      if (x < 1 || y < 1 || x >= w || y >= h) continue;
+      reinterpret_cast<QRgb*>(bits + y * line)[x] = colour;
+      left = std::min(left, x);
+      top = std::min(top, y);
+      right = std::max(right, x);
+      bottom = std::max(bottom, y);
+    }
+    if (right >= 0) touched(QRect(QPoint(left, top), QPoint(right, bottom)));
+    return;
+  }
+  for (const auto& cell : cells) {
+    const int c = cell.col, r = cell.row;
+    if (c < 1 || r < 1) continue;
+    const int x = (c - 1) / k * m + 1;
+    const int y = (r - 1) / k * m + 1;
+    if (x >= w || y >= h) continue;
+    const int x_end = std::min(x + m, w);
+    const int y_end = std::min(y + m, h);
+    for (int py = y; py < y_end; ++py) {
+      auto* row = reinterpret_cast<QRgb*>(bits + py * line);
+      std::fill(row + x, row + x_end, colour);
+    }
+    left = std::min(left, x);
+    top = std::min(top, y);
+    right = std::max(right, x_end - 1);
+    bottom = std::max(bottom, y_end - 1);
+  }
+  if (right >= 0) touched(QRect(QPoint(left, top), QPoint(right, bottom)));
+}
 
 }  // namespace rillview

@@ -231,16 +231,59 @@ double logRampIndex(double v, double lo, double hi) {
   return std::min(intPart(kRampEntries * t) + kRampStart, static_cast<double>(kRampTop));
 }
 
+namespace {
+
+// The plot below magnification 1: one pixel per k x k block, in the colour of the block's first
+// raster; colourings that look at neighbours still look at them in the whole grid.
+PlotResult plotSampled(Canvas& canvas, const FloatGrid& grid, int rows, int cols,
+                       const Palette& palette, const PlotRules& rules, bool plain, const Ramp& ramp,
+                       int k, const PlotRowStart& row_start) {
+  PlotResult result;
+  const int n = (cols + k - 1) / k;
+  std::vector<float> values(static_cast<std::size_t>(n));
+  std::vector<QRgb> colours(static_cast<std::size_t>(n));
+  for (int r = 1, y = 1; r <= rows; r += k, ++y) {
+    if (row_start && !row_start(r)) {
+      result.stopped = true;
+      break;
+    }
+    if (!grid.contains(cols, rows)) {
+      result.stopped = true;
+      break;
+    }
+    for (int i = 0; i < n; ++i) values[static_cast<std::size_t>(i)] = grid(1 + i * k, r);
+    if (plain) {
+      ramp.colours(values.data(), n, colours.data(), 1);
+      result.color_index = ramp.index(values.back());
+    } else {
+      for (int i = 0; i < n; ++i) {
+        const CellColour cell = cellColour(rules, palette, grid, 1 + i * k, r, rows, cols,
+                                           values[static_cast<std::size_t>(i)]);
+        colours[static_cast<std::size_t>(i)] = cell.drawn ? cell.rgb : 0;
+        result.color_index = cell.color_index;
+      }
+    }
+    canvas.paintCells(1, y, 1, colours.data(), n);
+    result.rows_drawn = r;
+  }
+  return result;
+}
+
+}  // namespace
+
 PlotResult plotRaster(Canvas& canvas, const FloatGrid& grid, int rows, int cols,
-                      const Palette& palette, const PlotRules& rules, int magnify,
+                      const Palette& palette, const PlotRules& rules, double magnify_factor,
                       const PlotRowStart& row_start) {
   PlotResult result;
-  if (rows < 1 || cols < 1 || magnify < 1) return result;
+  if (rows < 1 || cols < 1 || !(magnify_factor > 0)) return result;
+  const int magnify = pixels_per_raster(magnify_factor);
   const bool plain = !rules.boundary_border && !rules.subwatershed_border &&
                      rules.subwatershed == SubwatershedColours::none && !rules.cell_numbers &&
                      !rules.net_colour && !(rules.raster_min == 1 && rules.raster_max == 1) &&
                      !rules.log_scale && !rules.shade;
   const Ramp ramp(rules, palette);
+  if (const int k = rasters_per_pixel(magnify_factor); k > 1)
+    return plotSampled(canvas, grid, rows, cols, palette, rules, plain, ramp, k, row_start);
   // The grid is stored column by column while the plot goes row by row. A band of rows is
   // therefore prepared ahead, column by column: for plain rasters their colours straight away,
   // otherwise the values in row order, for the colourings that look at neighbours. Nothing is

@@ -75,9 +75,11 @@ struct PlotResult {
   double color_index = 0;  // palette index of the last cell
 };
 
-// Draws rows 1..rows, columns 1..cols of grid on the canvas at magnify pixels per raster side.
+// Draws rows 1..rows, columns 1..cols of grid on the canvas at magnify pixels per raster side, or,
+// below 1, the first raster of each block (raster/magnification.h); the row callback then sees
+// only the rows drawn.
 PlotResult plotRaster(Canvas& canvas, const FloatGrid& grid, int rows, int cols,
-                      const Palette& palette, const PlotRules& rules, int magnify,
+                      const Palette& palette, const PlotRules& rules, double magnify,
                       const PlotRowStart& row_start = {});
 
 }  // namespace rillview

@@ -322,17 +322,21 @@ QRect drawLegend(Canvas& canvas, const ColourScale& scale, const LegendText& tex
 }
 
 int plotBand(Canvas& canvas, const FloatGrid& grid, int rows, int cols, const ColourScale& scale,
-             int magnify, double opacity, const BandRowStart& row_start) {
-  if (rows < 1 || cols < 1 || magnify < 1) return 0;
-  std::vector<QRgb> colours(static_cast<std::size_t>(cols));
+             double magnify, double opacity, const BandRowStart& row_start) {
+  if (rows < 1 || cols < 1 || !(magnify > 0)) return 0;
+  // Below magnification 1 each pixel shows the first raster of its block.
+  const int m = pixels_per_raster(magnify);
+  const int k = rasters_per_pixel(magnify);
+  const int n = (cols + k - 1) / k;
+  std::vector<QRgb> colours(static_cast<std::size_t>(n));
   int drawn = 0;
-  for (int r = 1; r <= rows; ++r) {
+  for (int r = 1, y = 1; r <= rows; r += k, y += m) {
     if (row_start && !row_start(r)) break;
     // A handler run during the yield may have replaced the grid.
     if (!grid.contains(cols, rows)) break;
-    for (int c = 1; c <= cols; ++c)
-      colours[static_cast<std::size_t>(c - 1)] = bandColour(scale, grid(c, r));
-    canvas.blendCells(1, (r - 1) * magnify + 1, magnify, colours.data(), cols, opacity);
+    for (int i = 0; i < n; ++i)
+      colours[static_cast<std::size_t>(i)] = bandColour(scale, grid(1 + i * k, r));
+    canvas.blendCells(1, y, m, colours.data(), n, opacity);
     drawn = r;
   }
   return drawn;

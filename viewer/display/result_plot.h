@@ -79,8 +79,9 @@ using BandRowStart = std::function<bool(int row)>;
 
 // Draws rows 1..rows, columns 1..cols of the band at magnify pixels per raster side (raster
 // (c, r) covers pixels m(c - 1) + 1 .. mc across and m(r - 1) + 1 .. mr down) with the given
-// opacity over what the canvas shows. Returns the number of rows drawn.
+// opacity over what the canvas shows; below 1, the first raster of each block. Returns the last row
+// drawn.
 int plotBand(Canvas& canvas, const FloatGrid& grid, int rows, int cols, const ColourScale& scale,
-             int magnify, double opacity, const BandRowStart& row_start = {});
+             double magnify, double opacity, const BandRowStart& row_start = {});
 
 }  // namespace rillview

@@ -95,9 +95,8 @@ bool trace(BatchDriver& d, const QStringList& values) {
   MainForm& m = d.form();
   m.chkAmorph->setValue(CheckBox::Unchecked);
   m.chkContrib->setValue(CheckBox::Checked);
-  const double magnify = d.state().magnify;
-  // A press on the first pixel of the raster names it.
-  m.picTemp_MouseDown(Qt::LeftButton, magnify * (col - 1) + 0.5, magnify * (row - 1) + 0.5);
+  // A press that names the raster, at any magnification (below 1 a pixel shows a block).
+  m.pressRaster({col, row});
   if (d.prompter().failed()) return false;
   std::printf("%s\n", m.chkContrib->text().toLocal8Bit().constData());
   std::printf("Rasters traced: %zu\n", d.state().trace_queue.size());

@@ -317,6 +317,8 @@ void MainForm::connectHandlers() {
   picTemp->setMouseTracking(true);  // the read-out follows the pointer without a button
   connect(picTemp, &PictureBox::mouseDown, this, &MainForm::picTemp_MouseDown);
   connect(picTemp, &PictureBox::mouseMove, this, &MainForm::picTemp_MouseMove);
+  connect(picTemp, &PictureBox::wheelTurned, this, &MainForm::picTemp_Wheel);
+  connect(picTemp, &PictureBox::dragged, this, &MainForm::picTemp_Drag);
   connect(chkAmorph, &CheckBox::clickEvent, this, &MainForm::chkAmorph_Click);
   connect(chkContrib, &CheckBox::clickEvent, this, &MainForm::chkContrib_Click);
   connect(chkCSAMSCL, &CheckBox::clickEvent, this, &MainForm::chkCSAMSCL_Click);

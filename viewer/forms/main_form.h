@@ -16,6 +16,7 @@
 
 #include "display/plot.h"
 #include "forms/viewer_state.h"
+#include "raster/flow_direction.h"
 #include "toolkit/click_controls.h"
 #include "toolkit/file_lists.h"
 #include "toolkit/picture_box.h"
@@ -23,6 +24,13 @@
 #include "toolkit/text_box.h"
 
 namespace rillview {
+
+// The captions of cmdPlot, which are also the state of a long command: idle, reading, drawing,
+// tracing.
+inline const QString kCaptionPlot = "&Plot";
+inline const QString kCaptionQuitRead = "&Quit Read";
+inline const QString kCaptionQuitPlot = "&Quit Plot";
+inline const QString kCaptionQuitTrace = "&Quit Trace";
 
 // Pixel positions that depend on the screen class.
 struct MainLayout {
@@ -77,6 +85,10 @@ class MainForm : public QWidget {
   void hsbRow_Change();
   void picBar_MouseDown(Qt::MouseButton button, double x, double y);
   void chkMagnify_Click();
+  // Zoom and pan of the plot: the wheel zooms about the pointer (pos in canvas pixels), a drag
+  // with the middle button pans.
+  void picTemp_Wheel(QPointF pos, int steps);
+  void picTemp_Drag(QPoint delta);
   void cmdPlot_Click();
   void cmdNetOK_Click();
   void cmdBorderOK_Click();
@@ -108,6 +120,8 @@ class MainForm : public QWidget {
   // click queries and their modes
   void picTemp_MouseDown(Qt::MouseButton button, double x, double y);
   void picTemp_MouseMove(Qt::MouseButtons buttons, double x, double y);
+  // The click dispatcher on the raster a press names (before it is limited to the raster).
+  void pressRaster(RasterCell start);
   void chkAmorph_Click();
   void chkContrib_Click();
   void chkCSAMSCL_Click();
@@ -136,6 +150,13 @@ class MainForm : public QWidget {
   // Sets the canvas picTemp to width x height pixels; false, nothing changed, when a picture of
   // that size cannot be held.
   bool setCanvasSize(int width, int height);
+  // Sets the magnification (raster/magnification.h) and sizes the canvas to the raster at it, at
+  // least the viewport, keeping the raster under `anchor` (viewport pixels) where it is; the last
+  // plot and the trace over it are drawn again at the new size. False, with a message and nothing
+  // changed, when the picture cannot be held.
+  bool applyMagnification(double factor, QPointF anchor);
+  // The middle of the plot's viewport, the anchor of a zoom from the keyboard or the box.
+  QPointF viewportCentre() const;
 
   // Reads a raster through readgrid with the hourglass, the row shown in
   // txtMouseY and a yield per row; shows readgrid's message when it fails.
@@ -299,6 +320,7 @@ class MainForm : public QWidget {
   // The legend of a raster just drawn with rules, from the file's name.
   void showRasterLegend(const QString& name, const PlotRules& rules, bool hillshade);
   // Shade factors of the relief of the project for a relief plot of name; false when none.
+  void groundBlackPlot(Canvas& canvas, const PlotRules& rules);
   bool reliefShade(const QString& name, FloatGrid& shade);
   // The map coordinates and value of the raster under the pointer.
   void showMapReadout(int col, int row);
@@ -335,14 +357,29 @@ class MainForm : public QWidget {
   static void printLines(Canvas& canvas, const std::vector<std::string>& lines, double left,
                          double top);
   CheckBox* padBox(int box) const;
+  // Draws the last plot and the trace over it again, after a change of magnification.
+  void redrawShown();
 
+ protected:
+  // + and - zoom when no text box takes them.
+  void keyPressEvent(QKeyEvent* e) override;
+
+ private:
   QScrollArea* scroll_;
   QWidget* page_;  // holds every control
   ViewerState& state_;
   Prompter& prompter_;
   std::function<void()> end_program_;
   std::vector<std::string> information_lines_;
-  QString results_path_;          // the GeoTIFF whose bands fraResults offers
+  QString results_path_;  // the GeoTIFF whose bands fraResults offers
+  // What the canvas shows, so that a zoom can draw it again: the last plot (while value_grid
+  // still holds its raster) and the trace over it.
+  bool raster_shown_ = false;
+  PlotRules shown_rules_;
+  FloatGrid shown_shade_;  // the hillshade shown_rules_ points to
+  bool trace_shown_ = false;
+  QRgb shown_trace_colour_ = 0;
+  bool tracing_ = false;          // a long trace is yielding: presses on the plot wait for it
   bool drawing_results_ = false;  // a results drawing is yielding: Plot Results waits for it
 };
 

@@ -8,6 +8,7 @@
 
 #include "forms/main_form.h"
 #include "raster/item_reader.h"
+#include "raster/magnification.h"
 #include "raster/messages.h"
 #include "raster/numbers.h"
 #include "raster/paths.h"
@@ -71,9 +72,14 @@ void MainForm::cmdClearBMP_Click() {
   canvas.setPersistent(persistent);
   if (box == picTemp) {
     state_.results_shown = false;
+    raster_shown_ = false;
+    trace_shown_ = false;
     const RasterState& r = state_.raster;
-    setCanvasSize(static_cast<int>(std::max<double>(state_.plot_width, r.num_cols)),
-                  static_cast<int>(std::max<double>(state_.plot_height, r.num_rows)));
+    // The raster at the current magnification, which below 1 is smaller than its count.
+    setCanvasSize(static_cast<int>(std::max<double>(state_.plot_width,
+                                                    rasters_extent(r.num_cols, state_.magnify))),
+                  static_cast<int>(std::max<double>(state_.plot_height,
+                                                    rasters_extent(r.num_rows, state_.magnify))));
   }
   beep();
 }

@@ -1,11 +1,14 @@
 // The main form's plot command, its option frames, the magnification and the colour bar.
 
+#include <QKeyEvent>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "display/plot.h"
 #include "display/raster_legend.h"
 #include "forms/main_form.h"
+#include "raster/magnification.h"
 #include "raster/numbers.h"
 #include "raster/paths.h"
 #include "toolkit/events.h"
@@ -14,9 +17,6 @@ namespace rillview {
 
 namespace {
 
-const QString kCaptionPlot = "&Plot";
-const QString kCaptionQuitRead = "&Quit Read";
-const QString kCaptionQuitPlot = "&Quit Plot";
 constexpr double kBorderRange = 2;    // a border-only plot maps 0..2 onto the ramp
 constexpr double kBorderScale = 127;  // 254 / kBorderRange
 constexpr double kMagnifyFit = 1.25;  // the suggestion lets the raster pass the viewport by 25 %
@@ -53,6 +53,10 @@ bool blankUnder(const Canvas& canvas, int width, int height) {
   return true;
 }
 
+QString qs(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
 }  // namespace
 
 int suggestedMagnification(int num_cols, int num_rows, double plot_width, double plot_height) {
@@ -67,6 +71,7 @@ int suggestedMagnification(int num_cols, int num_rows, double plot_width, double
 
 void MainForm::picBar_MouseDown(Qt::MouseButton, double x, double) {
   state_.color_index = x;
+  state_.trace_colour = x;  // the trace shades in the colour picked here
 }
 
 void MainForm::chkMagnify_Click() {
@@ -77,29 +82,118 @@ void MainForm::chkMagnify_Click() {
     const QString answer =
         prompter_.input("Enter Magnification Factor. Suggested = " + QString::number(m),
                         "Magnification Factor", QString::number(m));
-    // An empty, non-numeric or below-1 answer keeps the factor.
-    const auto typed = parse_number(trim_blanks(answer.toStdString()));
-    if (typed && *typed >= 1) {
-      const double factor = std::nearbyint(*typed);
-      const double width = std::max(state_.plot_width, factor * r.num_cols);
-      const double height = std::max(state_.plot_height, factor * r.num_rows);
-      if (!canvasFits(width, height)) {
-        warn(QString("Error --- A Magnification of %1 needs a picture of %2 x %3 pixels, more "
-                     "than can be held!")
-                 .arg(numberText(factor), numberText(width), numberText(height)));
-        chkMagnify->setValue(CheckBox::Unchecked);
-        return;
+    // An empty answer (Cancel) keeps the factor; "Fit" fits the raster to the viewport.
+    const std::string typed(trim_blanks(answer.toStdString()));
+    std::optional<double> factor;
+    if (equals_nocase(typed, "fit")) {
+      factor = fit_magnification(r.num_cols, r.num_rows, picPlot->width(), picPlot->height());
+    } else if (!typed.empty()) {
+      factor = parse_magnification(typed);
+      if (!factor) {
+        warn("Error --- " + answer.trimmed() +
+             " is no Magnification Factor! Enter a whole number of 1 or more, 1/2, 1/4, ... or "
+             "Fit.");
       }
-      state_.magnify = static_cast<std::int16_t>(factor);
     }
+    if (factor) applyMagnification(*factor, viewportCentre());
     chkMagnify->setValue(CheckBox::Unchecked);
-    state_.plot_width =
-        std::max(state_.plot_width, static_cast<double>(state_.magnify) * r.num_cols);
-    state_.plot_height =
-        std::max(state_.plot_height, static_cast<double>(state_.magnify) * r.num_rows);
-    setCanvasSize(static_cast<int>(state_.plot_width), static_cast<int>(state_.plot_height));
   }
-  chkMagnify->setText("Magnify = " + QString::number(state_.magnify));
+  chkMagnify->setText("Magnify = " + qs(magnification_text(state_.magnify)));
+}
+
+QPointF MainForm::viewportCentre() const {
+  return {picPlot->width() / 2.0, picPlot->height() / 2.0};
+}
+
+bool MainForm::applyMagnification(double factor, QPointF anchor) {
+  const RasterState& r = state_.raster;
+  const int view_w = std::max(picPlot->width(), 1), view_h = std::max(picPlot->height(), 1);
+  // Pixels are numbered from 1 as the plot draws them, so the last raster needs one more. The
+  // canvas fills at least the viewport as the window is laid out now.
+  const double width = std::max<double>(view_w, rasters_extent(r.num_cols, factor) + 1.0);
+  const double height = std::max<double>(view_h, rasters_extent(r.num_rows, factor) + 1.0);
+  if (!canvasFits(width, height)) {
+    warn(QString("Error --- A Magnification of %1 needs a picture of %2 x %3 pixels, more "
+                 "than can be held!")
+             .arg(qs(magnification_text(factor)), numberText(width), numberText(height)));
+    return false;
+  }
+  // The canvas point under the anchor, in rasters, before the change.
+  const double old_scale = state_.magnify >= 1 ? pixels_per_raster(state_.magnify)
+                                               : 1.0 / rasters_per_pixel(state_.magnify);
+  const double new_scale =
+      factor >= 1 ? pixels_per_raster(factor) : 1.0 / rasters_per_pixel(factor);
+  const double ux = (hsbScrollLR->value() + anchor.x()) / old_scale;
+  const double uy = (vsbScrollTB->value() + anchor.y()) / old_scale;
+  state_.magnify = factor;
+  // The canvas takes the raster's size at the new factor, also when that is smaller: a picture
+  // left at an earlier, larger factor would show an empty corner.
+  state_.plot_width = width;
+  state_.plot_height = height;
+  picTemp->resize(static_cast<int>(width), static_cast<int>(height));
+  if (state_.current_picture == "picTemp") {
+    hsbScrollLR->setMaximum(std::max(0, static_cast<int>(width) - view_w));
+    vsbScrollTB->setMaximum(std::max(0, static_cast<int>(height) - view_h));
+    hsbScrollLR->setValue(static_cast<int>(std::lround(ux * new_scale - anchor.x())));
+    vsbScrollTB->setValue(static_cast<int>(std::lround(uy * new_scale - anchor.y())));
+    hsbScrollLR_Change();
+    vsbScrollTB_Change();
+  }
+  redrawShown();
+  chkMagnify->setText("Magnify = " + qs(magnification_text(state_.magnify)));
+  return true;
+}
+
+// A black drawing on the empty black canvas gets a white ground under the raster, so it shows;
+// over an earlier plot it lies on that plot as always.
+void MainForm::groundBlackPlot(Canvas& canvas, const PlotRules& rules) {
+  const RasterState& r = state_.raster;
+  const int extent_x = rasters_extent(r.num_cols, state_.magnify);
+  const int extent_y = rasters_extent(r.num_rows, state_.magnify);
+  if (!drawsOnlyBlack(rules, state_.palette) || !blankUnder(canvas, extent_x, extent_y)) return;
+  const bool persistent = canvas.persistent();
+  canvas.setPersistent(true);
+  canvas.box(1, 1, extent_x, extent_y, Qt::white);
+  canvas.setPersistent(persistent);
+}
+
+void MainForm::redrawShown() {
+  if (!raster_shown_ && !trace_shown_) return;
+  const RasterState& r = state_.raster;
+  Canvas& canvas = picTemp->canvas();
+  const bool persistent = canvas.persistent();
+  canvas.setPersistent(true);
+  canvas.clear();
+  canvas.setPersistent(persistent);
+  if (raster_shown_) {
+    groundBlackPlot(canvas, shown_rules_);
+    plotRaster(canvas, r.value_grid, r.num_rows, r.num_cols, state_.palette, shown_rules_,
+               state_.magnify);
+  }
+  if (trace_shown_) canvas.fillRasters(state_.trace_queue, state_.magnify, shown_trace_colour_);
+}
+
+void MainForm::picTemp_Wheel(QPointF pos, int steps) {
+  if (tracing_ || cmdPlot->text() != kCaptionPlot) return;  // not while a command draws
+  double factor = state_.magnify;
+  for (int i = 0; i < std::abs(steps); ++i) factor = magnification_step(factor, steps > 0);
+  if (factor == state_.magnify) return;
+  applyMagnification(factor, pos + picTemp->pos());
+}
+
+void MainForm::picTemp_Drag(QPoint delta) {
+  hsbScrollLR->setValue(hsbScrollLR->value() - delta.x());
+  vsbScrollTB->setValue(vsbScrollTB->value() - delta.y());
+}
+
+void MainForm::keyPressEvent(QKeyEvent* e) {
+  const bool in = e->key() == Qt::Key_Plus || e->key() == Qt::Key_Equal;
+  const bool out = e->key() == Qt::Key_Minus || e->key() == Qt::Key_Underscore;
+  if ((!in && !out) || tracing_ || cmdPlot->text() != kCaptionPlot) {
+    QWidget::keyPressEvent(e);
+    return;
+  }
+  applyMagnification(magnification_step(state_.magnify, in), viewportCentre());
 }
 
 bool MainForm::isWorkFile(const QString& name, const char* file) const {
@@ -211,22 +305,18 @@ void MainForm::drawRaster(const QString& name) {
   rules.cell_numbers = isWorkFile(name, "cell.out");
   const RasterKind kind = rasterKindOf(plain);
   rules.log_scale = kind == RasterKind::upslope_area && chkLogArea->value() == CheckBox::Checked;
-  FloatGrid shade;
+  // The shade lives with the form: a zoom draws the shown plot again from its rules.
+  shown_shade_ = FloatGrid();
   if (kind == RasterKind::relief && chkHillshade->value() == CheckBox::Checked &&
-      reliefShade(name, shade))
-    rules.shade = &shade;
+      reliefShade(name, shown_shade_))
+    rules.shade = &shown_shade_;
 
-  // A black drawing on the empty black canvas gets a white ground under the raster, so it shows;
-  // over an earlier plot it lies on that plot as always.
   Canvas& canvas = picTemp->canvas();
-  const int extent_x = state_.magnify * r.num_cols, extent_y = state_.magnify * r.num_rows;
-  if (drawsOnlyBlack(rules, state_.palette) && blankUnder(canvas, extent_x, extent_y)) {
-    const bool persistent = canvas.persistent();
-    canvas.setPersistent(true);
-    canvas.box(1, 1, extent_x, extent_y, Qt::white);
-    canvas.setPersistent(persistent);
-  }
+  groundBlackPlot(canvas, rules);
 
+  shown_rules_ = rules;
+  raster_shown_ = true;
+  trace_shown_ = false;  // the plot lies over it
   const PlotResult result = plotRaster(canvas, r.value_grid, r.num_rows, r.num_cols, state_.palette,
                                        rules, state_.magnify, [this](int row) {
                                          txtMouseY->setText(QString::number(row));

@@ -1,6 +1,7 @@
 // A press on the plot: the position read-out, the mode check boxes and the click dispatcher with
 // the contributing-area trace, its shading, its area and the offer to save it as a subset.
 
+#include <QElapsedTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -99,13 +100,17 @@ void MainForm::picTemp_MouseMove(Qt::MouseButtons, double x, double y) {
 }
 
 void MainForm::picTemp_MouseDown(Qt::MouseButton, double x, double y) {
+  pressRaster(press_raster(static_cast<float>(x), static_cast<float>(y), state_.magnify));
+}
+
+void MainForm::pressRaster(RasterCell start) {
+  if (tracing_) return;  // a press while a long trace yields waits for its end
   setBusyCursor(true);
   const ClickModes modes{
       chkAmorph->value() == CheckBox::Checked, chkContrib->value() == CheckBox::Checked,
       chkShading->value() == CheckBox::Checked, chkCSAMSCL->value() == CheckBox::Checked,
       chkTorvaSelect->value() == CheckBox::Checked};
   const ClickPlan plan = plan_click(modes);
-  RasterCell start = press_raster(static_cast<float>(x), static_cast<float>(y), state_.magnify);
   bool found = true;
   if (plan.subarea_lookup) {
     const SubareaLookup subarea = lookup_subarea(state_.raster, start.col, start.row);
@@ -161,21 +166,41 @@ bool MainForm::traceContributingArea(int col, int row, bool write_codes) {
   const bool amorphous = chkAmorph->value() == CheckBox::Checked;
   SubareaLimit limit{state_.cur_chindex, state_.cur_chusr, state_.cur_chusc,
                      state_.raster.work_dir + "subwta.out"};
-  const int index = static_cast<int>(std::lround(std::clamp(state_.color_index, -1.0, 1000.0)));
-  const QColor colour = state_.palette.color(index);
-  const int m = state_.magnify;
+  const int index = static_cast<int>(std::lround(std::clamp(state_.trace_colour, -1.0, 1000.0)));
+  const QRgb colour = state_.palette.color(index).rgb();
+  const double m = state_.magnify;
   Canvas& canvas = picTemp->canvas();
-  TraceResult trace = trace_contributing_area(state_.raster, col, row, amorphous ? &limit : nullptr,
-                                              [&](std::span<const TraceEntry> found) {
-                                                for (const TraceEntry& e : found) {
-                                                  const PixelBox b = shade_box(e.col, e.row, m);
-                                                  if (m == 1)
-                                                    canvas.pset(b.x1, b.y1, colour);
-                                                  else
-                                                    canvas.box(b.x1, b.y1, b.x2, b.y2, colour);
-                                                }
-                                                picTemp->refresh();
-                                              });
+  // A long trace shows its area so far in the caption and can be stopped with the Plot button,
+  // as a plot can; it yields a few times a second, so that a short one never does.
+  constexpr qint64 kYieldMs = 50;
+  const QString plot_caption = cmdPlot->text();
+  const bool can_quit = plot_caption == kCaptionPlot;
+  if (can_quit) cmdPlot->setText(kCaptionQuitTrace);
+  const double resolution = leading_number(txtTorvameter->text().toStdString());
+  const QString area_caption = chkContrib->text();
+  QElapsedTimer since_yield;
+  since_yield.start();
+  std::int64_t found_so_far = 0;
+  tracing_ = true;
+  TraceResult trace = trace_contributing_area(
+      state_.raster, col, row, amorphous ? &limit : nullptr,
+      [&](std::span<const TraceEntry> found) {
+        canvas.fillRasters(found, m, colour);  // one update of the picture per generation
+        found_so_far += static_cast<std::int64_t>(found.size());
+        if (since_yield.elapsed() < kYieldMs) return true;
+        chkContrib->setText(
+            qs(trace_area_caption(amorphous, trace_area_hectares(resolution, found_so_far))));
+        yieldEvents();
+        since_yield.restart();
+        // A cancel meanwhile has put the caption back.
+        return !can_quit || cmdPlot->text() != kCaptionPlot;
+      });
+  tracing_ = false;
+  if (can_quit && cmdPlot->text() == kCaptionQuitTrace) cmdPlot->setText(plot_caption);
+  if (trace.status == TraceStatus::stopped) {
+    chkContrib->setText(area_caption);  // the area of a stopped trace is no area
+    return false;
+  }
   if (!trace.ok()) {
     beep();
     warn(qs(trace.message));
@@ -183,6 +208,8 @@ bool MainForm::traceContributingArea(int col, int row, bool write_codes) {
   }
   state_.trace_queue = std::move(trace.queue);
   state_.shade = trace.bounds;
+  trace_shown_ = true;
+  shown_trace_colour_ = colour;
   if (write_codes) {
     const CodeWriteOutcome written = write_network_codes(state_.raster, state_.trace_queue);
     if (!written.ok) warn(qs(written.message));
@@ -191,7 +218,6 @@ bool MainForm::traceContributingArea(int col, int row, bool write_codes) {
   // every trace.
   cmdSaveShade->setEnabled(!state_.trace_queue.empty());
   const auto count = static_cast<std::int64_t>(state_.trace_queue.size());
-  const double resolution = leading_number(txtTorvameter->text().toStdString());
   chkContrib->setText(qs(trace_area_caption(amorphous, trace_area_hectares(resolution, count))));
   return true;
 }

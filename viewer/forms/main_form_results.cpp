@@ -107,8 +107,10 @@ bool MainForm::drawResults(ResultBand band) {
     return false;
   }
   state_.current_picture = "picTemp";
+  raster_shown_ = false;  // a zoom draws no results again
+  trace_shown_ = false;
   const double opacity = chkResultsOver->value() == CheckBox::Checked ? kOverOpacity : 1;
-  const int m = state_.magnify;
+  const double m = state_.magnify;
   Canvas& canvas = picTemp->canvas();
   setBusyCursor(true);
   drawing_results_ = true;
@@ -121,7 +123,7 @@ bool MainForm::drawResults(ResultBand band) {
   drawing_results_ = false;
   // Beside the map when the canvas has room for it there, else in the canvas's top right corner.
   LegendText legend{qs(band.info.name), qs(band.info.unit), opacity};
-  const int map_right = cols * m;
+  const int map_right = rasters_extent(cols, m);
   const QRect need = legendRect(scale, legend, QPoint(0, 0));
   const bool beside = map_right + kLegendMargin + need.width() + kLegendMargin <= canvas.width();
   const int right =

@@ -164,6 +164,7 @@ void MainForm::fillColourBar() {
 }
 
 bool MainForm::readRaster(const QString& file_name) {
+  raster_shown_ = false;  // value_grid no longer holds the plotted raster
   setBusyCursor(true);
   ReadGridOutcome outcome;
   try {

@@ -21,12 +21,16 @@ inline constexpr std::int16_t kScreen640 = 640;
 inline constexpr std::int16_t kScreen800 = 800;
 inline constexpr std::int16_t kScreen1024 = 1024;
 
+// White: it stands out on the black canvas and on every colour of the plot ramp.
+inline constexpr double kTraceHighlight = 256;
+
 struct ViewerState {
   RasterState raster;  // work_dir, control_path, counts, grids, last read
 
   std::int16_t screen_class = kScreen1024;  // 640, 800 or 1024
   std::int16_t load_failed = 0;             // 1 when the main form could not load its project
-  std::int16_t magnify = 1;                 // canvas pixels per raster side
+  double magnify = 1;                       // canvas pixels per raster side; 1/k below 1
+                                            // (raster/magnification.h)
   std::int16_t pixels_per_cell = 1;         // rasters per side of a Kalvor cell
   std::string raster_size_text = "30";      // the project's raster size, metres, as text
   double grid_start_row = 2;                // raster row where the Kalvor grid starts
@@ -38,6 +42,9 @@ struct ViewerState {
   double saved_width = 0;                   // canvas size kept while a frame enlarges it, pixels
   double saved_height = 0;
   double color_index = 0;  // palette entry being drawn
+  // Palette entry of the trace's shading: white, which the plot ramp never uses, until a colour
+  // is picked on the colour bar (plots do not change it).
+  double trace_colour = kTraceHighlight;
   Palette palette;
 
   // The last contributing-area trace and the channel of the last clicked subarea: the subset

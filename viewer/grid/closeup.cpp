@@ -8,6 +8,7 @@
 #include "grid/flow_code.h"
 #include "raster/grid_report.h"
 #include "raster/kalvor_tables.h"
+#include "raster/magnification.h"
 #include "raster/messages.h"
 #include "raster/numbers.h"
 #include "raster/raster_access.h"
@@ -151,7 +152,7 @@ CellPlot cellplot(const std::string& work_dir, int num_rows, int num_cols, const
   return plot;
 }
 
-ReachPlot reachplot(const std::string& work_dir, const std::string& pixels_text, int magnify,
+ReachPlot reachplot(const std::string& work_dir, const std::string& pixels_text, double magnify,
                     const GridOrigin& origin) {
   ReachPlot plot;
   const auto pixels = rasters_per_side(pixels_text);
@@ -190,7 +191,7 @@ ReachPlot reachplot(const std::string& work_dir, const std::string& pixels_text,
     for (int code = kFirstFlowCode; code <= kLastFlowCode; ++code) {
       if (kDirColOffset[code] == dcol && kDirRowOffset[code] == drow) k = code;
     }
-    arrow.head = {k, x1 + (x2 - x1) / 2, y1 + (y2 - y1) / 2, magnify + 1};
+    arrow.head = {k, x1 + (x2 - x1) / 2, y1 + (y2 - y1) / 2, pixels_per_raster(magnify) + 1};
     arrow.grid_row = positions.grid_row[id];
     plot.arrows.push_back(arrow);
   }

@@ -72,7 +72,7 @@ struct ReachPlot {
 
 // The reach network of the whole grid at magnification magnify. A reach whose ID or receiving ID
 // lies outside 0..n (n from line 7 of Kalvor_Reach.dat) has no position and is left out.
-ReachPlot reachplot(const std::string& work_dir, const std::string& pixels_text, int magnify,
+ReachPlot reachplot(const std::string& work_dir, const std::string& pixels_text, double magnify,
                     const GridOrigin& origin);
 
 }  // namespace rillview

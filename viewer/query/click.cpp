@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "raster/magnification.h"
+
 namespace rillview {
 
 namespace {
@@ -19,15 +21,25 @@ int whole_part(float value) {
   return static_cast<int>(down);
 }
 
+// The first raster of the block that pixel coordinate v lies on, below magnification 1.
+int sampled_raster(float v, int k) {
+  return static_cast<int>(std::clamp<long long>(static_cast<long long>(k) * (whole_part(v) - 1) + 1,
+                                                0, std::numeric_limits<int>::max() / 2));
+}
+
 }  // namespace
 
-RasterCell press_raster(float x, float y, int magnify) {
-  const float m = static_cast<float>(std::max(magnify, 1));
+RasterCell press_raster(float x, float y, double magnify) {
+  if (const int k = rasters_per_pixel(magnify); k > 1)
+    return {std::max(sampled_raster(x, k), 1), std::max(sampled_raster(y, k), 1)};
+  const float m = static_cast<float>(pixels_per_raster(magnify));
   return {whole_part(x / m) + 1, whole_part(y / m) + 1};
 }
 
-RasterCell readout_raster(float x, float y, int magnify) {
-  const float m = static_cast<float>(std::max(magnify, 1));
+RasterCell readout_raster(float x, float y, double magnify) {
+  if (const int k = rasters_per_pixel(magnify); k > 1)
+    return {sampled_raster(x, k), sampled_raster(y, k)};
+  const float m = static_cast<float>(pixels_per_raster(magnify));
   return {std::max(whole_part((x - 1) / m) + 1, 0), std::max(whole_part((y - 1) / m) + 1, 0)};
 }
 

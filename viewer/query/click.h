@@ -6,10 +6,12 @@
 namespace rillview {
 
 // The raster under a press at canvas pixel (x, y): Int(X / magnify) + 1 and Int(Y / magnify) + 1
-// in single precision. On the last pixel of a magnified raster it names the next one.
-RasterCell press_raster(float x, float y, int magnify);
-// The raster the position read-out shows for (x, y): Int((X - 1) / magnify) + 1, negative as 0.
-RasterCell readout_raster(float x, float y, int magnify);
+// in single precision. On the last pixel of a magnified raster it names the next one. Below
+// magnification 1 it is the raster the pixel shows, the first of its block (at least 1).
+RasterCell press_raster(float x, float y, double magnify);
+// The raster the position read-out shows for (x, y): Int((X - 1) / magnify) + 1, negative as 0;
+// below magnification 1 the raster the pixel shows.
+RasterCell readout_raster(float x, float y, double magnify);
 // A press's raster limited to at most num_cols and num_rows, as the trace starts from it.
 RasterCell limit_to_raster(RasterCell cell, int num_cols, int num_rows);
 

@@ -195,7 +195,15 @@ TraceResult trace_area(const RasterState& state, int col, int row, const Subarea
         count += found != start_bits;
       }
     }
-    if (progress) progress(std::span<const TraceEntry>(q + reported, count - reported));
+    if (progress) {
+      // A handler run while the form yielded may have loaded another project.
+      if (!progress(std::span<const TraceEntry>(q + reported, count - reported)) ||
+          state.flow_grid.column(0) != flow || state.flow_grid.max_row() + 1 != stride ||
+          state.flow_grid.max_col() < cols) {
+        result.status = TraceStatus::stopped;
+        break;
+      }
+    }
     reported = count;
     if (count == last) break;  // the generation found nothing
     first = last;
@@ -219,11 +227,6 @@ TraceResult trace_contributing_area(const RasterState& state, int col, int row,
                      std::to_string(col) + ", row " + std::to_string(row) + "!";
     return result;
   }
-}
-
-PixelBox shade_box(int col, int row, int magnify) {
-  if (magnify <= 1) return {col, row, col, row};
-  return {magnify * (col - 1) + 1, magnify * (row - 1) + 1, magnify * col - 1, magnify * row - 1};
 }
 
 std::string save_shaded_area_prompt(std::int64_t count) {

@@ -45,13 +45,15 @@ struct SubareaLimit {
 };
 
 // Called after each generation with the rasters that generation found, in the order found (the
-// first call also holds the start raster): the form shades them and refreshes the canvas.
-using TraceProgress = std::function<void(std::span<const TraceEntry> found)>;
+// first call also holds the start raster): the form shades them, shows the progress and may yield
+// to pending events. Returning false stops the trace.
+using TraceProgress = std::function<bool(std::span<const TraceEntry> found)>;
 
 enum class TraceStatus {
   completed,
   outside_raster,  // the start raster lies outside the raster held in flow_grid; nothing traced
   no_memory,       // the queue could not be had; nothing traced
+  stopped,         // the progress callback stopped it, or flow_grid changed while it yielded
 };
 
 struct TraceResult {
@@ -72,19 +74,6 @@ struct TraceResult {
 TraceResult trace_contributing_area(const RasterState& state, int col, int row,
                                     const SubareaLimit* subarea = nullptr,
                                     const TraceProgress& progress = {});
-
-// The canvas pixels shaded for a traced raster at magnification m (1-based, both corners
-// included): the single pixel at m = 1, else the box from (m(c-1)+1, m(r-1)+1) to (mc-1, mr-1),
-// one pixel short of the plotted raster on the right and at the bottom so the plot shows through
-// between shaded rasters.
-struct PixelBox {
-  int x1 = 0;
-  int y1 = 0;
-  int x2 = 0;
-  int y2 = 0;
-  bool operator==(const PixelBox&) const = default;
-};
-PixelBox shade_box(int col, int row, int magnify);
 
 // The input box after a trace.
 inline constexpr const char* kSaveShadedAreaTitle = "Save Shaded Area";

@@ -1,5 +1,7 @@
 #include "raster/item_reader.h"
 
+#include <cstdint>
+
 #include "raster/numbers.h"
 
 namespace rillview {
@@ -74,7 +76,39 @@ bool NumberReader::at_end() {
   return source_.at_end();
 }
 
+namespace {
+
+bool is_number_separator(char c) {
+  return c == ' ' || c == '\t' || c == ',' || c == '\n' || c == '\r';
+}
+
+// Digits of the whole numbers read without the general parser: up to 9, exact in a float's
+// neighbourhood of doubles and far from overflowing.
+constexpr std::size_t kQuickDigits = 9;
+
+}  // namespace
+
 NumberStatus NumberReader::next(double& value) {
+  // Text rasters hold millions of short whole numbers: one that lies wholly in the buffered text,
+  // with a separator after it, is taken there in one pass. Anything else (a fraction, an
+  // exponent, a token across the buffer's end) goes to the general reading below.
+  const std::string_view b = source_.buffered();
+  std::size_t i = 0;
+  while (i < b.size() && is_number_separator(b[i])) ++i;
+  if (i < b.size()) {
+    std::size_t j = i + (b[i] == '-' ? 1 : 0);
+    const std::size_t first_digit = j;
+    std::int64_t whole = 0;  // the loop may take one digit more than it keeps
+    while (j < b.size() && j - first_digit <= kQuickDigits && b[j] >= '0' && b[j] <= '9')
+      whole = whole * 10 + (b[j++] - '0');
+    const std::size_t digits = j - first_digit;
+    if (digits > 0 && digits <= kQuickDigits && j < b.size() && is_number_separator(b[j])) {
+      source_.advance(j);
+      value = first_digit > i ? -static_cast<double>(whole) : static_cast<double>(whole);
+      return status_ = NumberStatus::ok;
+    }
+  }
+  source_.advance(i);
   skip_separators();
   if (source_.at_end()) return status_ = NumberStatus::end;
   token_.clear();

@@ -1,6 +1,7 @@
 #include "raster/readgrid.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -95,20 +96,39 @@ ReadGridStatus GridReader::read_text(const std::string& path) {
   TextSource source(path);
   if (!source.is_open()) return ReadGridStatus::failed;
   NumberReader numbers(source);
-  for (int r = 1; r <= rows_; ++r) {
-    if (!grids_fit()) return ReadGridStatus::failed;
-    Extremes extremes;
-    for (int c = 1; c <= cols_; ++c) {
-      double number = 0;
-      if (numbers.next(number) != NumberStatus::ok) return ReadGridStatus::failed;
-      // The grid holds single precision; a value beyond its range is not a raster value.
-      if (std::fabs(number) > kLargestCell) return ReadGridStatus::failed;
-      const float value = static_cast<float>(number);
-      state_.value_grid(c, r) = value;
-      if (layout_.flow) state_.flow_grid(c, r) = value;
-      extremes.add(value);
+  // The values come row by row while the grids hold columns: a band of rows is gathered in row
+  // order and then written column by column, a cache line of each column at a time, instead of
+  // one value per column page. The rows are reported once their band is in the grid.
+  constexpr int kBandRows = 16;
+  std::vector<float> band(static_cast<std::size_t>(cols_) * kBandRows);
+  std::array<Extremes, kBandRows> extremes;
+  for (int r0 = 1; r0 <= rows_; r0 += kBandRows) {
+    const int n = std::min(kBandRows, rows_ - r0 + 1);
+    for (int i = 0; i < n; ++i) {
+      Extremes& e = extremes[static_cast<std::size_t>(i)];
+      e = Extremes();
+      float* row = band.data() + static_cast<std::size_t>(i) * cols_;
+      for (int c = 0; c < cols_; ++c) {
+        double number = 0;
+        if (numbers.next(number) != NumberStatus::ok) return ReadGridStatus::failed;
+        // The grid holds single precision; a value beyond its range is not a raster value.
+        if (std::fabs(number) > kLargestCell) return ReadGridStatus::failed;
+        row[c] = static_cast<float>(number);
+        e.add(row[c]);
+      }
     }
-    if (!row_done(r, extremes)) return ReadGridStatus::cancelled;
+    // A handler run during the last band's reports may have re-dimensioned the grids.
+    if (!grids_fit()) return ReadGridStatus::failed;
+    for (int c = 1; c <= cols_; ++c) {
+      const float* from = band.data() + (c - 1);
+      float* values = state_.value_grid.column(c) + r0;
+      for (int i = 0; i < n; ++i) values[i] = from[static_cast<std::size_t>(i) * cols_];
+      if (layout_.flow) std::copy(values, values + n, state_.flow_grid.column(c) + r0);
+    }
+    for (int i = 0; i < n; ++i) {
+      if (!row_done(r0 + i, extremes[static_cast<std::size_t>(i)]))
+        return ReadGridStatus::cancelled;
+    }
   }
   return ReadGridStatus::completed;
 }

@@ -38,7 +38,7 @@ struct ReadGridOutcome {
 // them to reach every path on small rasters.
 struct ReadGridBlocks {
   std::int64_t band_bytes = std::int64_t{32} << 20;  // aim for a band, so the form yields often
-  std::int64_t min_segment_bytes = std::int64_t{16} << 10;  // shortest column segment read at once
+  std::int64_t min_segment_bytes = std::int64_t{64} << 10;  // shortest column segment read at once
   std::int64_t whole_column_read_bytes = std::int64_t{4} << 20;  // one read of whole columns
 };
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rillview {
@@ -29,6 +30,13 @@ class TextSource {
   bool skip_line();
   // Takes the rest of the current line into line, without its line end.
   bool read_line(std::string& line);
+  // The characters read ahead and not yet taken (refilled when none are left; empty at the end),
+  // for a reader that scans several at once; advance(n) then takes n of them.
+  std::string_view buffered() {
+    if (pos_ == len_) fill();
+    return {buffer_.data() + pos_, len_ - pos_};
+  }
+  void advance(std::size_t n) { pos_ += n; }
 
  private:
   TextSource() = default;

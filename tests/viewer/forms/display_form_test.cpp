@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
+#include <QWheelEvent>
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +19,7 @@
 #include "forms/batch.h"
 #include "forms/main_form.h"
 #include "project_fixture.h"
+#include "raster/magnification.h"
 #include "raster/messages.h"
 #include "toolkit/scripted_prompter.h"
 
@@ -114,39 +119,140 @@ TEST_F(DisplayTest, PlotsARasterAtMagnificationOneAndThree) {
 }
 
 TEST_F(DisplayTest, MagnificationAnswersAndTheCanvasLimit) {
+  const QString refused =
+      " is no Magnification Factor! Enter a whole number of 1 or more, 1/2, 1/4, ... or Fit.";
+  // 4 x 3 rasters fit the viewport at the largest whole factor that keeps both sides inside.
+  const double fit = std::min(form->picPlot->width() / 4, form->picPlot->height() / 3);
+  constexpr double kKeeps = -1;
   struct Case {
     const char* name;
     QString answer;
-    int magnify;
+    double magnify;  // kKeeps: the factor before
+    QString message;
   };
-  const Case cases[] = {{"cancel keeps", "", 1},
-                        {"below 1 keeps", "0.5", 1},
-                        {"not a number keeps", "x", 1},
-                        {"rounds", "2.6", 3},
-                        {"too large refused", "20000", 3}};
+  const Case cases[] = {
+      {"cancel keeps", "", 1, ""},
+      {"a half", "0.5", 0.5, ""},
+      {"a quarter as a fraction", "1/4", 0.25, ""},
+      {"not a number refused", "x", kKeeps, "Error --- x" + refused},
+      {"zero refused", "0", kKeeps, "Error --- 0" + refused},
+      {"negative refused", "-1", kKeeps, "Error --- -1" + refused},
+      {"nan refused", "nan", kKeeps, "Error --- nan" + refused},
+      {"rounds", "2.6", 3, ""},
+      {"fit", "Fit", fit, ""},
+      {"too large refused", "20000", kKeeps,
+       "Error --- A Magnification of 20000 needs a picture of 80001 x 60001 pixels, more than "
+       "can be held!"},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     prompter.clear();
     prompter.queueInput(c.answer);
     const QSize canvas = form->picTemp->size();
+    const double before = state.magnify;
     form->chkMagnify->setValue(CheckBox::Checked);
-    EXPECT_EQ(state.magnify, c.magnify);
-    EXPECT_EQ(form->chkMagnify->text(), QString("Magnify = %1").arg(c.magnify));
+    const double expected = c.magnify == kKeeps ? before : c.magnify;
+    EXPECT_EQ(state.magnify, expected);
+    EXPECT_EQ(form->chkMagnify->text(),
+              QString::fromStdString("Magnify = " + magnification_text(expected)));
     EXPECT_EQ(form->chkMagnify->value(), CheckBox::Unchecked);
-    if (QString(c.name) == "too large refused") {
-      ASSERT_EQ(prompter.messages().size(), 1u);
-      EXPECT_EQ(prompter.lastMessage(),
-                "Error --- A Magnification of 20000 needs a picture of 80000 x 60000 pixels, more "
-                "than can be held!");
-      EXPECT_EQ(form->picTemp->size(), canvas);
+    if (c.message.isEmpty()) {
+      EXPECT_TRUE(prompter.messages().empty()) << prompter.lastMessage().toStdString();
     } else {
-      EXPECT_TRUE(prompter.messages().empty());
+      ASSERT_EQ(prompter.messages().size(), 1u);
+      EXPECT_EQ(prompter.lastMessage(), c.message);
+      EXPECT_EQ(prompter.messages()[0].icon, Icon::Warning);
+      EXPECT_EQ(form->picTemp->size(), canvas);
     }
   }
   // The suggestion for a raster of 100 x 80 on 521 x 340 pixels is 5; a wide raster gets 1.
   EXPECT_EQ(suggestedMagnification(100, 80, 521, 340), 5);
   EXPECT_EQ(suggestedMagnification(700, 80, 521, 340), 1);
   EXPECT_EQ(suggestedMagnification(0, 80, 521, 340), 1);
+}
+
+TEST_F(DisplayTest, AQuarterShowsA2000RasterIn500PixelsAndZoomKeepsTheView) {
+  ProjectSpec spec;
+  spec.rows = "2000";
+  spec.cols = "2000";
+  open("Large", spec);
+  prompter.queueInput("0.25");
+  form->chkMagnify->setValue(CheckBox::Checked);
+  ASSERT_EQ(state.magnify, 0.25);
+  plot("flovec.dat");
+  ASSERT_TRUE(prompter.messages().empty()) << prompter.lastMessage().toStdString();
+  // Pixel (x, y) shows raster (4x - 3, 4y - 3), the first of its block; nothing lies beyond 500.
+  const QImage shown = form->picTemp->canvas().storedImage();
+  int drawn_right = 0, drawn_bottom = 0;
+  for (int y = 1; y < shown.height(); ++y)
+    for (int x = 1; x < shown.width(); ++x)
+      if (shown.pixel(x, y) != qRgb(0, 0, 0)) {
+        drawn_right = std::max(drawn_right, x);
+        drawn_bottom = std::max(drawn_bottom, y);
+      }
+  EXPECT_EQ(drawn_right, 500);
+  EXPECT_EQ(drawn_bottom, 500);
+  // flovec.dat holds 1 + (row + col) mod 9: raster (5, 9) and raster (9, 5) give 6.
+  EXPECT_EQ(at(2, 3), at(3, 2));
+  EXPECT_NE(at(2, 3), at(2, 2));
+}
+
+TEST_F(DisplayTest, ZoomResizesTheCanvasKeepsTheViewAndFollowsWheelKeysAndDrags) {
+  ProjectSpec spec;
+  spec.rows = "100";
+  spec.cols = "100";
+  open("Middle", spec);
+  const int view_w = form->picPlot->width(), view_h = form->picPlot->height();
+  prompter.queueInput("20");
+  form->chkMagnify->setValue(CheckBox::Checked);
+  plot("flovec.dat");
+  ASSERT_EQ(form->picTemp->size(), QSize(2001, 2001));
+  form->hsbScrollLR->setValue(1000);
+  form->vsbScrollTB->setValue(1000);
+  // Back to 2 the canvas shrinks to the viewport and shows the plot from its corner, not an
+  // empty part of the picture at 20.
+  prompter.queueInput("2");
+  form->chkMagnify->setValue(CheckBox::Checked);
+  ASSERT_EQ(state.magnify, 2);
+  EXPECT_EQ(form->picTemp->size(), QSize(std::max(view_w, 201), std::max(view_h, 201)));
+  EXPECT_EQ(form->hsbScrollLR->value(), 0);
+  EXPECT_EQ(form->picTemp->pos(), QPoint(0, 0));
+  EXPECT_NE(at(150, 150), QColor(0, 0, 0));  // drawn again at 2
+
+  // + and - on the form step the factor.
+  QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::NoModifier, "+");
+  QApplication::sendEvent(form.get(), &plus);
+  EXPECT_EQ(state.magnify, 4);
+  QApplication::sendEvent(form.get(), &plus);
+  EXPECT_EQ(state.magnify, 8);
+  QKeyEvent minus(QEvent::KeyPress, Qt::Key_Minus, Qt::NoModifier, "-");
+  QApplication::sendEvent(form.get(), &minus);
+  ASSERT_EQ(state.magnify, 4);
+  // The wheel zooms about the pointer: the raster under it stays under it.
+  ASSERT_GT(800, view_w);
+  const QPointF pointer(60.5, 40.5);  // raster (16, 11) at 4
+  const QPointF in_view = pointer + QPointF(form->picTemp->pos());
+  QWheelEvent wheel(pointer, form->picTemp->mapToGlobal(pointer), QPoint(), QPoint(0, 120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(form->picTemp, &wheel);
+  ASSERT_EQ(state.magnify, 8);
+  const QPointF now = in_view - QPointF(form->picTemp->pos());
+  EXPECT_EQ(static_cast<int>(now.x() / 8) + 1, 16);
+  EXPECT_EQ(static_cast<int>(now.y() / 8) + 1, 11);
+  // A drag with the middle button pans.
+  const int left = form->hsbScrollLR->value();
+  const auto mouse = [&](QEvent::Type type, double x, Qt::MouseButton button,
+                         Qt::MouseButtons held) {
+    QMouseEvent e(type, QPointF(x, 50), form->picTemp->mapToGlobal(QPointF(x, 50)), button, held,
+                  Qt::NoModifier);
+    QApplication::sendEvent(form->picTemp, &e);
+  };
+  mouse(QEvent::MouseButtonPress, 50, Qt::MiddleButton, Qt::MiddleButton);
+  mouse(QEvent::MouseMove, 30, Qt::NoButton, Qt::MiddleButton);
+  mouse(QEvent::MouseButtonRelease, 30, Qt::MiddleButton, Qt::NoButton);
+  EXPECT_EQ(form->hsbScrollLR->value(), left + 20);
+  EXPECT_TRUE(state.trace_queue.empty());  // the middle button pans, it does not press
+  EXPECT_TRUE(prompter.messages().empty()) << prompter.lastMessage().toStdString();
 }
 
 TEST_F(DisplayTest, OptionFramesBorderPlotsAndSubwatershedColours) {
@@ -532,36 +638,59 @@ TEST_F(DisplayTest, BatchRunPlotsAndSavesOrFails) {
   EXPECT_EQ(runBatch(dir, {{option_cmd, {"optNothing"}}, {plot_cmd, {"relief.dat"}}}), 1);
   EXPECT_EQ(runBatch(dir, {{plot_cmd, {"relief.dat"}}, {save_cmd, {tmp.filePath("no/x.bmp")}}}), 1);
 
-  // The name as given, with BMP data under it; never a file of the project, never through a link.
-  struct Case {
-    const char* name;
-    QString target;
-    int status;
-  };
-  writeFile(file("victim.txt"), "keep");
-  QFile::link(file("victim.txt"), file("linked.bmp"));
-  const Case cases[] = {
-      {"another extension", tmp.filePath("out.png"), 0},
-      {"a link", file("linked.bmp"), 0},
-      {"the project's relief", file("relief.out"), 1},
-      {"the project's flow vectors", file("flovec.dat"), 1},
-      {"a directory", tmp.filePath("adir"), 1},
-  };
-  QDir(tmp.path()).mkdir("adir");
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const QByteArray before = QFileInfo(c.target).isFile() ? readAll(c.target) : QByteArray();
-    EXPECT_EQ(runBatch(dir, {{plot_cmd, {"relief.dat"}}, {save_cmd, {c.target}}}), c.status);
-    if (c.status == 0) {
-      EXPECT_FALSE(QFileInfo(c.target).isSymLink());
-      EXPECT_EQ(readAll(c.target).left(2), "BM");
-      EXPECT_EQ(QImage(c.target, "BMP").pixelColor(4, 3), entry(255));
-    } else {
-      EXPECT_EQ(readAll(c.target), before);
+  {
+    // The name as given, with BMP data under it; never a file of the project, never through a link.
+    struct Case {
+      const char* name;
+      QString target;
+      int status;
+    };
+    writeFile(file("victim.txt"), "keep");
+    QFile::link(file("victim.txt"), file("linked.bmp"));
+    const Case cases[] = {
+        {"another extension", tmp.filePath("out.png"), 0},
+        {"a link", file("linked.bmp"), 0},
+        {"the project's relief", file("relief.out"), 1},
+        {"the project's flow vectors", file("flovec.dat"), 1},
+        {"a directory", tmp.filePath("adir"), 1},
+    };
+    QDir(tmp.path()).mkdir("adir");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      const QByteArray before = QFileInfo(c.target).isFile() ? readAll(c.target) : QByteArray();
+      EXPECT_EQ(runBatch(dir, {{plot_cmd, {"relief.dat"}}, {save_cmd, {c.target}}}), c.status);
+      if (c.status == 0) {
+        EXPECT_FALSE(QFileInfo(c.target).isSymLink());
+        EXPECT_EQ(readAll(c.target).left(2), "BM");
+        EXPECT_EQ(QImage(c.target, "BMP").pixelColor(4, 3), entry(255));
+      } else {
+        EXPECT_EQ(readAll(c.target), before);
+      }
+    }
+    EXPECT_EQ(readAll(file("victim.txt")), "keep");
+    EXPECT_FALSE(QFileInfo::exists(tmp.filePath("out.bmp")));
+  }
+  {
+    // --magnify takes 1/2, 1/4, ... and fit; anything else stops the run before it saves.
+    const BatchCommand* magnify_cmd = nullptr;
+    for (const BatchCommand& c : batchCommands())
+      if (QString(c.name) == "magnify") magnify_cmd = &c;
+    ASSERT_TRUE(magnify_cmd);
+    struct Case {
+      const char* value;
+      int status;
+    };
+    const Case cases[] = {{"0.5", 0}, {"0.25", 0}, {"fit", 0}, {"0", 1},
+                          {"-1", 1},  {"nan", 1},  {"abc", 1}, {"0.3", 1}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.value);
+      QFile::remove(out);
+      EXPECT_EQ(
+          runBatch(dir, {{magnify_cmd, {c.value}}, {plot_cmd, {"relief.dat"}}, {save_cmd, {out}}}),
+          c.status);
+      EXPECT_EQ(QFileInfo::exists(out), c.status == 0);
     }
   }
-  EXPECT_EQ(readAll(file("victim.txt")), "keep");
-  EXPECT_FALSE(QFileInfo::exists(tmp.filePath("out.bmp")));
 }
 
 }  // namespace

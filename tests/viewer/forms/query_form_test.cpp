@@ -17,6 +17,7 @@
 #include "../qt_test_app.h"
 #include "forms/batch.h"
 #include "forms/main_form.h"
+#include "raster/magnification.h"
 #include "raster/raster_access.h"
 #include "toolkit/scripted_prompter.h"
 
@@ -98,7 +99,7 @@ class QueryFormTest : public ::testing::Test {
                      false)
         .value_or(-1);
   }
-  QColor shade() const { return state.palette.color(static_cast<int>(state.color_index)); }
+  QColor shade() const { return state.palette.color(static_cast<int>(state.trace_colour)); }
   std::vector<QString> messages() const {
     std::vector<QString> out;
     for (const ShownMessage& m : prompter.messages()) out.push_back(m.text);
@@ -168,25 +169,46 @@ TEST_F(QueryFormTest, TraceFromTheClickedRasterCountsItsUpslopeAreaAndCaptionsTh
   EXPECT_EQ(QDir(dir).entryList(QDir::Files), files);
 }
 
-TEST_F(QueryFormTest, ShadingAtMagnificationThreeStopsOnePixelShortOfTheRaster) {
-  open("jacksboro-grid");
-  prompter.queueInput("3");
-  form->chkMagnify->setValue(CheckBox::Checked);
-  ASSERT_EQ(state.magnify, 3);
-  form->txtFilename->setText(dir + "/relief.out");
-  form->cmdPlot->click();
-  squareCells(true, false);
-  const QImage before = form->picTemp->canvas().storedImage();
-  press(100, 100);  // a headwater raster: the trace is the raster alone
-  ASSERT_EQ(state.trace_queue.size(), 1u);
-  // Raster (100, 100) is plotted on pixels 298..300; the shading covers 298..299.
-  for (int x = 298; x <= 300; ++x) {
-    for (int y = 298; y <= 300; ++y) {
-      const QColor expected = x < 300 && y < 300 ? shade() : before.pixelColor(x, y);
-      EXPECT_EQ(form->picTemp->pixelAt(x, y), expected) << x << "," << y;
+TEST_F(QueryFormTest, ATraceOverAPlotChangesEveryPixelOfEveryTracedRaster) {
+  struct Case {
+    const char* name;
+    const char* factor;
+  };
+  const Case cases[] = {{"one", "1"}, {"two", "2"}, {"three", "3"}, {"a quarter", "1/4"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open("jacksboro-grid");
+    prompter.queueInput(c.factor);
+    form->chkMagnify->setValue(CheckBox::Checked);
+    form->txtFilename->setText(dir + "/relief.out");
+    form->cmdPlot->click();
+    squareCells(true, false);
+    state.color_index = 100;      // the last plotted colour does not shade the trace
+    form->pressRaster({1, 128});  // the outlet of the whole watershed
+    ASSERT_GT(state.trace_queue.size(), 10000u);
+    EXPECT_EQ(shade(), QColor(255, 255, 255));
+    const double m = state.magnify;
+    const int side = pixels_per_raster(m);
+    std::size_t changed = 0;
+    for (const TraceEntry& e : state.trace_queue) {
+      const int x = raster_pixel(e.col, m), y = raster_pixel(e.row, m);
+      for (int dy = 0; dy < side; ++dy)
+        for (int dx = 0; dx < side; ++dx)
+          changed += form->picTemp->pixelAt(x + dx, y + dy) == shade() ? 1 : 0;
     }
+    EXPECT_EQ(changed, state.trace_queue.size() * side * side);
+    EXPECT_TRUE(messages().empty());
   }
-  EXPECT_EQ(form->chkContrib->text(), "Cont. Area (h) = 0.81");
+  // A colour picked on the bar shades the next trace.
+  QMouseEvent bar(QEvent::MouseButtonPress, QPointF(40.5, 5), QPointF(), Qt::LeftButton,
+                  Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(form->picBar, &bar);
+  const double picked = state.trace_colour;
+  EXPECT_NE(picked, kTraceHighlight);
+  form->pressRaster({100, 100});
+  EXPECT_EQ(
+      form->picTemp->pixelAt(raster_pixel(100, state.magnify), raster_pixel(100, state.magnify)),
+      state.palette.color(static_cast<int>(std::lround(picked))));
 }
 
 TEST_F(QueryFormTest, AmorphousModesLookUpTheSubareaTraceItAndShowOrDrawIt) {

@@ -60,9 +60,11 @@ std::set<std::pair<int, int>> draining_through(const RasterState& s, int col, in
 TEST(ContributingArea, BreadthFirstInScanOrder) {
   const RasterState state = flow_state(kFlow);
   std::vector<std::size_t> generations;
-  const TraceResult t = trace_contributing_area(
-      state, 3, 2, nullptr,
-      [&](std::span<const TraceEntry> found) { generations.push_back(found.size()); });
+  const TraceResult t =
+      trace_contributing_area(state, 3, 2, nullptr, [&](std::span<const TraceEntry> found) {
+        generations.push_back(found.size());
+        return true;
+      });
   ASSERT_TRUE(t.ok());
   EXPECT_EQ(
       t.queue,
@@ -71,6 +73,19 @@ TEST(ContributingArea, BreadthFirstInScanOrder) {
   EXPECT_EQ(t.bounds, (ShadeBounds{1, 3, 1, 4}));
   // Start and its neighbours, then one call per generation, the last finding nothing.
   EXPECT_EQ(generations, (std::vector<std::size_t>{6, 3, 1, 0}));
+}
+
+TEST(ContributingArea, StopsWhenTheProgressSaysSo) {
+  const RasterState state = flow_state(kFlow);
+  int calls = 0;
+  const TraceResult t =
+      trace_contributing_area(state, 3, 2, nullptr, [&](std::span<const TraceEntry>) {
+        ++calls;
+        return false;  // a Quit click during the first yield
+      });
+  EXPECT_EQ(t.status, TraceStatus::stopped);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(t.count(), 6);  // the start raster and its neighbours, found before the stop
 }
 
 // From every raster of the fixture, on the edges and corners too, the trace finds exactly the
@@ -195,13 +210,6 @@ TEST(ContributingArea, CountEqualsTheGeneratorsUpslopeArea) {
     EXPECT_GT(traced, 2000);
     EXPECT_GT(largest, 40000);  // the whole watershed from its outlet
   }
-}
-
-TEST(ShadeBox, OnePixelShortOfThePlottedRaster) {
-  EXPECT_EQ(shade_box(1, 1, 3), (PixelBox{1, 1, 2, 2}));  // the plotted raster runs to (3, 3)
-  EXPECT_EQ(shade_box(4, 2, 3), (PixelBox{10, 4, 11, 5}));
-  EXPECT_EQ(shade_box(4, 2, 1), (PixelBox{4, 2, 4, 2}));
-  EXPECT_EQ(shade_box(32767, 32767, 2), (PixelBox{65533, 65533, 65533, 65533}));
 }
 
 TEST(TraceArea, RoundedToThousandthsHalfToEven) {
