@@ -2,13 +2,17 @@
 // of a gigabyte of zero-filled records. The table takes fresh memory from the
 // system, which comes cleared, so a record whose default state is all zero
 // bytes is not written when it is made: the kernel clears each page when it
-// is first written, by whichever thread writes there first. On Linux a large
-// table asks for huge pages, which cuts the cost of that first touch
-// several-fold.
+// is first written, by whichever thread writes there first.
+//
+// The table does not ask for huge pages. Where the system gives them only on
+// request, it makes each one at the fault, compacting memory there and then
+// when no free 2 MiB block is left; on a machine whose memory is held by the
+// page cache that is the rule past a few gigabytes, and the first touch of a
+// 4-million-cell table then took several times the system time it takes in
+// small pages.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -49,27 +53,15 @@ struct LargeTableAllocator {
   LargeTableAllocator(const LargeTableAllocator<U>&) {}
 
   T* allocate(std::size_t n) {
-    if (n > (static_cast<std::size_t>(-1) - 2 * kHugePage) / sizeof(T)) throw std::bad_alloc();
+    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
     const std::size_t bytes = n * sizeof(T);
 #if defined(__linux__)
     if (bytes >= kMappedFrom) {
-      // Mapped memory is cleared by the system; map a huge page more than
-      // needed and give back what lies outside the aligned part.
-      const std::size_t rounded = mapped_bytes(bytes);
-      void* map = ::mmap(nullptr, rounded + kHugePage, PROT_READ | PROT_WRITE,
-                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      // Mapped memory is cleared by the system and goes back to it whole.
+      void* map =
+          ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
       if (map == MAP_FAILED) throw std::bad_alloc();
-      char* first = static_cast<char*>(map);
-      char* aligned =
-          first + (kHugePage - reinterpret_cast<std::uintptr_t>(first) % kHugePage) % kHugePage;
-      if (aligned > first) ::munmap(first, static_cast<std::size_t>(aligned - first));
-      char* tail = aligned + rounded;
-      const std::size_t tail_bytes = static_cast<std::size_t>(first + rounded + kHugePage - tail);
-      if (tail_bytes > 0) ::munmap(tail, tail_bytes);
-#if defined(MADV_HUGEPAGE)
-      ::madvise(aligned, rounded, MADV_HUGEPAGE);  // a hint; failure is harmless
-#endif
-      return reinterpret_cast<T*>(aligned);
+      return static_cast<T*>(map);
     }
 #endif
     void* p = std::calloc(n > 0 ? n : 1, sizeof(T));
@@ -79,7 +71,7 @@ struct LargeTableAllocator {
   void deallocate(T* p, std::size_t n) noexcept {
 #if defined(__linux__)
     if (n * sizeof(T) >= kMappedFrom) {
-      ::munmap(p, mapped_bytes(n * sizeof(T)));
+      ::munmap(p, n * sizeof(T));
       return;
     }
 #endif
@@ -103,11 +95,8 @@ struct LargeTableAllocator {
   }
 
  private:
-  static constexpr std::size_t kHugePage = std::size_t{2} << 20;
-  static constexpr std::size_t kMappedFrom = 4 * kHugePage;
-  static std::size_t mapped_bytes(std::size_t bytes) {
-    return (bytes + kHugePage - 1) / kHugePage * kHugePage;
-  }
+  // Smaller tables come from the heap.
+  static constexpr std::size_t kMappedFrom = std::size_t{8} << 20;
 };
 
 // Slot 0 unused, 1..N the input cells, N+1 the outside of the watershed.
