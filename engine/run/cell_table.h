@@ -2,15 +2,23 @@
 // of a gigabyte of zero-filled records. The table takes fresh memory from the
 // system, which comes cleared, so a record whose default state is all zero
 // bytes is not written when it is made: the kernel clears each page when it
-// is first written, by whichever thread writes there first. On Linux a large
-// table asks for huge pages, which cuts the cost of that first touch
-// several-fold.
+// is first written, by whichever thread writes there first.
+//
+// Huge pages make that first touch and the release at the end cheaper, but
+// where the system gives them only on request it makes each one at the
+// fault, compacting memory there and then when no free 2 MiB block is left;
+// past a few gigabytes on a machine whose memory is held by the page cache
+// that multiplied the system time of the read. So the table asks for huge
+// pages only over as much of it as half the free 2 MiB blocks would hold,
+// and takes small pages for the rest.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iosfwd>
 #include <new>
 #include <utility>
 #include <vector>
@@ -40,6 +48,12 @@ bool default_is_zero_bytes() {
   return zero;
 }
 
+// Free memory in blocks of 2 MiB and more, which huge pages are made of
+// without compacting; 0 when the system does not tell. The second form reads
+// the text of /proc/buddyinfo from `buddyinfo`.
+std::size_t free_huge_page_bytes();
+std::size_t free_huge_page_bytes(std::istream& buddyinfo);
+
 template <typename T>
 struct LargeTableAllocator {
   using value_type = T;
@@ -67,7 +81,9 @@ struct LargeTableAllocator {
       const std::size_t tail_bytes = static_cast<std::size_t>(first + rounded + kHugePage - tail);
       if (tail_bytes > 0) ::munmap(tail, tail_bytes);
 #if defined(MADV_HUGEPAGE)
-      ::madvise(aligned, rounded, MADV_HUGEPAGE);  // a hint; failure is harmless
+      const std::size_t huge =
+          std::min(rounded, free_huge_page_bytes() / 2 / kHugePage * kHugePage);
+      if (huge > 0) ::madvise(aligned, huge, MADV_HUGEPAGE);  // a hint; failure is harmless
 #endif
       return reinterpret_cast<T*>(aligned);
     }
