@@ -37,14 +37,6 @@ inline void prefetch_along(const std::vector<uint32_t>& order, size_t j, std::pt
   (__builtin_prefetch(grids + i), ...);
 }
 
-// Fills depressions and sets flow directions: each raster drains to its
-// steepest strictly lower neighbour on the filled surface; rasters on flats
-// drain towards the flat's way out; rasters with no lower neighbour at the
-// grid's edge or beside a hole of no data drain out there. Every flow path
-// therefore ends by leaving the terrain, and no path loops. Returns the
-// number of rasters the filling raised.
-size_t fill_and_direct(Grid<float>& elev, Grid<uint8_t>& code);
-
 // The raster that raster i drains to, or kNoRaster when its flow leaves the
 // terrain (off the grid, into no data, or code 0 or 5).
 // Inline: every walk over the grid asks it for every raster.
@@ -59,8 +51,13 @@ inline size_t downstream(const Grid<uint8_t>& code, size_t i) {
 }
 
 // Everything above, from the elevations of a checked terrain model
-// (check_dem). The outlet is the raster with the largest upslope area among
-// those whose flow leaves the terrain.
+// (check_dem). Depressions are filled and each raster drains to its steepest
+// strictly lower neighbour on the filled surface; rasters on flats drain
+// towards the flat's way out; rasters with no lower neighbour at the grid's
+// edge or beside a hole of no data drain out there. Every flow path
+// therefore ends by leaving the terrain, and no path loops. The outlet is
+// the raster with the largest upslope area among those whose flow leaves
+// the terrain.
 Drainage drain(Grid<float> elev);
 
 }  // namespace terrain
