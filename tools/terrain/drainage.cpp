@@ -209,6 +209,7 @@ Drainage drain(Grid<float> elev) {
       __builtin_prefetch(&at[coming + width - 1]);
     }
     const float here = at[p].elev();
+#pragma GCC unroll 8
     for (int k : kNeighbourCodes) {
       const uint32_t n = static_cast<uint32_t>(p + to[k]);
       Cell& next = at[n];
@@ -229,6 +230,7 @@ Drainage drain(Grid<float> elev) {
     // path can loop; and every raster drains to one flooded before it.
     double best = 0;
     int best_k = 0;
+#pragma GCC unroll 8
     for (int k : kNeighbourCodes) {
       const float e = at[p + to[k]].elev();
       if (std::isnan(e) || !(e < here)) continue;

@@ -24,9 +24,13 @@ std::vector<uint32_t> in_cell_upslope(const GridCells& g) {
     const size_t t = downstream(g.code, i);
     return t != kNoRaster && g.cell_of[t] == g.cell_of[i] ? t : kNoRaster;
   };
-  for (size_t i = 0; i < n; ++i)
-    if (g.cell_of[i])
-      if (const size_t t = next(i); t != kNoRaster) ++pending[t];
+  for (int r = 0; r < g.code.nrows; ++r)
+    for (int c = 0; c < g.code.ncols; ++c) {
+      const size_t i = g.code.index(r, c);
+      if (!g.cell_of[i]) continue;
+      const size_t t = downstream(g.code, r, c);
+      if (t != kNoRaster && g.cell_of[t] == g.cell_of[i]) ++pending[t];
+    }
   std::vector<uint32_t> ready;
   for (size_t i = 0; i < n; ++i)
     if (g.cell_of[i] && !pending[i]) ready.push_back(static_cast<uint32_t>(i));
