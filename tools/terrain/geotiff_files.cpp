@@ -38,7 +38,7 @@ void write_geotiff(const std::filesystem::path& path, const Georef& geo, int nro
   const size_t line_bytes = sizeof(double) * static_cast<size_t>(ncols);
   size_t written = 0;
   make_in_order<PieceBuffer>(
-      pieces, writer_threads(),
+      pieces, worker_threads(),
       [&](size_t k, PieceBuffer& piece) {
         const int r0 = static_cast<int>(k) * piece_rows;
         const int rows = std::min(piece_rows, nrows - r0);

@@ -40,12 +40,12 @@ class PieceBuffer {
   size_t capacity_ = 0, used_ = 0;
 };
 
-// Threads the writers use at most; more gain little on the memory-bound
-// work of formatting a raster.
-inline constexpr unsigned kMaxWriterThreads = 8;
+// Threads the work on whole rasters uses at most; more gain little on work
+// bound by memory, such as formatting a raster.
+inline constexpr unsigned kMaxWorkerThreads = 8;
 
-inline unsigned writer_threads() {
-  return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxWriterThreads);
+inline unsigned worker_threads() {
+  return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxWorkerThreads);
 }
 
 // Calls make(k, buffer) for every piece k from 0 to pieces - 1, on up to
@@ -124,6 +124,18 @@ void make_in_order(size_t pieces, unsigned threads, const Make& make, const Put&
   }
   for (std::thread& t : pool) t.join();
   if (failure) std::rethrow_exception(failure);
+}
+
+// Calls work(k) for every piece k from 0 to pieces - 1 on up to `threads`
+// threads, in no particular order; the pieces must not share what they
+// write. An exception ends the work and is rethrown here.
+template <class Work>
+void for_each_piece(size_t pieces, unsigned threads, const Work& work) {
+  struct Nothing {
+    void clear() {}
+  };
+  make_in_order<Nothing>(
+      pieces, threads, [&](size_t k, Nothing&) { work(k); }, [](const Nothing&) {});
 }
 
 }  // namespace terrain

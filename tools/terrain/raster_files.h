@@ -34,7 +34,7 @@ void write_binary_raster(const std::filesystem::path& path, int nrows, int ncols
   constexpr int kBlockCols = 64;
   const size_t blocks = (static_cast<size_t>(ncols) + kBlockCols - 1) / kBlockCols;
   make_in_order<PieceBuffer>(
-      blocks, writer_threads(),
+      blocks, worker_threads(),
       [&](size_t k, PieceBuffer& block) {
         const int c0 = static_cast<int>(k) * kBlockCols;
         const int cols = std::min(kBlockCols, ncols - c0);
@@ -65,7 +65,7 @@ void write_text_raster(const std::filesystem::path& path, int nrows, int ncols,
   constexpr size_t kMaxChars = 11;  // a 32-bit number and its separator
   const size_t pieces = (static_cast<size_t>(nrows) + kPieceRows - 1) / kPieceRows;
   make_in_order<PieceBuffer>(
-      pieces, writer_threads(),
+      pieces, worker_threads(),
       [&](size_t k, PieceBuffer& text) {
         const int r0 = static_cast<int>(k) * kPieceRows;
         for (int r = r0; r < std::min(nrows, r0 + kPieceRows); ++r) {
