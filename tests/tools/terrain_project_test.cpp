@@ -327,6 +327,35 @@ void check_all(const fs::path& path, terrain::KalvorMode mode) {
   }
 }
 
+// A valley cut into terraces of 2 m, so that the flood meets long runs of
+// rasters of equal height whose directions depend on the order it takes
+// them in, and with holes of no data inside, at the edge and scattered.
+terrain::Dem terraced_valley_with_holes() {
+  terrain::Dem dem = terrain::synthetic_valley(90, 110, 4);
+  for (float& z : dem.z.v) z = 2 * std::round(z / 2);
+  const float none = std::numeric_limits<float>::quiet_NaN();
+  for (int r = 30; r < 36; ++r)
+    for (int c = 20; c < 40; ++c) dem.z.at(r, c) = none;
+  for (int r = 0; r < 8; ++r)
+    for (int c = 60; c < 66; ++c) dem.z.at(r, c) = none;
+  for (int k = 0; k < 40; ++k) dem.z.at(5 + (k * 37) % 80, 3 + (k * 53) % 104) = none;
+  return dem;
+}
+
+// FNV-1a over every file of a folder, by name: each name, a 0, its bytes.
+uint64_t folder_hash(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  uint64_t h = 14695981039346656037ULL;
+  auto add = [&](char ch) { h = (h ^ static_cast<unsigned char>(ch)) * 1099511628211ULL; };
+  for (const std::string& name : names) {
+    for (char ch : name) add(ch);
+    add('\0');
+    for (char ch : wd::slurp(dir / name)) add(ch);
+  }
+  return h;
+}
+
 fs::path generate(const std::string& name, terrain::Dem dem, terrain::Settings s) {
   const fs::path out =
       fs::path(testing::TempDir()) / ("terrain_" + name + "_" + std::to_string(::getpid()));
@@ -336,6 +365,32 @@ fs::path generate(const std::string& name, terrain::Dem dem, terrain::Settings s
 }
 
 }  // namespace
+
+// Every byte of two projects, as the generator has always written them: the
+// flats' directions follow the flood's order among rasters of equal height,
+// and the channel and cell numbers the order of the accumulation, so a faster
+// flood or walk must keep both. After a deliberate change of what is
+// written, check the new files and take the new sums.
+TEST(TerrainProject, TerracesAndHolesGiveTheSameFilesAsAlways) {
+  const struct {
+    terrain::KalvorMode mode;
+    uint64_t hash;
+  } kCases[] = {
+      {terrain::KalvorMode::kSquareGrid, 0xc0d007fe6f31c544ULL},
+      {terrain::KalvorMode::kAmorphous, 0xc2639a973549d87dULL},
+  };
+  for (const auto& t : kCases) {
+    SCOPED_TRACE(t.mode == terrain::KalvorMode::kSquareGrid ? "grid" : "amorph");
+    terrain::Settings s;
+    s.mode = t.mode;
+    s.threshold_ha = 30 * 0.09;  // 30 rasters of 30 m
+    s.pixels_per_cell = 6;
+    const fs::path out = generate("terraces", terraced_valley_with_holes(), s);
+    check_all(out, t.mode);
+    EXPECT_EQ(folder_hash(out), t.hash);
+    fs::remove_all(out);
+  }
+}
 
 TEST(TerrainProject, SyntheticValleyHoldsTheInvariantsInBothModes) {
   for (auto mode : {terrain::KalvorMode::kSquareGrid, terrain::KalvorMode::kAmorphous}) {

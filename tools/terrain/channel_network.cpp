@@ -54,14 +54,21 @@ Network trace_network(const Drainage& d, uint32_t threshold) {
   net.threshold = threshold;
   net.strahler = Grid<uint8_t>(nrows, ncols, 0);
   net.subwta = Grid<uint32_t>(nrows, ncols, 0);
-  auto is_channel = [&](size_t i) { return d.inside[i] && d.uparea[i] >= threshold; };
   auto link_of = [&](size_t i) { return net.subwta[i] / 10; };
+  // Channel rasters are marked first, in one sweep through the grid, so that
+  // the walk along the order below reads one byte a raster to find them.
+  // Once the walk has passed a channel raster its mark is its order; every
+  // raster that drains into another is passed before it.
+  constexpr uint8_t kChannel = 255;
+  for (size_t i = 0; i < d.uparea.size(); ++i)
+    if (d.inside[i] && d.uparea[i] >= threshold) net.strahler[i] = kChannel;
+  auto is_channel = [&](size_t i) { return net.strahler[i] != 0; };
 
   // Channel rasters, upstream first: a raster with no channel inflow or with
   // two or more starts a channel; one with a single inflow continues it.
   std::vector<size_t> main_inflow_of;  // per channel: main inflow at its head
   for (size_t j = 0; j < d.order.size(); ++j) {
-    prefetch_along(d.order, j, kAhead, d.inside.v.data(), d.uparea.v.data());
+    prefetch_along(d.order, j, kAhead, net.strahler.v.data());
     const uint32_t i = d.order[j];
     if (!is_channel(i)) continue;
     const int r = static_cast<int>(i / ncols), c = static_cast<int>(i % ncols);
@@ -126,15 +133,17 @@ Network trace_network(const Drainage& d, uint32_t threshold) {
   }
 
   // Hillslope rasters, downstream first, take the subarea of the channel
-  // raster their flow first reaches.
+  // raster their flow first reaches. A raster outside the watershed drains
+  // to one outside too, or off the terrain (only the outlet, a channel
+  // raster, ends a path inside), so it keeps its 0 without being asked.
   for (size_t j = d.order.size(); j-- > 0;) {
-    prefetch_along(d.order, j, -kAhead, d.inside.v.data(), d.uparea.v.data(), code.v.data(),
-                   net.subwta.v.data());
+    prefetch_along(d.order, j, -kAhead, net.strahler.v.data(), code.v.data(), net.subwta.v.data());
     const size_t i = d.order[j];
-    if (!d.inside[i] || is_channel(i)) continue;
+    if (is_channel(i)) continue;
     const size_t t = downstream(code, i);
+    if (t == kNoRaster) continue;
     if (!is_channel(t)) {
-      net.subwta[i] = net.subwta[t];
+      if (const uint32_t s = net.subwta[t]) net.subwta[i] = s;
       continue;
     }
     const Channel& ch = net.channels[link_of(t) - 1];

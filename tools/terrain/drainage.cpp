@@ -1,13 +1,14 @@
 #include "drainage.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
-#include <deque>
-#include <queue>
-#include <type_traits>
+#include <limits>
 #include <utility>
+#include <vector>
 
 #include "flow_codes.h"
+#include "scratch_array.h"
 #include "terrain_error.h"
 
 namespace terrain {
@@ -19,23 +20,105 @@ constexpr std::ptrdiff_t kAhead = 64;  // steps of a walk along the order fetche
 struct Open {
   float elev;
   uint32_t index;
-  bool operator>(const Open& o) const { return elev > o.elev; }
 };
 
-// A raster's elevation and code packed into five bytes.
-struct FloodRaster {
-  unsigned char bytes[sizeof(float)];
-  uint8_t code;
-  FloodRaster() = default;
-  FloodRaster(float e, uint8_t k) : code(k) { set_elev(e); }
-  float elev() const {
-    float e;
-    std::memcpy(&e, bytes, sizeof e);
-    return e;
+// The rasters waiting above the level of the flood, lowest first: a binary
+// heap making exactly the moves of the standard library's, so that rasters
+// of equal height leave in the order they always have (the directions on
+// flats depend on it), with the child chosen without a branch: the choice
+// is a coin toss the processor cannot predict.
+class OpenHeap {
+ public:
+  bool empty() const { return v_.empty(); }
+  uint32_t top() const { return v_[0].index; }
+  void push(Open x) {
+    v_.push_back(x);
+    sift_up(v_.size() - 1, x);
   }
-  void set_elev(float e) { std::memcpy(bytes, &e, sizeof e); }
+  void pop() {
+    const size_t len = v_.size() - 1;
+    if (len > 0) {
+      const Open last = v_[len];
+      Open* h = v_.data();
+      // The hole at the top goes down to a leaf, always to the lower child
+      // (the left one when both are as high) ...
+      size_t hole = 0, child = 0;
+      while (child < (len - 1) / 2) {
+        if (4 * hole + 3 < len) __builtin_prefetch(&h[4 * hole + 3]);  // the grandchildren
+        child = 2 * (child + 1);
+        child -= h[child].elev > h[child - 1].elev;
+        h[hole] = h[child];
+        hole = child;
+      }
+      if ((len & 1) == 0 && child == (len - 2) / 2) {
+        child = 2 * (child + 1);
+        h[hole] = h[child - 1];
+        hole = child - 1;
+      }
+      // ... and the last entry rises from there to its place.
+      sift_up(hole, last);
+    }
+    v_.pop_back();
+  }
+
+ private:
+  void sift_up(size_t hole, Open x) {
+    Open* h = v_.data();
+    while (hole > 0) {
+      const size_t parent = (hole - 1) / 2;
+      if (!(h[parent].elev > x.elev)) break;
+      h[hole] = h[parent];
+      hole = parent;
+    }
+    h[hole] = x;
+  }
+  std::vector<Open> v_;
 };
-static_assert(sizeof(FloodRaster) == 5);
+
+// A raster as the flood and the walks along the flow see it, in a grid with
+// a ring of one raster without terrain all round, so that no neighbour of a
+// terrain raster needs a bounds check. Everything a step reads of a raster
+// lies in these eight bytes: one cache line per neighbouring row.
+struct Cell {
+  uint32_t word;    // the filled elevation (float bits) until the flood ends, then the upslope area
+  uint8_t code;     // flow-direction code; kUnvisited before the flood reaches the raster
+  uint8_t pending;  // inflows not yet counted by the accumulation
+  uint8_t inside;   // 1 once known to drain to the outlet
+  uint8_t unused;
+  float elev() const { return std::bit_cast<float>(word); }
+  void set_elev(float e) { word = std::bit_cast<uint32_t>(e); }
+};
+static_assert(sizeof(Cell) == 8);
+
+// First-in, first-out queue of the rasters raised to the level of the flood:
+// a vector read from the front, emptied whenever it runs dry.
+class Fifo {
+ public:
+  bool empty() const { return head_ == v_.size(); }
+  void push(uint32_t i) { v_.push_back(i); }
+  uint32_t front() const { return v_[head_]; }
+  uint32_t pop() {
+    const uint32_t i = v_[head_++];
+    if (head_ == v_.size()) v_.clear(), head_ = 0;
+    return i;
+  }
+
+ private:
+  std::vector<uint32_t> v_;
+  size_t head_ = 0;
+};
+
+// p / d for every p below 2^32 by one multiplication (d at least 2).
+class Divider {
+ public:
+  explicit Divider(uint32_t d) : m_(~uint64_t{0} / d + 1) {}
+  uint32_t operator()(uint32_t p) const {
+    return static_cast<uint32_t>((static_cast<unsigned __int128>(p) * m_) >> 64);
+  }
+
+ private:
+  uint64_t m_;
+};
 
 // Code of a raster at the rim of the terrain that has no lower neighbour: it
 // drains straight off the grid, or into a neighbouring hole of no data.
@@ -60,155 +143,184 @@ bool on_rim(const Grid<float>& elev, int r, int c) {
 
 }  // namespace
 
-size_t fill_and_direct(Grid<float>& elev, Grid<uint8_t>& code) {
-  size_t raised = 0;
+Drainage drain(Grid<float> elev) {
   const int nrows = elev.nrows, ncols = elev.ncols;
-  code = Grid<uint8_t>(nrows, ncols, kUnvisited);
+  const size_t width = static_cast<size_t>(ncols) + 2;  // of the grid with its ring
+  const auto ring_index = [width](int r, int c) {
+    return static_cast<uint32_t>((r + 1) * width + (c + 1));
+  };
+  // Offset to the raster that code k drains to; a neighbour reached from a
+  // raster by the offset of k drains back into it with code 10 - k.
+  std::ptrdiff_t to[10];
+  for (int k = 0; k < 10; ++k)
+    to[k] = static_cast<std::ptrdiff_t>(target_drow(k)) * static_cast<std::ptrdiff_t>(width) +
+            target_dcol(k);
+
+  ScratchArray<Cell> at((static_cast<size_t>(nrows) + 2) * width);
+  const Cell ring{std::bit_cast<uint32_t>(std::numeric_limits<float>::quiet_NaN()), kNoFlow, 0, 0,
+                  0};
+  for (size_t c = 0; c < width; ++c) at[c] = ring, at[(nrows + 1) * width + c] = ring;
+  bool holes = false;
+  size_t terrain = 0;
+  for (int r = 0; r < nrows; ++r) {
+    at[(r + 1) * width] = ring;
+    at[(r + 1) * width + ncols + 1] = ring;
+    const float* z = &elev.v[elev.index(r, 0)];
+    Cell* row = &at[ring_index(r, 0)];
+    for (int c = 0; c < ncols; ++c) {
+      const bool none = std::isnan(z[c]);
+      holes |= none;
+      terrain += !none;
+      row[c] = Cell{std::bit_cast<uint32_t>(z[c]), none ? kNoFlow : kUnvisited, 0, 0, 0};
+    }
+  }
+
   // Priority flood from the rim: a raster reached from a lower one is raised
   // to it (filling the depression) and first given the direction back to the
   // raster that reached it, which is the way out of any flat or pit.
-  std::priority_queue<Open, std::vector<Open>, std::greater<Open>> open;
-  std::deque<uint32_t> pit;
+  OpenHeap open;
+  Fifo pit;
   // Without holes of no data only the grid's edge is rim.
-  bool holes = false;
-  for (float e : elev.v) holes |= std::isnan(e);
   for (int r = 0; r < nrows; ++r)
     for (int c = 0; c < ncols; ++c) {
       const size_t i = elev.index(r, c);
       const bool edge = r == 0 || c == 0 || r == nrows - 1 || c == ncols - 1;
-      if (std::isnan(elev[i])) {
-        code[i] = kNoFlow;
-      } else if (edge || (holes && on_rim(elev, r, c))) {
-        code[i] = code_out_of_terrain(elev, r, c);
-        open.push({elev[i], static_cast<uint32_t>(i)});
+      if (!std::isnan(elev[i]) && (edge || (holes && on_rim(elev, r, c)))) {
+        const uint32_t p = ring_index(r, c);
+        at[p].code = code_out_of_terrain(elev, r, c);
+        open.push({elev[i], p});
       }
     }
-  // The flood visits rasters in order of height, far apart in memory: the
-  // elevation and code of a raster are kept side by side for it, so that a
-  // visit touches one cache line per neighbouring row instead of two. The
-  // grids are given up while the flood runs and rebuilt after it.
-  std::vector<FloodRaster> at(elev.size());
-  for (size_t i = 0; i < at.size(); ++i) at[i] = FloodRaster(elev[i], code[i]);
-  std::vector<float>().swap(elev.v);
-  std::vector<uint8_t>().swap(code.v);
+  size_t raised = 0;
   while (!open.empty() || !pit.empty()) {
-    uint32_t i;
+    uint32_t p;
     if (!pit.empty()) {
-      i = pit.front();
-      pit.pop_front();
+      p = pit.pop();
     } else {
-      i = open.top().index;
+      p = open.top();
       open.pop();
     }
     // The next raster of the flood is known already: its neighbourhood is
     // fetched from memory while this one is worked on.
     if (!pit.empty() || !open.empty()) {
-      const size_t coming = pit.empty() ? open.top().index : pit.front();
-      for (size_t row = coming >= static_cast<size_t>(ncols) ? coming - ncols : coming;
-           row <= coming + ncols && row < at.size(); row += ncols)
-        __builtin_prefetch(&at[row > 0 ? row - 1 : 0]);
+      const uint32_t coming = pit.empty() ? open.top() : pit.front();
+      __builtin_prefetch(&at[coming - width - 1]);
+      __builtin_prefetch(&at[coming - 1]);
+      __builtin_prefetch(&at[coming + width - 1]);
     }
-    const int r = static_cast<int>(i / ncols), c = static_cast<int>(i % ncols);
-    const float here = at[i].elev();
+    const float here = at[p].elev();
+#pragma GCC unroll 8
     for (int k : kNeighbourCodes) {
-      const int nr = r + target_drow(k), nc = c + target_dcol(k);
-      if (nr < 0 || nr >= nrows || nc < 0 || nc >= ncols) continue;
-      const size_t n = static_cast<size_t>(nr) * ncols + nc;
-      FloodRaster& next = at[n];
+      const uint32_t n = static_cast<uint32_t>(p + to[k]);
+      Cell& next = at[n];
       if (next.code != kUnvisited) continue;
-      next.code = code_toward(c - nc, r - nr);
+      next.code = static_cast<uint8_t>(10 - k);
       const float e = next.elev();
       if (e <= here) {
         raised += e < here;
         next.set_elev(here);
-        pit.push_back(static_cast<uint32_t>(n));
+        pit.push(n);
       } else {
-        open.push({e, static_cast<uint32_t>(n)});
+        open.push({e, n});
       }
     }
-  }
-  elev.v.resize(at.size());
-  code.v.resize(at.size());
-  for (size_t i = 0; i < at.size(); ++i) {
-    elev[i] = at[i].elev();
-    code[i] = at[i].code;
-  }
-  std::vector<FloodRaster>().swap(at);
-  // Steepest descent wherever a strictly lower neighbour exists. Paths that
-  // keep to the flood directions only run on flats, towards rasters flooded
-  // earlier, so no path can loop.
-  // Away from the edge every neighbour is on the grid and goes unchecked.
-  auto descend = [&](int r, int c, auto away_from_edge) {
-    const size_t i = elev.index(r, c);
-    if (code[i] == kNoFlow) return;
-    const float here = elev[i];
+    // Every neighbour now has its final height: steepest descent wherever a
+    // strictly lower neighbour exists. Paths that keep to the flood
+    // directions only run on flats, towards rasters flooded earlier, so no
+    // path can loop; and every raster drains to one flooded before it.
     double best = 0;
     int best_k = 0;
+#pragma GCC unroll 8
     for (int k : kNeighbourCodes) {
-      const int nr = r + target_drow(k), nc = c + target_dcol(k);
-      if (!away_from_edge && !elev.contains(nr, nc)) continue;
-      const float e = elev.at(nr, nc);
+      const float e = at[p + to[k]].elev();
       if (std::isnan(e) || !(e < here)) continue;
       const double slope = (here - e) / step_sides(k);
       if (slope > best) best = slope, best_k = k;
     }
-    if (best_k) code[i] = static_cast<uint8_t>(best_k);
-  };
-  for (int r = 0; r < nrows; ++r) {
-    const bool edge_row = r == 0 || r == nrows - 1;
-    for (int c = 0; c < ncols; ++c)
-      if (edge_row || c == 0 || c == ncols - 1)
-        descend(r, c, std::false_type{});
-      else
-        descend(r, c, std::true_type{});
+    Cell& cell = at[p];
+    if (best_k) cell.code = static_cast<uint8_t>(best_k);
+    if (cell.code != 5) {
+      Cell& t = at[p + to[cell.code]];
+      t.pending += t.code != kNoFlow;
+    }
   }
-  return raised;
-}
+  open = OpenHeap();
 
-Drainage drain(Grid<float> elev) {
   Drainage d;
+  d.raised = raised;
+  d.code = Grid<uint8_t>(nrows, ncols);
+  for (int r = 0; r < nrows; ++r) {
+    Cell* row = &at[ring_index(r, 0)];
+    float* z = &elev.v[elev.index(r, 0)];
+    uint8_t* k = &d.code.v[d.code.index(r, 0)];
+    for (int c = 0; c < ncols; ++c) {
+      z[c] = row[c].elev();
+      k[c] = row[c].code;
+      row[c].word = 0;
+    }
+  }
   d.elev = std::move(elev);
-  d.raised = fill_and_direct(d.elev, d.code);
 
   // Upslope areas by accumulation in topological order: a raster is passed
-  // on once every raster draining into it has been counted.
-  const size_t n = d.code.size();
-  std::vector<uint8_t> pending(n, 0);  // inflows not yet counted (at most 8)
-  for (size_t i = 0; i < n; ++i) {
-    const size_t t = downstream(d.code, i);
-    if (t != kNoRaster) ++pending[t];
+  // on once every raster draining into it has been counted. The order holds
+  // indices of the ringed grid until it is complete.
+  auto downstream_of = [&](uint32_t p) -> uint32_t {
+    const int k = at[p].code;
+    if (k == 5) return 0;
+    const uint32_t t = static_cast<uint32_t>(p + to[k]);
+    return at[t].code == kNoFlow ? 0 : t;  // 0 is ring: no raster
+  };
+  std::vector<uint32_t>& order = d.order;
+  order.reserve(terrain);
+  for (int r = 0; r < nrows; ++r) {
+    const uint32_t p0 = ring_index(r, 0);
+    for (uint32_t p = p0; p < p0 + static_cast<uint32_t>(ncols); ++p)
+      if (at[p].code != kNoFlow && at[p].pending == 0) order.push_back(p);
   }
-  d.uparea = Grid<uint32_t>(d.code.nrows, d.code.ncols, 0);
-  d.order.reserve(n);
-  for (size_t i = 0; i < n; ++i)
-    if (d.code[i] != kNoFlow && pending[i] == 0) d.order.push_back(static_cast<uint32_t>(i));
-  for (size_t head = 0; head < d.order.size(); ++head) {
-    prefetch_along(d.order, head, kAhead, d.code.v.data(), d.uparea.v.data(), pending.data());
-    const size_t i = d.order[head];
-    d.uparea[i] += 1;
-    const size_t t = downstream(d.code, i);
-    if (t == kNoRaster) {
-      if (d.outlet == kNoRaster || d.uparea[i] > d.uparea[d.outlet]) d.outlet = i;
+  uint32_t outlet = 0;
+  for (size_t head = 0; head < order.size(); ++head) {
+    if (head + kAhead < order.size()) __builtin_prefetch(&at[order[head + kAhead]]);
+    const uint32_t p = order[head];
+    Cell& cell = at[p];
+    cell.word += 1;
+    const uint32_t t = downstream_of(p);
+    if (t == 0) {
+      if (outlet == 0 || cell.word > at[outlet].word) outlet = p;
       continue;
     }
-    d.uparea[t] += d.uparea[i];
-    if (--pending[t] == 0) d.order.push_back(static_cast<uint32_t>(t));
+    at[t].word += cell.word;
+    if (--at[t].pending == 0) order.push_back(t);
   }
-  size_t terrain = 0;
-  for (uint8_t k : d.code.v) terrain += k != kNoFlow;
-  if (d.order.size() != terrain || d.outlet == kNoRaster)
+  if (order.size() != terrain || outlet == 0)
     throw TerrainError("internal error: the flow directions form a loop");
 
   // The watershed: rasters whose path reaches the outlet, downstream first.
-  d.inside = Grid<uint8_t>(d.code.nrows, d.code.ncols, 0);
-  d.inside[d.outlet] = 1;
-  for (size_t j = d.order.size(); j-- > 0;) {
-    prefetch_along(d.order, j, -kAhead, d.code.v.data(), d.inside.v.data());
-    const size_t i = d.order[j];
-    const size_t t = downstream(d.code, i);
-    if (t != kNoRaster && d.inside[t]) d.inside[i] = 1;
+  at[outlet].inside = 1;
+  for (size_t j = order.size(); j-- > 0;) {
+    if (j >= static_cast<size_t>(kAhead)) __builtin_prefetch(&at[order[j - kAhead]]);
+    const uint32_t p = order[j];
+    const uint32_t t = downstream_of(p);
+    if (t != 0 && at[t].inside) at[p].inside = 1;
   }
-  d.watershed_rasters = d.uparea[d.outlet];
+
+  d.uparea = Grid<uint32_t>(nrows, ncols);
+  d.inside = Grid<uint8_t>(nrows, ncols);
+  for (int r = 0; r < nrows; ++r) {
+    const Cell* row = &at[ring_index(r, 0)];
+    uint32_t* up = &d.uparea.v[d.uparea.index(r, 0)];
+    uint8_t* in = &d.inside.v[d.inside.index(r, 0)];
+    for (int c = 0; c < ncols; ++c) up[c] = row[c].word, in[c] = row[c].inside;
+  }
+  d.watershed_rasters = at[outlet].word;
+  at.release();
+  // Back from the ringed grid: row r + 1, column c + 1 there is r * ncols + c here.
+  const Divider row_of(static_cast<uint32_t>(width));
+  auto plain = [&](uint32_t p) {
+    const uint32_t r = row_of(p);
+    return (r - 1) * static_cast<uint32_t>(ncols) + (p - r * static_cast<uint32_t>(width) - 1);
+  };
+  for (uint32_t& p : order) p = plain(p);
+  d.outlet = plain(outlet);
   return d;
 }
 

@@ -37,30 +37,40 @@ inline void prefetch_along(const std::vector<uint32_t>& order, size_t j, std::pt
   (__builtin_prefetch(grids + i), ...);
 }
 
-// Fills depressions and sets flow directions: each raster drains to its
-// steepest strictly lower neighbour on the filled surface; rasters on flats
-// drain towards the flat's way out; rasters with no lower neighbour at the
-// grid's edge or beside a hole of no data drain out there. Every flow path
-// therefore ends by leaving the terrain, and no path loops. Returns the
-// number of rasters the filling raised.
-size_t fill_and_direct(Grid<float>& elev, Grid<uint8_t>& code);
-
-// The raster that raster i drains to, or kNoRaster when its flow leaves the
-// terrain (off the grid, into no data, or code 0 or 5).
+// The raster that the raster at (r, c) drains to, or kNoRaster when its
+// flow leaves the terrain (off the grid, into no data, or code 0 or 5).
 // Inline: every walk over the grid asks it for every raster.
-inline size_t downstream(const Grid<uint8_t>& code, size_t i) {
+inline size_t downstream(const Grid<uint8_t>& code, int r, int c) {
+  const size_t i = code.index(r, c);
   const int k = code[i];
   if (k == kNoFlow || k == 5) return kNoRaster;
-  const int r = static_cast<int>(i / code.ncols) + target_drow(k);
-  const int c = static_cast<int>(i % code.ncols) + target_dcol(k);
-  if (!code.contains(r, c)) return kNoRaster;
-  const size_t n = code.index(r, c);
+  if (!code.contains(r + target_drow(k), c + target_dcol(k))) return kNoRaster;
+  const size_t n =
+      static_cast<size_t>(static_cast<std::ptrdiff_t>(i) +
+                          std::ptrdiff_t{target_drow(k)} * code.ncols + target_dcol(k));
   return code[n] == kNoFlow ? kNoRaster : n;
 }
 
+// The same for raster i. Its row and column take one division, in 32 bits
+// where the grid allows (several times faster than in 64 on common
+// processors, and walks along the flow ask this for every raster).
+inline size_t downstream(const Grid<uint8_t>& code, size_t i) {
+  if (i <= UINT32_MAX) {
+    const uint32_t n = static_cast<uint32_t>(i), w = static_cast<uint32_t>(code.ncols);
+    const uint32_t r = n / w;
+    return downstream(code, static_cast<int>(r), static_cast<int>(n - r * w));
+  }
+  return downstream(code, static_cast<int>(i / code.ncols), static_cast<int>(i % code.ncols));
+}
+
 // Everything above, from the elevations of a checked terrain model
-// (check_dem). The outlet is the raster with the largest upslope area among
-// those whose flow leaves the terrain.
+// (check_dem). Depressions are filled and each raster drains to its steepest
+// strictly lower neighbour on the filled surface; rasters on flats drain
+// towards the flat's way out; rasters with no lower neighbour at the grid's
+// edge or beside a hole of no data drain out there. Every flow path
+// therefore ends by leaving the terrain, and no path loops. The outlet is
+// the raster with the largest upslope area among those whose flow leaves
+// the terrain.
 Drainage drain(Grid<float> elev);
 
 }  // namespace terrain

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "flow_codes.h"
+#include "ordered_pieces.h"
 #include "reach_path.h"
 #include "terrain_error.h"
 
@@ -89,14 +90,20 @@ void build_square_grid(KalvorModel& m, const Drainage& d, const Network& net, do
       cell.grid_col = gc + 1;
       m.cells.push_back(cell);
     }
-  for (int r = rmin; r <= rmax; ++r)
-    for (int c = cmin; c <= cmax; ++c) {
-      const size_t i = d.inside.index(r, c);
-      if (!d.inside[i]) continue;
-      const uint32_t id = number[static_cast<size_t>((r - rmin) / p) * grid_cols + (c - cmin) / p];
-      m.cell_of[i] = id;
-      add_raster(m.cells[id - 1], d, net, i, cellsize);
-    }
+  // A band of P raster rows holds whole cells: the bands are summed on
+  // several threads, the rasters of every cell still in row order.
+  for_each_piece(static_cast<size_t>(grid_rows), worker_threads(), [&](size_t gr) {
+    const int top = rmin + static_cast<int>(gr) * p, bottom = std::min(rmax, top + p - 1);
+    const uint32_t* numbers = &number[gr * grid_cols];
+    for (int r = top; r <= bottom; ++r)
+      for (int c = cmin; c <= cmax; ++c) {
+        const size_t i = d.inside.index(r, c);
+        if (!d.inside[i]) continue;
+        const uint32_t id = numbers[(c - cmin) / p];
+        m.cell_of[i] = id;
+        add_raster(m.cells[id - 1], d, net, i, cellsize);
+      }
+  });
 
   // A cell's reach carries its flow to the cell the outlet raster drains to.
   // Upslope area grows along every flow path, so receiving cells have larger

@@ -6,10 +6,11 @@
 // one raster row per line, separated by blanks.
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <filesystem>
-#include <vector>
 
+#include "ordered_pieces.h"
 #include "output_file.h"
 
 namespace terrain {
@@ -17,7 +18,8 @@ namespace terrain {
 inline constexpr int kRasterHeaderBytes = 5;
 
 // value(row, col), 0-based, must fit the width (1 or 4 bytes). The writers
-// are templates so that the value, asked for every raster, is inlined.
+// are templates so that the value, asked for every raster, is inlined; it is
+// asked on several threads at once (ordered_pieces.h), so it must only read.
 template <class Value>
 void write_binary_raster(const std::filesystem::path& path, int nrows, int ncols, int width,
                          const Value& value) {
@@ -30,22 +32,28 @@ void write_binary_raster(const std::filesystem::path& path, int nrows, int ncols
   // Columns are written a block at a time: the block is filled row by row
   // from the row-ordered grid and leaves the buffer column by column.
   constexpr int kBlockCols = 64;
-  std::vector<uint8_t> block(static_cast<size_t>(kBlockCols) * nrows * width);
-  for (int c0 = 0; c0 < ncols; c0 += kBlockCols) {
-    const int cols = std::min(kBlockCols, ncols - c0);
-    for (int r = 0; r < nrows; ++r)
-      for (int j = 0; j < cols; ++j) {
-        const uint32_t v = value(r, c0 + j);
-        uint8_t* at = &block[(static_cast<size_t>(j) * nrows + r) * width];
-        at[0] = static_cast<uint8_t>(v);
-        if (width == 4) {
-          at[1] = static_cast<uint8_t>(v >> 8);
-          at[2] = static_cast<uint8_t>(v >> 16);
-          at[3] = static_cast<uint8_t>(v >> 24);
-        }
-      }
-    out.write(block.data(), static_cast<size_t>(cols) * nrows * width);
-  }
+  const size_t blocks = (static_cast<size_t>(ncols) + kBlockCols - 1) / kBlockCols;
+  make_in_order<PieceBuffer>(
+      blocks, worker_threads(),
+      [&](size_t k, PieceBuffer& block) {
+        const int c0 = static_cast<int>(k) * kBlockCols;
+        const int cols = std::min(kBlockCols, ncols - c0);
+        const size_t bytes = static_cast<size_t>(cols) * nrows * width;
+        uint8_t* base = reinterpret_cast<uint8_t*>(block.room(bytes));
+        for (int r = 0; r < nrows; ++r)
+          for (int j = 0; j < cols; ++j) {
+            const uint32_t v = value(r, c0 + j);
+            uint8_t* at = base + (static_cast<size_t>(j) * nrows + r) * width;
+            at[0] = static_cast<uint8_t>(v);
+            if (width == 4) {
+              at[1] = static_cast<uint8_t>(v >> 8);
+              at[2] = static_cast<uint8_t>(v >> 16);
+              at[3] = static_cast<uint8_t>(v >> 24);
+            }
+          }
+        block.commit(bytes);
+      },
+      [&](const PieceBuffer& block) { out.write(block.data(), block.size()); });
   out.close();
 }
 
@@ -53,13 +61,25 @@ template <class Value>
 void write_text_raster(const std::filesystem::path& path, int nrows, int ncols,
                        const Value& value) {
   OutputFile out(path);
-  for (int r = 0; r < nrows; ++r) {
-    for (int c = 0; c < ncols; ++c) {
-      if (c) out.put(' ');
-      out.number(uint32_t{value(r, c)});
-    }
-    out.put('\n');
-  }
+  constexpr int kPieceRows = 16;
+  constexpr size_t kMaxChars = 11;  // a 32-bit number and its separator
+  const size_t pieces = (static_cast<size_t>(nrows) + kPieceRows - 1) / kPieceRows;
+  make_in_order<PieceBuffer>(
+      pieces, worker_threads(),
+      [&](size_t k, PieceBuffer& text) {
+        const int r0 = static_cast<int>(k) * kPieceRows;
+        for (int r = r0; r < std::min(nrows, r0 + kPieceRows); ++r) {
+          char* const start = text.room(static_cast<size_t>(ncols) * kMaxChars + 1);
+          char* p = start;
+          for (int c = 0; c < ncols; ++c) {
+            if (c) *p++ = ' ';
+            p = std::to_chars(p, p + kMaxChars, uint32_t{value(r, c)}).ptr;
+          }
+          *p++ = '\n';
+          text.commit(static_cast<size_t>(p - start));
+        }
+      },
+      [&](const PieceBuffer& text) { out.write(text.data(), text.size()); });
   out.close();
 }
 

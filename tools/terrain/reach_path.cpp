@@ -19,26 +19,32 @@ constexpr size_t kNone = static_cast<size_t>(-1);
 std::vector<uint32_t> in_cell_upslope(const GridCells& g) {
   const size_t n = g.code.size();
   std::vector<uint32_t> up(n, 0);
-  std::vector<uint8_t> pending(n, 0);
-  auto next = [&](size_t i) {
-    const size_t t = downstream(g.code, i);
-    return t != kNoRaster && g.cell_of[t] == g.cell_of[i] ? t : kNoRaster;
-  };
-  for (size_t i = 0; i < n; ++i)
-    if (g.cell_of[i])
-      if (const size_t t = next(i); t != kNoRaster) ++pending[t];
-  std::vector<uint32_t> ready;
-  for (size_t i = 0; i < n; ++i)
-    if (g.cell_of[i] && !pending[i]) ready.push_back(static_cast<uint32_t>(i));
-  while (!ready.empty()) {
-    const size_t i = ready.back();
-    ready.pop_back();
-    up[i] += 1;
-    if (const size_t t = next(i); t != kNoRaster) {
-      up[t] += up[i];
-      if (--pending[t] == 0) ready.push_back(static_cast<uint32_t>(t));
+  std::vector<uint8_t> pending(n, 0);  // inflows from the same cell not yet counted
+  for (int r = 0; r < g.code.nrows; ++r)
+    for (int c = 0; c < g.code.ncols; ++c) {
+      const size_t i = g.code.index(r, c);
+      if (!g.cell_of[i]) continue;
+      const size_t t = downstream(g.code, r, c);
+      if (t != kNoRaster && g.cell_of[t] == g.cell_of[i]) ++pending[t];
     }
-  }
+  // From every raster with no inflow of its own cell, down its flow path as
+  // long as each raster reached has all its inflows counted. A raster not
+  // yet passed has no area counted unless an inflow brought it some, so one
+  // with neither is a start still to walk from.
+  for (int r0 = 0; r0 < g.code.nrows; ++r0)
+    for (int c0 = 0; c0 < g.code.ncols; ++c0) {
+      size_t i = g.code.index(r0, c0);
+      if (!g.cell_of[i] || pending[i] || up[i]) continue;
+      for (int r = r0, c = c0;;) {
+        up[i] += 1;
+        const size_t t = downstream(g.code, r, c);
+        if (t == kNoRaster || g.cell_of[t] != g.cell_of[i]) break;
+        up[t] += up[i];
+        if (--pending[t] != 0) break;
+        const int k = g.code[i];
+        r += target_drow(k), c += target_dcol(k), i = t;
+      }
+    }
   return up;
 }
 
