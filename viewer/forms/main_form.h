@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -376,6 +377,19 @@ class MainForm : public QWidget {
   // still holds its raster) and the trace over it.
   bool raster_shown_ = false;
   PlotRules shown_rules_;
+  // Where the last zoom was asked (viewport point, scroll values and factor after it) and the
+  // point of the raster, in rasters, it meant to keep there.
+  struct ZoomAnchor {
+    QPointF view;
+    int scroll_x = 0, scroll_y = 0;
+    double magnify = 0;
+    QPointF rasters;
+    bool continues(const ZoomAnchor& now) const {
+      return now.view == view && now.scroll_x == scroll_x && now.scroll_y == scroll_y &&
+             now.magnify == magnify;
+    }
+  };
+  std::optional<ZoomAnchor> zoom_anchor_;
   FloatGrid shown_shade_;  // the hillshade shown_rules_ points to
   bool trace_shown_ = false;
   QRgb shown_trace_colour_ = 0;

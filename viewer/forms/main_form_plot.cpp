@@ -123,8 +123,16 @@ bool MainForm::applyMagnification(double factor, QPointF anchor) {
                                                : 1.0 / rasters_per_pixel(state_.magnify);
   const double new_scale =
       factor >= 1 ? pixels_per_raster(factor) : 1.0 / rasters_per_pixel(factor);
-  const double ux = (hsbScrollLR->value() + anchor.x()) / old_scale;
-  const double uy = (vsbScrollTB->value() + anchor.y()) / old_scale;
+  double ux = (hsbScrollLR->value() + anchor.x()) / old_scale;
+  double uy = (vsbScrollTB->value() + anchor.y()) / old_scale;
+  // Near the canvas's edge the scroll bars cannot put that point under the anchor; a following
+  // step at the same place, with nothing scrolled meanwhile, keeps the point the first step meant,
+  // so that zooming in on the far side of a zoomed-out raster does not drift away from it.
+  const ZoomAnchor here{anchor, hsbScrollLR->value(), vsbScrollTB->value(), state_.magnify, {}};
+  if (zoom_anchor_ && zoom_anchor_->continues(here)) {
+    ux = zoom_anchor_->rasters.x();
+    uy = zoom_anchor_->rasters.y();
+  }
   state_.magnify = factor;
   // The canvas takes the raster's size at the new factor, also when that is smaller: a picture
   // left at an earlier, larger factor would show an empty corner.
@@ -139,6 +147,7 @@ bool MainForm::applyMagnification(double factor, QPointF anchor) {
     hsbScrollLR_Change();
     vsbScrollTB_Change();
   }
+  zoom_anchor_ = ZoomAnchor{anchor, hsbScrollLR->value(), vsbScrollTB->value(), factor, {ux, uy}};
   redrawShown();
   chkMagnify->setText("Magnify = " + qs(magnification_text(state_.magnify)));
   return true;

@@ -197,6 +197,28 @@ TEST_F(DisplayTest, AQuarterShowsA2000RasterIn500PixelsAndZoomKeepsTheView) {
   EXPECT_NE(at(2, 3), at(2, 2));
 }
 
+TEST_F(DisplayTest, WheelStepsNearTheFarEdgeKeepTheRasterTheFirstStepMeant) {
+  ProjectSpec spec;
+  spec.rows = "100";
+  spec.cols = "100";
+  open("Far", spec);
+  plot("flovec.dat");
+  ASSERT_EQ(state.magnify, 1);
+  // Raster (91, 91) near the far corner: the first steps cannot scroll it under the pointer, as
+  // the canvas is hardly larger than the viewport; at 64 it can, and it must be that raster.
+  const QPointF in_view = QPointF(90.5, 90.5) + QPointF(form->picTemp->pos());
+  for (int step = 0; step < 6; ++step) {
+    const QPointF pointer = in_view - QPointF(form->picTemp->pos());
+    QWheelEvent wheel(pointer, form->picTemp->mapToGlobal(pointer), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(form->picTemp, &wheel);
+  }
+  ASSERT_EQ(state.magnify, 64);
+  const QPointF now = in_view - QPointF(form->picTemp->pos());
+  EXPECT_EQ(static_cast<int>(now.x() / 64) + 1, 91);
+  EXPECT_EQ(static_cast<int>(now.y() / 64) + 1, 91);
+}
+
 TEST_F(DisplayTest, ZoomResizesTheCanvasKeepsTheViewAndFollowsWheelKeysAndDrags) {
   ProjectSpec spec;
   spec.rows = "100";
