@@ -7,12 +7,6 @@
 //   terrain_bench dem fractal|valley SEED ROWS COLS FILE.tif
 //     writes the DEM only, e.g. to give other programs the same terrain
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -24,10 +18,9 @@
 
 #include "fractal_dem.h"
 #include "geotiff_files.h"
+#include "process_run.h"
 #include "project.h"
 #include "synthetic_valley.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -37,10 +30,6 @@ constexpr double kMiB = 1024.0 * 1024.0;
 
 double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double cpu_seconds(const timeval& t) {
-  return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6;
 }
 
 terrain::Dem make_dem(const std::string& kind, uint32_t seed, int rows, int cols) {
@@ -56,34 +45,6 @@ void write_dem(const terrain::Dem& dem, const fs::path& path) {
   geo.transform = {0, dem.cellsize, 0, dem.cellsize * dem.z.nrows, 0, -dem.cellsize};
   terrain::write_geotiff(path, geo, dem.z.nrows, dem.z.ncols, terrain::GeoTiffType::kFloat32, -9999,
                          [&](int r, int c) { return double{dem.z.at(r, c)}; });
-}
-
-struct Run {
-  double wall = 0, user = 0, sys = 0, peak_mib = 0;
-};
-
-// Runs the program with its output sent to `log`; false when it fails.
-bool run(const std::vector<std::string>& args, const fs::path& log, Run& r) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&fa, 1, 2);
-  const auto t0 = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) return false;
-  int status = 0;
-  rusage u{};
-  wait4(pid, &status, 0, &u);
-  r.wall = seconds_since(t0);
-  r.user = cpu_seconds(u.ru_utime);
-  r.sys = cpu_seconds(u.ru_stime);
-  r.peak_mib = u.ru_maxrss / 1024.0;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 std::string read_text(const fs::path& path) {
@@ -131,8 +92,9 @@ int main(int argc, char** argv) {
     // The whole program, as a user runs it.
     for (int k = 0; k < runs; ++k) {
       fs::remove_all(out);
-      Run r;
-      if (!run({TERRAINGEN_PATH, "--dem", tif.string(), "--out", out.string()}, log, r)) {
+      bench::ProcessRun r;
+      if (!bench::run_process({TERRAINGEN_PATH, "--dem", tif.string(), "--out", out.string()}, log,
+                              r)) {
         std::fprintf(stderr, "terrain_bench: terraingen failed; its output:\n%s",
                      read_text(log).c_str());
         fs::remove_all(base);

@@ -4,54 +4,18 @@
 //   wsprep_bench [ROWS [COLS [CELL [RUNS]]]]
 //   (default 4000 x 4000, 40 rasters per cell side, wsprep run 3 times)
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "process_run.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-struct Run {
-  double seconds = 0;
-  double peak_mib = 0;
-};
-
-// Runs the program with its output sent to `log`; false when it fails.
-bool run(const std::vector<std::string>& args, const fs::path& log, Run& r) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&fa, 1, 2);
-  const auto t0 = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) return false;
-  int status = 0;
-  rusage u{};
-  wait4(pid, &status, 0, &u);
-  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  r.peak_mib = u.ru_maxrss / 1024.0;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   const int rows = argc > 1 ? std::atoi(argv[1]) : 4000;
@@ -77,23 +41,25 @@ int main(int argc, char** argv) {
     return 1;
   };
 
-  Run gen;
-  if (!run({TERRAINGEN_PATH, "--synthetic", std::to_string(rows) + "x" + std::to_string(cols),
-            "--cell-size", std::to_string(cell), "--out", (base / "project").string()},
-           log, gen))
+  bench::ProcessRun gen;
+  if (!bench::run_process(
+          {TERRAINGEN_PATH, "--synthetic", std::to_string(rows) + "x" + std::to_string(cols),
+           "--cell-size", std::to_string(cell), "--out", (base / "project").string()},
+          log, gen))
     return fail("terraingen");
   std::printf("terraingen --synthetic %dx%d --cell-size %d: %.2f s, peak memory %.0f MiB\n", rows,
-              cols, cell, gen.seconds, gen.peak_mib);
+              cols, cell, gen.wall, gen.peak_mib);
 
   std::vector<double> times;
   double peak = 0;
   for (int k = 0; k < runs; ++k) {
-    Run prep;
-    if (!run({WSPREP_PATH, (base / "project").string(), "--out", (base / "ws.dat").string(),
-              "--landuse", "row-crops", "--soil", "B", "--report", (base / "cells.csv").string()},
-             log, prep))
+    bench::ProcessRun prep;
+    if (!bench::run_process(
+            {WSPREP_PATH, (base / "project").string(), "--out", (base / "ws.dat").string(),
+             "--landuse", "row-crops", "--soil", "B", "--report", (base / "cells.csv").string()},
+            log, prep))
       return fail("wsprep");
-    times.push_back(prep.seconds);
+    times.push_back(prep.wall);
     peak = std::max(peak, prep.peak_mib);
   }
   std::sort(times.begin(), times.end());
@@ -102,7 +68,7 @@ int main(int argc, char** argv) {
       "wsprep with --report, %d runs: fastest %.2f s, median %.2f s, slowest %.2f s, peak "
       "memory %.0f MiB\n",
       runs, times.front(), median, times.back(), peak);
-  std::printf("wsprep / terraingen time: %.3f (median run)\n", median / gen.seconds);
+  std::printf("wsprep / terraingen time: %.3f (median run)\n", median / gen.wall);
   fs::remove_all(base);
   return 0;
 }
