@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "raster/numbers.h"
 #include "raster/paths.h"
@@ -20,12 +21,7 @@ constexpr int kSwatch = 12;
 constexpr int kFontPixels = 11;
 constexpr int kMaxListedCodes = 12;  // more orders or codes than this are shown as a ramp
 constexpr double kSquareMetresPerHectare = 10000;
-
-QFont legendTextFont() {
-  QFont f;
-  f.setPixelSize(kFontPixels);
-  return f;
-}
+constexpr LegendLayout kLayout{kPad, kFontPixels, kBarWidth, kBarHeight, kTickLength, kGap};
 
 QString number(double v) {
   return QString::fromStdString(shortest_text(static_cast<float>(v)));
@@ -219,7 +215,7 @@ QString unitLine(const RasterLegend& L) {
 }  // namespace
 
 QSize legendSize(const RasterLegend& L) {
-  const QFontMetrics fm(legendTextFont());
+  const QFontMetrics fm(legendFont(kFontPixels));
   int width = fm.horizontalAdvance(L.title);
   width = std::max(width, fm.horizontalAdvance(unitLine(L)));
   int height = kPad + fm.height() * (unitLine(L).isEmpty() ? 1 : 2) + kGap;
@@ -243,63 +239,25 @@ QSize legendSize(const RasterLegend& L) {
 
 void drawRasterLegend(Canvas& canvas, const RasterLegend& L) {
   const QSize need = legendSize(L);
-  const QFont saved_font = canvas.font();
-  const QColor saved_fore = canvas.foreColor();
-  const QFont font = legendTextFont();
-  const QFontMetrics fm(font);
-  canvas.setFont(font);
-  canvas.setForeColor(Qt::black);
-  canvas.box(0, 0, need.width() - 1, need.height() - 1, Qt::black);
-  canvas.box(1, 1, need.width() - 2, need.height() - 2, Qt::white);
-  auto print = [&](int x, int y, const QString& line) {
-    canvas.currentX = x;
-    canvas.currentY = y;
-    canvas.print(line);
-  };
-  const int left = kPad;
-  int y = kPad;
-  print(left, y, L.title);
-  y += fm.height();
-  if (!unitLine(L).isEmpty()) {
-    print(left, y, unitLine(L));
-    y += fm.height();
-  }
-  y += kGap;
+  LegendPainter legend(canvas, QRect(QPoint(0, 0), need), kLayout);
+  const QFontMetrics& fm = legend.metrics();
+  const int left = legend.left();
+  legend.heading(L.title, unitLine(L));
   if (L.ramp) {
-    y += fm.height() / 2;
-    const int top = y, bottom = y + kBarHeight - 1;
-    if (!L.scale.empty()) {
-      for (int py = top; py <= bottom; ++py) {
-        const double t = static_cast<double>(bottom - py) / (kBarHeight - 1);
-        canvas.box(left, py, left + kBarWidth - 1, py, QColor(legendRampColour(L.palette, t)));
-      }
-    }
-    canvas.line(left - 1, top - 1, left + kBarWidth, top - 1, Qt::black);
-    canvas.line(left - 1, bottom + 1, left + kBarWidth, bottom + 1, Qt::black);
-    canvas.line(left - 1, top - 1, left - 1, bottom + 1, Qt::black);
-    canvas.line(left + kBarWidth, top - 1, left + kBarWidth, bottom + 1, Qt::black);
-    for (const LegendTick& t : L.ticks) {
-      const int py = bottom - static_cast<int>(std::lround(t.position * (kBarHeight - 1)));
-      canvas.line(left + kBarWidth, py, left + kBarWidth + kTickLength, py, Qt::black);
-      print(left + kBarWidth + kTickLength + 2, py - fm.height() / 2, tickText(t.value));
-    }
-    y = bottom + 1 + fm.height() / 2 + kGap;
+    std::function<QRgb(double)> colour;
+    if (!L.scale.empty()) colour = [&](double t) { return legendRampColour(L.palette, t); };
+    legend.ramp(colour, L.ticks);
   }
   for (const LegendCode& c : L.codes) {
-    const int sy = y + (fm.height() - kSwatch) / 2;
+    const int sy = legend.y() + (fm.height() - kSwatch) / 2;
     canvas.box(left, sy, left + kSwatch - 1, sy + kSwatch - 1, Qt::black);
     // A code left undrawn shows an empty (white) swatch.
     canvas.box(left + 1, sy + 1, left + kSwatch - 2, sy + kSwatch - 2,
                c.swatch ? QColor(c.rgb) : QColor(Qt::white));
-    print(left + kSwatch + kGap, y, c.label);
-    y += fm.height();
+    legend.textAt(left + kSwatch + kGap, legend.y(), c.label);
+    legend.skip(fm.height());
   }
-  for (const QString& n : L.notes) {
-    print(left, y, n);
-    y += fm.height();
-  }
-  canvas.setFont(saved_font);
-  canvas.setForeColor(saved_fore);
+  for (const QString& n : L.notes) legend.line(n);
 }
 
 }  // namespace rillview

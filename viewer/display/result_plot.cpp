@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
 namespace rillview {
 
@@ -24,12 +25,7 @@ constexpr int kBarWidth = 18;
 constexpr int kBarHeight = 200;
 constexpr int kTickLength = 4;
 constexpr int kGap = 6;
-
-QFont legendFont() {
-  QFont f;
-  f.setPixelSize(kFontPixels);
-  return f;
-}
+constexpr LegendLayout kLayout{kPad, kFontPixels, kBarWidth, kBarHeight, kTickLength, kGap};
 
 QString scaleName(const ColourScale& scale) {
   switch (scale.kind) {
@@ -226,24 +222,8 @@ std::vector<LegendTick> legendTicks(const ColourScale& s) {
   return kept;
 }
 
-QString tickText(double value) {
-  if (value == 0) return "0";  // also -0
-  const double magnitude = std::abs(value);
-  // Plain digits where they stay short, as a reader of a map expects; exponents beyond.
-  if (magnitude < 1e-4 || magnitude >= 1e6) return QString::number(value, 'g', 4);
-  const int exponent = static_cast<int>(std::floor(std::log10(magnitude)));
-  const double unit = std::pow(10.0, exponent - 3);
-  const double rounded = std::round(value / unit) * unit;
-  QString text = QString::number(rounded, 'f', std::max(0, 3 - exponent));
-  if (text.contains('.')) {
-    while (text.endsWith('0')) text.chop(1);
-    if (text.endsWith('.')) text.chop(1);
-  }
-  return text;
-}
-
 QRect legendRect(const ColourScale& scale, const LegendText& text, QPoint top_right) {
-  const QFontMetrics fm(legendFont());
+  const QFontMetrics fm(legendFont(kFontPixels));
   int width = 0;
   for (const QString& line : {text.title, unitLine(text)})
     width = std::max(width, fm.horizontalAdvance(line));
@@ -267,57 +247,20 @@ QRect legendRect(const ColourScale& scale, const LegendText& text, QPoint top_ri
 QRect drawLegend(Canvas& canvas, const ColourScale& scale, const LegendText& text,
                  QPoint top_right) {
   const QRect box = legendRect(scale, text, top_right);
-  const QFont saved_font = canvas.font();
-  const QColor saved_fore = canvas.foreColor();
-  const QFont font = legendFont();
-  const QFontMetrics fm(font);
-  canvas.setFont(font);
-  canvas.setForeColor(Qt::black);
-  canvas.box(box.left(), box.top(), box.right(), box.bottom(), Qt::black);
-  canvas.box(box.left() + 1, box.top() + 1, box.right() - 1, box.bottom() - 1, Qt::white);
-  const int left = box.left() + kPad;
-  int y = box.top() + kPad;
-  auto print = [&](int x, int at_y, const QString& line) {
-    canvas.currentX = x;
-    canvas.currentY = at_y;
-    canvas.print(line);
-  };
-  print(left, y, text.title);
-  y += fm.height();
-  if (!unitLine(text).isEmpty()) {
-    print(left, y, unitLine(text));
-    y += fm.height();
-  }
-  y += kGap + fm.height() / 2;
-  const int bar_top = y, bar_bottom = y + kBarHeight - 1;
-  if (!scale.empty()) {
-    for (int py = bar_top; py <= bar_bottom; ++py) {
-      const double t = static_cast<double>(bar_bottom - py) / (kBarHeight - 1);
-      canvas.box(left, py, left + kBarWidth - 1, py, QColor(rampColour(t)));
-    }
-  }
-  // The frame of the bar keeps its pale end apart from the white box.
-  canvas.line(left - 1, bar_top - 1, left + kBarWidth, bar_top - 1, Qt::black);
-  canvas.line(left - 1, bar_bottom + 1, left + kBarWidth, bar_bottom + 1, Qt::black);
-  canvas.line(left - 1, bar_top - 1, left - 1, bar_bottom + 1, Qt::black);
-  canvas.line(left + kBarWidth, bar_top - 1, left + kBarWidth, bar_bottom + 1, Qt::black);
-  for (const LegendTick& t : legendTicks(scale)) {
-    const int py = bar_bottom - static_cast<int>(std::lround(t.position * (kBarHeight - 1)));
-    canvas.line(left + kBarWidth, py, left + kBarWidth + kTickLength, py, Qt::black);
-    print(left + kBarWidth + kTickLength + 2, py - fm.height() / 2, tickText(t.value));
-  }
-  y = bar_bottom + 1 + fm.height() / 2 + kGap;
+  LegendPainter legend(canvas, box, kLayout);
+  const QFontMetrics& fm = legend.metrics();
+  const int left = legend.left();
+  legend.heading(text.title, unitLine(text));
+  std::function<QRgb(double)> colour;
+  if (!scale.empty()) colour = rampColour;
+  legend.ramp(colour, legendTicks(scale));
   if (scale.below_scale > 0) {
+    const int y = legend.y();
     canvas.box(left, y + 1, left + kBarWidth - 1, y + fm.height() - 2, QColor(kBelowScaleColour));
-    print(left + kBarWidth + kGap, y, belowScaleLine(scale));
-    y += fm.height() + kGap;
+    legend.textAt(left + kBarWidth + kGap, y, belowScaleLine(scale));
+    legend.skip(fm.height() + kGap);
   }
-  for (const QString& line : footLines(scale, text)) {
-    print(left, y, line);
-    y += fm.height();
-  }
-  canvas.setFont(saved_font);
-  canvas.setForeColor(saved_fore);
+  for (const QString& line : footLines(scale, text)) legend.line(line);
   return box;
 }
 

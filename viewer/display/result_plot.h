@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "display/canvas.h"
+#include "display/legend_box.h"
 #include "raster/float_grid.h"
 
 namespace rillview {
@@ -48,16 +49,9 @@ inline constexpr QRgb kBelowScaleColour = 0xffa0a0a0;
 // The colour drawn for v; 0 (fully transparent) for a cell without data.
 QRgb bandColour(const ColourScale& scale, double v);
 
-struct LegendTick {
-  double position;  // 0..1 along the ramp
-  double value;
-};
 // Tick marks for the legend: round numbers inside the scale's range (decades and their 2s and 5s
 // on a log scale, quartiles on a quantile scale), at least its two ends.
 std::vector<LegendTick> legendTicks(const ColourScale& scale);
-// A tick value as the legend prints it: 4 significant digits at most, plain digits from 0.0001 to
-// below a million (no trailing zeros), an exponent beyond.
-QString tickText(double value);
 
 // What the legend says besides its ticks.
 struct LegendText {
