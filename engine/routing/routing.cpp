@@ -331,10 +331,8 @@ void ROUTING(Run& run, int outlet) {
   }
   for (const SOURCE_CELL& sink : run.sinkholes) route_tree(run, sink.position, false, routed);
 
-  // With no cell draining out, the route starts from cell 1 as before.
-  bool drains_out = false;
-  for (int i = 1; i <= n && !drains_out; ++i) drains_out = run.cell(i).rec_cell_position > n;
-  if (!drains_out) {
+  // The outlet is the last cell draining out; with none, the route started from cell 1.
+  if (run.cell(outlet).rec_cell_position <= n) {
     t.print(
         "\nWarning: no cell drains out of the watershed; cell %d/%.3d was routed as its "
         "outlet.\n",
