@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "erosion/loops.h"
+#include "input/input_reader.h"
+#include "model/loops.h"
+#include "model/route_walk.h"
 #include "output/results.h"
 #include "routing/receiving_cells.h"
-#include "routing/routing.h"
 #include "routing/source_cells.h"
-#include "run/input_reader.h"
 #include "run/run.h"
 #include "run/stop.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "run/input_reader.h"
+#include "input/input_reader.h"
 #include "run/run.h"
 #include "run/stop.h"
 #include "run/storage.h"

@@ -20,10 +20,10 @@
 #include <thread>
 #include <vector>
 
-#include "erosion/loops.h"
+#include "input/input_reader.h"
+#include "model/loops.h"
 #include "output/results.h"
 #include "routing/source_cells.h"
-#include "run/input_reader.h"
 #include "run/run.h"
 #include "run/stop.h"
 

@@ -13,8 +13,8 @@
 
 #include "engine_test_support.h"
 #include "hydro_test_support.h"
+#include "model/driver.h"
 #include "record_dump.h"
-#include "run/driver.h"
 #include "run/record_layouts.h"
 #include "run/run.h"
 #include "run/stop.h"

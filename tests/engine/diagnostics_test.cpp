@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine_test_support.h"
-#include "run/debug_flags.h"
+#include "input/debug_flags.h"
 #include "run/run.h"
 #include "run/stop.h"
 

@@ -1,5 +1,5 @@
 // The stormcalc run driver: command line, banners, files and exit status.
-#include "run/driver.h"
+#include "model/driver.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // Reading the watershed input file into the run's records.
-#include "run/input_reader.h"
+#include "input/input_reader.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

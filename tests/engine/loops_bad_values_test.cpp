@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "erosion/loops.h"
 #include "loops_test_support.h"
+#include "model/loops.h"
 #include "routing/source_cells.h"
 #include "run/run.h"
 #include "run/stop.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "erosion/loops.h"
+#include "input/input_reader.h"
 #include "loops_test_support.h"
+#include "model/loops.h"
 #include "routing/source_cells.h"
-#include "run/input_reader.h"
 #include "run/run.h"
 
 namespace stormcalc {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "erosion/cell_prep.h"
-#include "erosion/loops.h"
 #include "loops_test_support.h"
+#include "model/loops.h"
 #include "routing/receiving_cells.h"
 #include "run/run.h"
 #include "run/stop.h"

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "engine_test_support.h"
-#include "run/input_reader.h"
+#include "input/input_reader.h"
 #include "run/run.h"
 
 namespace stormcalc::loops_testing {

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "engine_test_support.h"
-#include "erosion/loops.h"
+#include "input/input_reader.h"
+#include "model/loops.h"
+#include "model/route_walk.h"
 #include "output/results.h"
-#include "routing/routing.h"
 #include "routing/source_cells.h"
-#include "run/input_reader.h"
 #include "run/run.h"
 #include "run/stop.h"
 #include "run/storage.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "engine_test_support.h"
-#include "erosion/loops.h"
-#include "routing/routing.h"
+#include "input/input_reader.h"
+#include "model/loops.h"
+#include "model/route_walk.h"
 #include "routing/source_cells.h"
-#include "run/input_reader.h"
 #include "run/particle_classes.h"
 #include "run/run.h"
 #include "run/stop.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine_test_support.h"
-#include "run/driver.h"
+#include "model/driver.h"
 #include "run/run.h"
 #include "run/stop.h"
 

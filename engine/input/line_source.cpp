@@ -1,4 +1,4 @@
-#include "run/line_source.h"
+#include "input/line_source.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,9 +1,9 @@
-#include "run/debug_flags.h"
+#include "input/debug_flags.h"
 
 #include <cstdint>
 
-#include "run/line_scan.h"
-#include "run/line_source.h"
+#include "input/line_scan.h"
+#include "input/line_source.h"
 #include "run/trace.h"
 
 namespace stormcalc {

@@ -1,4 +1,4 @@
-#include "hydrology/cellcalc.h"
+#include "model/cellcalc.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "run/line_scan.h"
+#include "input/line_scan.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "run/line_pieces.h"
+#include "input/line_pieces.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "run/input_reader.h"
+#include "input/input_reader.h"
 
 #include <algorithm>
 #include <array>
@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "run/line_pieces.h"
-#include "run/line_scan.h"
-#include "run/line_source.h"
+#include "input/line_pieces.h"
+#include "input/line_scan.h"
+#include "input/line_source.h"
 #include "run/output_names.h"
 #include "run/run.h"
 #include "run/stop.h"

@@ -1,18 +1,18 @@
-#include "run/driver.h"
+#include "model/driver.h"
 
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 
-#include "erosion/loops.h"
 #include "hydrology/peak_flow.h"
+#include "input/debug_flags.h"
+#include "input/input_reader.h"
+#include "model/loops.h"
+#include "model/route_walk.h"
 #include "output/results.h"
 #include "output/verification_tables.h"
 #include "routing/receiving_cells.h"
-#include "routing/routing.h"
 #include "routing/source_cells.h"
-#include "run/debug_flags.h"
-#include "run/input_reader.h"
 #include "run/output_file.h"
 #include "run/output_names.h"
 #include "run/run.h"

@@ -1,4 +1,4 @@
-#include "erosion/loops.h"
+#include "model/loops.h"
 
 #include <cstddef>
 
