@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "flow_codes.h"
 #include "project.h"
 #include "synthetic_valley.h"
 #include "terrain_error.h"
@@ -22,8 +23,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // Code k at (col, row) drains to (col - dc, row - dr).
-constexpr int kDc[10] = {0, 1, 0, -1, 1, 0, -1, 1, 0, -1};
-constexpr int kDr[10] = {0, 1, 1, 1, 0, 0, 0, -1, -1, -1};
+using d8::kDc;
+using d8::kDr;
 
 struct Dir {
   fs::path path;

@@ -11,18 +11,6 @@ namespace {
 
 constexpr std::ptrdiff_t kAhead = 64;  // steps of a walk along the order fetched ahead
 
-// Place of each neighbour offset on the ring around a raster, counted
-// anticlockwise on the map (rows grow southwards): E, NE, N, NW, W, SW, S, SE.
-int ring_position(int dcol, int drow) {
-  static constexpr int kRing[3][3] = {
-      // dcol = -1, 0, +1
-      {3, 2, 1},   // drow = -1 (north)
-      {4, -1, 0},  // drow = 0
-      {5, 6, 7},   // drow = +1 (south)
-  };
-  return kRing[drow + 1][dcol + 1];
-}
-
 // Bank of the hillslope raster `from` that drains into channel raster `at`,
 // whose channel comes in from `up` and leaves towards the neighbour (out_dc,
 // out_dr). Turning anticlockwise from the downstream direction one meets the
@@ -31,10 +19,10 @@ SubareaType bank(const Grid<uint8_t>& code, size_t at, size_t up, size_t from) {
   const int ncols = code.ncols;
   const int ar = static_cast<int>(at / ncols), ac = static_cast<int>(at % ncols);
   auto pos = [&](size_t n) {
-    return ring_position(static_cast<int>(n % ncols) - ac, static_cast<int>(n / ncols) - ar);
+    return d8::ring_position(static_cast<int>(n % ncols) - ac, static_cast<int>(n / ncols) - ar);
   };
   const int k = code[at];
-  const int out = ring_position(target_dcol(k), target_drow(k));
+  const int out = d8::ring_position(d8::target_dcol(k), d8::target_drow(k));
   const int to_up = (pos(up) - out + 8) % 8;
   const int to_from = (pos(from) - out + 8) % 8;
   return to_from < to_up ? kLeftBank : kRightBank;
@@ -74,8 +62,8 @@ Network trace_network(const Drainage& d, uint32_t threshold) {
     const int r = static_cast<int>(i / ncols), c = static_cast<int>(i % ncols);
     int inflows = 0, top = 0, at_top = 0;
     size_t main = kNoRaster;
-    for (int k : kNeighbourCodes) {
-      const int nr = r + kDr[k], nc = c + kDc[k];
+    for (int k : d8::kNeighbourCodes) {
+      const int nr = r + d8::kDr[k], nc = c + d8::kDc[k];
       if (!code.contains(nr, nc)) continue;
       const size_t n = code.index(nr, nc);
       if (code[n] != k || !is_channel(n)) continue;
@@ -104,7 +92,7 @@ Network trace_network(const Drainage& d, uint32_t threshold) {
     Channel& ch = net.channels[link - 1];
     ch.foot = i;
     ch.rasters += 1;
-    ch.length += step_sides(code[i]);
+    ch.length += d8::step_sides(code[i]);
     net.subwta[i] = 10 * link + kChannelCell;
   }
 
@@ -152,8 +140,8 @@ Network trace_network(const Drainage& d, uint32_t threshold) {
       // The channel raster just upstream of t in the same channel.
       size_t up = kNoRaster;
       const int r = static_cast<int>(t / ncols), c = static_cast<int>(t % ncols);
-      for (int k : kNeighbourCodes) {
-        const int nr = r + kDr[k], nc = c + kDc[k];
+      for (int k : d8::kNeighbourCodes) {
+        const int nr = r + d8::kDr[k], nc = c + d8::kDc[k];
         if (!code.contains(nr, nc)) continue;
         const size_t n = code.index(nr, nc);
         if (code[n] == k && is_channel(n)) up = n;

@@ -123,12 +123,12 @@ class Divider {
 // Code of a raster at the rim of the terrain that has no lower neighbour: it
 // drains straight off the grid, or into a neighbouring hole of no data.
 uint8_t code_out_of_terrain(const Grid<float>& elev, int r, int c) {
-  if (r == 0) return code_toward(0, -1);
-  if (r == elev.nrows - 1) return code_toward(0, 1);
-  if (c == 0) return code_toward(-1, 0);
-  if (c == elev.ncols - 1) return code_toward(1, 0);
-  for (int k : kNeighbourCodes) {
-    const int nr = r + target_drow(k), nc = c + target_dcol(k);
+  if (r == 0) return d8::code_toward(0, -1);
+  if (r == elev.nrows - 1) return d8::code_toward(0, 1);
+  if (c == 0) return d8::code_toward(-1, 0);
+  if (c == elev.ncols - 1) return d8::code_toward(1, 0);
+  for (int k : d8::kNeighbourCodes) {
+    const int nr = r + d8::target_drow(k), nc = c + d8::target_dcol(k);
     if (std::isnan(elev.at(nr, nc))) return static_cast<uint8_t>(k);
   }
   return 5;  // not reached: only rim rasters seed the flood
@@ -136,8 +136,8 @@ uint8_t code_out_of_terrain(const Grid<float>& elev, int r, int c) {
 
 bool on_rim(const Grid<float>& elev, int r, int c) {
   if (r == 0 || c == 0 || r == elev.nrows - 1 || c == elev.ncols - 1) return true;
-  for (int k : kNeighbourCodes)
-    if (std::isnan(elev.at(r + target_drow(k), c + target_dcol(k)))) return true;
+  for (int k : d8::kNeighbourCodes)
+    if (std::isnan(elev.at(r + d8::target_drow(k), c + d8::target_dcol(k)))) return true;
   return false;
 }
 
@@ -153,12 +153,12 @@ Drainage drain(Grid<float> elev) {
   // raster by the offset of k drains back into it with code 10 - k.
   std::ptrdiff_t to[10];
   for (int k = 0; k < 10; ++k)
-    to[k] = static_cast<std::ptrdiff_t>(target_drow(k)) * static_cast<std::ptrdiff_t>(width) +
-            target_dcol(k);
+    to[k] = static_cast<std::ptrdiff_t>(d8::target_drow(k)) * static_cast<std::ptrdiff_t>(width) +
+            d8::target_dcol(k);
 
   ScratchArray<Cell> at((static_cast<size_t>(nrows) + 2) * width);
-  const Cell ring{std::bit_cast<uint32_t>(std::numeric_limits<float>::quiet_NaN()), kNoFlow, 0, 0,
-                  0};
+  const Cell ring{std::bit_cast<uint32_t>(std::numeric_limits<float>::quiet_NaN()), d8::kNoFlow, 0,
+                  0, 0};
   for (size_t c = 0; c < width; ++c) at[c] = ring, at[(nrows + 1) * width + c] = ring;
   bool holes = false;
   size_t terrain = 0;
@@ -171,7 +171,7 @@ Drainage drain(Grid<float> elev) {
       const bool none = std::isnan(z[c]);
       holes |= none;
       terrain += !none;
-      row[c] = Cell{std::bit_cast<uint32_t>(z[c]), none ? kNoFlow : kUnvisited, 0, 0, 0};
+      row[c] = Cell{std::bit_cast<uint32_t>(z[c]), none ? d8::kNoFlow : kUnvisited, 0, 0, 0};
     }
   }
 
@@ -210,7 +210,7 @@ Drainage drain(Grid<float> elev) {
     }
     const float here = at[p].elev();
 #pragma GCC unroll 8
-    for (int k : kNeighbourCodes) {
+    for (int k : d8::kNeighbourCodes) {
       const uint32_t n = static_cast<uint32_t>(p + to[k]);
       Cell& next = at[n];
       if (next.code != kUnvisited) continue;
@@ -231,17 +231,17 @@ Drainage drain(Grid<float> elev) {
     double best = 0;
     int best_k = 0;
 #pragma GCC unroll 8
-    for (int k : kNeighbourCodes) {
+    for (int k : d8::kNeighbourCodes) {
       const float e = at[p + to[k]].elev();
       if (std::isnan(e) || !(e < here)) continue;
-      const double slope = (here - e) / step_sides(k);
+      const double slope = (here - e) / d8::step_sides(k);
       if (slope > best) best = slope, best_k = k;
     }
     Cell& cell = at[p];
     if (best_k) cell.code = static_cast<uint8_t>(best_k);
     if (cell.code != 5) {
       Cell& t = at[p + to[cell.code]];
-      t.pending += t.code != kNoFlow;
+      t.pending += t.code != d8::kNoFlow;
     }
   }
   open = OpenHeap();
@@ -268,14 +268,14 @@ Drainage drain(Grid<float> elev) {
     const int k = at[p].code;
     if (k == 5) return 0;
     const uint32_t t = static_cast<uint32_t>(p + to[k]);
-    return at[t].code == kNoFlow ? 0 : t;  // 0 is ring: no raster
+    return at[t].code == d8::kNoFlow ? 0 : t;  // 0 is ring: no raster
   };
   std::vector<uint32_t>& order = d.order;
   order.reserve(terrain);
   for (int r = 0; r < nrows; ++r) {
     const uint32_t p0 = ring_index(r, 0);
     for (uint32_t p = p0; p < p0 + static_cast<uint32_t>(ncols); ++p)
-      if (at[p].code != kNoFlow && at[p].pending == 0) order.push_back(p);
+      if (at[p].code != d8::kNoFlow && at[p].pending == 0) order.push_back(p);
   }
   uint32_t outlet = 0;
   for (size_t head = 0; head < order.size(); ++head) {

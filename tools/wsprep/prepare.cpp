@@ -19,6 +19,7 @@
 #include "land_raster.h"
 #include "output_file.h"
 #include "prep_error.h"
+#include "replacement.h"
 #include "terrain_error.h"
 #include "text_fields.h"
 
@@ -426,7 +427,7 @@ void check_output(const fs::path& path, const std::string& what, const Options& 
   for (const fs::path& raster : {o.landuse_raster, o.soil_raster})
     if (!raster.empty()) inputs.push_back(raster);
   for (const fs::path& in : inputs)
-    if (terrain::same_entry(in, path) || (fs::is_regular_file(st) && fs::equivalent(in, path, ec)))
+    if (tools::same_entry(in, path) || (fs::is_regular_file(st) && fs::equivalent(in, path, ec)))
       throw PrepError(what + " " + path.string() + ": is " + in.string() +
                       ", which this run reads");
 }
@@ -437,7 +438,7 @@ Summary prepare(const Options& o) {
   check_output(o.out, "--out", o);
   if (!o.report.empty()) {
     check_output(o.report, "--report", o);
-    if (terrain::same_entry(o.report, o.out))
+    if (tools::same_entry(o.report, o.out))
       throw PrepError("--report " + o.report.string() + ": is the watershed file of --out");
   }
   const LandTables tables = load_tables(o.tables, o.landuse_codes);
@@ -445,7 +446,7 @@ Summary prepare(const Options& o) {
   if (t.grid) {
     const fs::path map = cell_map_path(o.out);
     check_output(map, "the cell map of --out", o);
-    if (!o.report.empty() && terrain::same_entry(o.report, map))
+    if (!o.report.empty() && tools::same_entry(o.report, map))
       throw PrepError("--report " + o.report.string() + ": is the cell map of --out");
   }
   const std::vector<CellLand> land = assign_land(t, tables, o);
@@ -509,13 +510,11 @@ Summary prepare(const Options& o) {
 
   // Written beside the outputs and renamed over them only when complete;
   // what killed runs left there goes first.
-  terrain::remove_stale_partials(o.out);
-  terrain::remove_stale_partials(cell_map_path(o.out));
-  if (!o.report.empty()) terrain::remove_stale_partials(o.report);
-  const fs::path tmp = terrain::partial_path(o.out);
-  const fs::path tmp_report = o.report.empty() ? fs::path() : terrain::partial_path(o.report);
   fs::path writing = o.out;
   try {
+    tools::Replacement file(o.out);
+    std::optional<tools::Replacement> report;
+    if (!o.report.empty()) report.emplace(o.report);
     // The map needs the project's georeferenced grid; a project of another
     // generator may have only the rasters the watershed file is made from.
     std::optional<CellMapFile> map;
@@ -523,22 +522,19 @@ Summary prepare(const Options& o) {
       map.emplace(t, pieces, s.model_cells, cell_map_path(o.out));
       s.cell_map = map->path();
     }
-    write_file(tmp, o, w, cells, s.notes);
-    if (!o.report.empty()) {
+    write_file(file.temp(), o, w, cells, s.notes);
+    if (report) {
       writing = o.report;
-      write_report(tmp_report, cells);
+      write_report(report->temp(), cells);
     }
     writing = o.out;
-    fs::rename(tmp, o.out);
+    file.commit();
     if (map) map->commit();
-    if (!o.report.empty()) {
+    if (report) {
       writing = o.report;
-      fs::rename(tmp_report, o.report);
+      report->commit();
     }
   } catch (const std::exception& e) {
-    std::error_code ignored;
-    fs::remove(tmp, ignored);
-    if (!tmp_report.empty()) fs::remove(tmp_report, ignored);
     if (dynamic_cast<const fs::filesystem_error*>(&e))
       throw PrepError(writing.string() + ": cannot be written: " + e.what());
     throw PrepError(e.what());
