@@ -136,7 +136,9 @@ TEST_F(TerrainCli, BadDemsFailWithAMessageAndLeaveNoDirectory) {
     const Outcome r = run(std::string(o.args) + " --out '" + (base / "out").string() + "'");
     EXPECT_EQ(r.status, o.status) << "usage errors exit with 2, refused input with 1";
     EXPECT_EQ(r.err.substr(0, r.err.find('\n')), o.message) << r.err;
-    if (o.status == 2) EXPECT_NE(r.err.find("\nusage: terraingen "), std::string::npos) << r.err;
+    if (o.status == 2) {
+      EXPECT_NE(r.err.find("\nusage: terraingen "), std::string::npos) << r.err;
+    }
   }
   expect_only({"bad.asc"});
 }

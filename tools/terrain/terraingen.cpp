@@ -4,15 +4,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <climits>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <string>
-#include <string_view>
 
 #include "command_line.h"
 #include "project.h"

@@ -2,9 +2,9 @@
 // was prepared from, as tables, rasters and polygons for a GIS or a script.
 
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "command_line.h"
 #include "map_run.h"

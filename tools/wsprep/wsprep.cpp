@@ -1,11 +1,10 @@
 // wsprep: writes a watershed input file of the engine from a terrain working
 // directory in the square-grid mode and land data.
 
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "cell_map.h"
 #include "command_line.h"
