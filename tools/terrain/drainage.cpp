@@ -132,7 +132,7 @@ uint8_t code_out_of_terrain(const Grid<float>& elev, int r, int c) {
     const int nr = r + d8::target_drow(k), nc = c + d8::target_dcol(k);
     if (std::isnan(elev.at(nr, nc))) return static_cast<uint8_t>(k);
   }
-  return 5;  // not reached: only rim rasters seed the flood
+  return d8::kSelf;  // not reached: only rim rasters seed the flood
 }
 
 bool on_rim(const Grid<float>& elev, int r, int c) {
@@ -163,7 +163,7 @@ struct Walk {
   // The raster p drains to, or 0 (ring: no raster).
   uint32_t downstream_of(uint32_t p) const {
     const int k = at[p].code;
-    if (k == 5) return 0;
+    if (k == d8::kSelf) return 0;
     const uint32_t t = static_cast<uint32_t>(p + to[k]);
     return at[t].code == d8::kNoFlow ? 0 : t;
   }
@@ -271,7 +271,7 @@ size_t flood(const Grid<float>& elev, RingedGrid& g) {
     }
     Cell& cell = at[p];
     if (best_k) cell.code = static_cast<uint8_t>(best_k);
-    if (cell.code != 5) {
+    if (cell.code != d8::kSelf) {
       Cell& t = at[p + to[cell.code]];
       t.pending += t.code != d8::kNoFlow;
     }

@@ -92,7 +92,7 @@ void count_channels(const TerrainDir& t, std::vector<CellTerrain>& out) {
     }
 }
 
-// Land slope at raster i (row r, column c) of cell k: the gradient of the
+// Land slope at raster i (row r, column c): the gradient of the
 // finite-difference plane through the four neighbours, central differences
 // (Zevenbergen and Thorne 1987): sqrt(((z_E - z_W) / 2d)^2 + ((z_N - z_S) /
 // 2d)^2); at the watershed's edge the difference is one-sided, from the
