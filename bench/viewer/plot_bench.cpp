@@ -12,14 +12,11 @@
 
 #include "forms/batch.h"
 #include "raster/readgrid.h"
+#include "timing.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 }  // namespace
 
@@ -48,13 +45,13 @@ int main(int argc, char** argv) {
     rillview::RasterState alone = state.raster;
     auto start = Clock::now();
     if (!rillview::readgrid(alone, path.toStdString()).ok()) return 1;
-    read = std::min(read, seconds_since(start));
+    read = std::min(read, bench::seconds_since(start));
     alone = {};
     form.cmdClearBMP->click();
     form.txtFilename->setText(path);
     start = Clock::now();
     form.cmdPlot->click();
-    plot = std::min(plot, seconds_since(start));
+    plot = std::min(plot, bench::seconds_since(start));
     if (prompter.failed()) return 1;
   }
   std::printf("%s, %d x %d rasters at magnification %s: picture %d x %d\n",
