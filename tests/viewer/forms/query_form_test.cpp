@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "../qt_test_app.h"
-#include "forms/batch.h"
+#include "batch/batch.h"
 #include "forms/main_form.h"
 #include "raster/magnification.h"
 #include "raster/raster_access.h"
@@ -235,7 +235,7 @@ TEST_F(QueryFormTest, AmorphousModesLookUpTheSubareaTraceItAndShowOrDrawIt) {
     EXPECT_EQ(!state.trace_queue.empty(), c.traced);
     EXPECT_EQ(form->picTemp->canvas().storedImage() != before, c.traced);
     EXPECT_EQ(form->picAmorp->isVisible(), c.drawn);
-    EXPECT_EQ(state.current_picture, c.drawn ? "picAmorph" : "picTemp");
+    EXPECT_EQ(state.current_picture, c.drawn ? Picture::amorph : Picture::temp);
     EXPECT_EQ(state.cur_chindex, 48);
     if (c.traced) {
       // From the channel's downstream end, within the channel's own subarea: the rasters of its
@@ -298,7 +298,7 @@ TEST_F(QueryFormTest, SubareaDrawingShowsColouredArrowsAndItsButtonsSaveHideAndR
   EXPECT_FALSE(form->picAmorpInfo->isVisible());
   form->cmdAmorpReturn->click();
   EXPECT_FALSE(form->picAmorp->isVisible());
-  EXPECT_EQ(state.current_picture, "picTemp");
+  EXPECT_EQ(state.current_picture, Picture::temp);
   EXPECT_EQ(form->hsbScrollLR->maximum(), form->picTemp->width() - form->picPlot->width());
 }
 
@@ -325,7 +325,7 @@ TEST_F(QueryFormTest, SquareCellModesSelectACellForTheCloseUpOrShowItsInformatio
 
   // With "Plot Cell" the press picks the cell and draws its close-up.
   form->chkTorvaSelect->setValue(CheckBox::Checked);
-  EXPECT_EQ(state.current_picture, "picTorva");
+  EXPECT_EQ(state.current_picture, Picture::torva);
   prompter.clear();
   press(80, 104);  // the cell's last raster is given the next cell, (9, 2)
   EXPECT_EQ(form->txtTorvaX->text(), "9");
@@ -346,7 +346,7 @@ TEST_F(QueryFormTest, SquareCellModesSelectACellForTheCloseUpOrShowItsInformatio
   EXPECT_TRUE(messages().empty()) << prompter.lastMessage().toStdString();
   form->cmdTorvaReturn->click();
   EXPECT_FALSE(form->picTorva->isVisible());
-  EXPECT_EQ(state.current_picture, "picTemp");
+  EXPECT_EQ(state.current_picture, Picture::temp);
 }
 
 TEST_F(QueryFormTest, NetworkCodeEditWritesTheTracedRecordsAndCopiesTheCodeFile) {
