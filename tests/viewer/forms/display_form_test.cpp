@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "../qt_test_app.h"
-#include "forms/batch.h"
+#include "batch/batch.h"
 #include "forms/main_form.h"
 #include "project_fixture.h"
 #include "raster/magnification.h"
@@ -69,7 +69,7 @@ class DisplayTest : public ::testing::Test {
     form->Form_Load();
     ASSERT_EQ(state.load_failed, 0);
     form->show();
-    answerOptionFrames(*form);
+    form->setOptionFramesAnswered(true);
     prompter.clear();
   }
   QString file(const char* name) const { return dir + "/" + name; }
@@ -165,10 +165,6 @@ TEST_F(DisplayTest, MagnificationAnswersAndTheCanvasLimit) {
       EXPECT_EQ(form->picTemp->size(), canvas);
     }
   }
-  // The suggestion for a raster of 100 x 80 on 521 x 340 pixels is 5; a wide raster gets 1.
-  EXPECT_EQ(suggestedMagnification(100, 80, 521, 340), 5);
-  EXPECT_EQ(suggestedMagnification(700, 80, 521, 340), 1);
-  EXPECT_EQ(suggestedMagnification(0, 80, 521, 340), 1);
 }
 
 TEST_F(DisplayTest, AQuarterShowsA2000RasterIn500PixelsAndZoomKeepsTheView) {

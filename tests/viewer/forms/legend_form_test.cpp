@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../qt_test_app.h"
-#include "forms/batch.h"
+#include "batch/batch.h"
 #include "forms/main_form.h"
 #include "forms/welcome.h"
 #include "project_fixture.h"
@@ -65,7 +65,7 @@ class LegendFormTest : public ::testing::Test {
     form->Form_Load();
     ASSERT_EQ(state.load_failed, 0);
     form->show();
-    answerOptionFrames(*form);
+    form->setOptionFramesAnswered(true);
   }
   void plot(const char* name) {
     form->txtFilename->setText(dir + "/" + name);

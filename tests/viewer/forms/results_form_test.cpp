@@ -8,7 +8,7 @@
 
 #include "../qt_test_app.h"
 #include "../results_fixture.h"
-#include "forms/batch.h"
+#include "batch/batch.h"
 #include "forms/main_form.h"
 #include "project_fixture.h"
 #include "toolkit/scripted_prompter.h"
@@ -100,7 +100,7 @@ TEST_F(ResultsFormTest, DrawsTheChosenBandWithItsLegendAndReadsOutItsUnit) {
   form->cmdClearBMP->click();
   writeFile(dir + "/relief.dat", "5 5 5 5\n5 5 5 5\n5 5 5 5\n");
   form->txtFilename->setText(dir + "/relief.dat");
-  answerOptionFrames(*form);
+  form->setOptionFramesAnswered(true);
   form->cmdPlot->click();
   const QColor relief = at(2, 2);
   form->chkResultsOver->setValue(CheckBox::Checked);
