@@ -16,39 +16,21 @@
 #include <vector>
 
 #include "../qt_test_app.h"
-#include "batch/batch.h"
-#include "forms/main_form.h"
-#include "project_fixture.h"
+#include "form_fixture.h"
 #include "raster/magnification.h"
 #include "raster/messages.h"
-#include "toolkit/scripted_prompter.h"
 
 namespace rillview {
 namespace {
 
+using testing::batchCommand;
+using testing::binaryRaster;
 using testing::ProjectSpec;
+using testing::readAll;
 using testing::writeFile;
 using testing::writeProject;
 
-// A binary raster: 5 header bytes, then the values column by column, `width` bytes each.
-std::string binaryRaster(int rows, int cols, const std::vector<std::int64_t>& row_order,
-                         int width) {
-  std::string bytes = "HEAD!";
-  for (int c = 0; c < cols; ++c) {
-    for (int r = 0; r < rows; ++r) {
-      const auto v = static_cast<std::uint64_t>(row_order[static_cast<std::size_t>(r * cols + c)]);
-      for (int b = 0; b < width; ++b) bytes.push_back(static_cast<char>((v >> (8 * b)) & 0xff));
-    }
-  }
-  return bytes;
-}
-
-QByteArray readAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-class DisplayTest : public ::testing::Test {
+class DisplayTest : public testing::FormFixture {
  protected:
   void SetUp() override {
     ASSERT_TRUE(tmp.isValid());
@@ -62,29 +44,9 @@ class DisplayTest : public ::testing::Test {
     form.reset();
     dir = tmp.filePath(name);
     writeProject(dir, spec);
-    state = ViewerState();
-    state.screen_class = kScreen640;
-    state.raster.work_dir = dir.toStdString() + "/";
-    form = std::make_unique<MainForm>(state, prompter);
-    form->Form_Load();
-    ASSERT_EQ(state.load_failed, 0);
-    form->show();
-    form->setOptionFramesAnswered(true);
-    prompter.clear();
+    openForm(kScreen640);
   }
-  QString file(const char* name) const { return dir + "/" + name; }
-  void plot(const char* name) {
-    form->txtFilename->setText(file(name));
-    form->cmdPlot->click();
-  }
-  QColor at(int x, int y) const { return form->picTemp->pixelAt(x, y); }
   QColor entry(int i) const { return state.palette.color(i); }
-
-  QTemporaryDir tmp;
-  QString dir;
-  ViewerState state;
-  ScriptedPrompter prompter;
-  std::unique_ptr<MainForm> form;
 };
 
 TEST_F(DisplayTest, PlotsARasterAtMagnificationOneAndThree) {
@@ -635,14 +597,9 @@ TEST_F(DisplayTest, ColourBarPressPicksTheEntry) {
 TEST_F(DisplayTest, BatchRunPlotsAndSavesOrFails) {
   writeFile(file("relief.dat"), "10 20 30 40\n10 20 30 40\n10 20 30 40\n");
   const QString out = tmp.filePath("batch.bmp");
-  const BatchCommand* plot_cmd = nullptr;
-  const BatchCommand* save_cmd = nullptr;
-  const BatchCommand* option_cmd = nullptr;
-  for (const BatchCommand& c : batchCommands()) {
-    if (QString(c.name) == "plot") plot_cmd = &c;
-    if (QString(c.name) == "save-bmp") save_cmd = &c;
-    if (QString(c.name) == "option") option_cmd = &c;
-  }
+  const BatchCommand* plot_cmd = batchCommand("plot");
+  const BatchCommand* save_cmd = batchCommand("save-bmp");
+  const BatchCommand* option_cmd = batchCommand("option");
   ASSERT_TRUE(plot_cmd && save_cmd && option_cmd);
   // Given in any order, the steps run plot first, then save.
   EXPECT_EQ(runBatch(dir, {{save_cmd, {out}}, {plot_cmd, {"relief.dat"}}}), 0);
@@ -690,9 +647,7 @@ TEST_F(DisplayTest, BatchRunPlotsAndSavesOrFails) {
   }
   {
     // --magnify takes 1/2, 1/4, ... and fit; anything else stops the run before it saves.
-    const BatchCommand* magnify_cmd = nullptr;
-    for (const BatchCommand& c : batchCommands())
-      if (QString(c.name) == "magnify") magnify_cmd = &c;
+    const BatchCommand* magnify_cmd = batchCommand("magnify");
     ASSERT_TRUE(magnify_cmd);
     struct Case {
       const char* value;

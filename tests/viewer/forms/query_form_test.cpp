@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "../qt_test_app.h"
-#include "batch/batch.h"
+#include "form_fixture.h"
 #include "forms/main_form.h"
 #include "raster/magnification.h"
 #include "raster/raster_access.h"
@@ -29,12 +29,10 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 namespace rillview {
 namespace {
 
-const QString kSamples = QString(RILL_BINARY_DIR) + "/examples/terrain/";
+using testing::batchCommand;
+using testing::readAll;
 
-QByteArray readAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+const QString kSamples = QString(RILL_BINARY_DIR) + "/examples/terrain/";
 
 bool copyProject(const QString& from, const QString& to) {
   QDir().mkpath(to);
@@ -42,13 +40,6 @@ bool copyProject(const QString& from, const QString& to) {
     if (!QFile::copy(from + "/" + name, to + "/" + name)) return false;
   }
   return true;
-}
-
-const BatchCommand* command(const char* name) {
-  for (const BatchCommand& c : batchCommands()) {
-    if (QString(c.name) == name) return &c;
-  }
-  return nullptr;
 }
 
 // Channel 48 of the amorphous sample: the raster (107, 100) lies in its source area 481; the
@@ -567,9 +558,9 @@ TEST_F(QueryFormTest, ReachNetworkDrawsRedArrowsBetweenCellCentres) {
 TEST_F(QueryFormTest, BatchTraceWritesTheSubsetOrDeclinesAndFailsOnBadInput) {
   open("jacksboro-grid");
   form.reset();
-  const BatchCommand* trace = command("trace");
-  const BatchCommand* subset = command("save-subset");
-  const BatchCommand* save = command("save-bmp");
+  const BatchCommand* trace = batchCommand("trace");
+  const BatchCommand* subset = batchCommand("save-subset");
+  const BatchCommand* save = batchCommand("save-bmp");
   ASSERT_TRUE(trace && subset && save);
   const QString bmp = tmp.filePath("trace.bmp");
   EXPECT_EQ(runBatch(dir, {{save, {bmp}}, {trace, {"128", "1"}}, {subset, {"sub1"}}}), 0);

@@ -8,27 +8,18 @@
 
 #include "../qt_test_app.h"
 #include "../results_fixture.h"
-#include "batch/batch.h"
-#include "forms/main_form.h"
-#include "project_fixture.h"
-#include "toolkit/scripted_prompter.h"
+#include "form_fixture.h"
 
 namespace rillview {
 namespace {
 
+using testing::batchCommand;
 using testing::writeFile;
 using testing::writeProject;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-const BatchCommand* command(const char* name) {
-  for (const BatchCommand& c : batchCommands()) {
-    if (QString(c.name) == name) return &c;
-  }
-  return nullptr;
-}
-
-class ResultsFormTest : public ::testing::Test {
+class ResultsFormTest : public testing::FormFixture {
  protected:
   void SetUp() override {
     ASSERT_TRUE(tmp.isValid());
@@ -39,13 +30,7 @@ class ResultsFormTest : public ::testing::Test {
         tif.toStdString(), 3, 4,
         {{"cell", "", {1, 1, 2, 2, 1, 1, 2, 2, 3, 3, 3, kNaN}},
          {"sediment_out_t", "t", {0, 1, 2, 3, 10, 20, 30, 40, 100, 200, 400, kNaN}}}));
-    state.screen_class = kScreen640;
-    state.raster.work_dir = dir.toStdString() + "/";
-    form = std::make_unique<MainForm>(state, prompter);
-    form->Form_Load();
-    ASSERT_EQ(state.load_failed, 0);
-    form->show();
-    prompter.clear();
+    openForm(kScreen640);
   }
   // Plot Results on the file, the band chosen, and OK.
   void plotResults(const QString& path, const QString& band) {
@@ -55,14 +40,8 @@ class ResultsFormTest : public ::testing::Test {
     form->cboBand->setCurrentIndex(form->cboBand->findData(band));
     form->cmdResultsOK->click();
   }
-  QColor at(int x, int y) const { return form->picTemp->pixelAt(x, y); }
 
-  QTemporaryDir tmp;
-  QString dir;
   QString tif = tmp.filePath("results.tif");
-  ViewerState state;
-  ScriptedPrompter prompter;
-  std::unique_ptr<MainForm> form;
 };
 
 TEST_F(ResultsFormTest, DrawsTheChosenBandWithItsLegendAndReadsOutItsUnit) {
@@ -159,10 +138,10 @@ TEST_F(ResultsFormTest, RefusedFilesShowAMessageAndKeepWhatIsShown) {
 }
 
 TEST_F(ResultsFormTest, BatchPlotsTheBandOrFails) {
-  const BatchCommand* results = command("plot-results");
-  const BatchCommand* band = command("band");
-  const BatchCommand* scale = command("scale");
-  const BatchCommand* save = command("save-bmp");
+  const BatchCommand* results = batchCommand("plot-results");
+  const BatchCommand* band = batchCommand("band");
+  const BatchCommand* scale = batchCommand("scale");
+  const BatchCommand* save = batchCommand("save-bmp");
   ASSERT_TRUE(results && band && scale && save);
   const QString out = tmp.filePath("sediment.bmp");
   EXPECT_EQ(
