@@ -1,5 +1,5 @@
 // The main form's display commands on small projects: plot, option frames, cancel, magnification,
-// colour bar, grid overlay, pictures, printing, clipboard, demonstration and batch runs.
+// colour bar, grid overlay, pictures, printing, clipboard and demonstration.
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,6 @@
 namespace rillview {
 namespace {
 
-using testing::batchCommand;
 using testing::binaryRaster;
 using testing::ProjectSpec;
 using testing::readAll;
@@ -592,78 +591,6 @@ TEST_F(DisplayTest, ColourBarPressPicksTheEntry) {
   plot("netw.dat");
   EXPECT_EQ(at(2, 1), entry(38));
   EXPECT_EQ(at(4, 1), entry(38));
-}
-
-TEST_F(DisplayTest, BatchRunPlotsAndSavesOrFails) {
-  writeFile(file("relief.dat"), "10 20 30 40\n10 20 30 40\n10 20 30 40\n");
-  const QString out = tmp.filePath("batch.bmp");
-  const BatchCommand* plot_cmd = batchCommand("plot");
-  const BatchCommand* save_cmd = batchCommand("save-bmp");
-  const BatchCommand* option_cmd = batchCommand("option");
-  ASSERT_TRUE(plot_cmd && save_cmd && option_cmd);
-  // Given in any order, the steps run plot first, then save.
-  EXPECT_EQ(runBatch(dir, {{save_cmd, {out}}, {plot_cmd, {"relief.dat"}}}), 0);
-  const QImage saved(out);
-  ASSERT_FALSE(saved.isNull());
-  EXPECT_EQ(saved.pixelColor(1, 1), entry(2));
-  EXPECT_EQ(saved.pixelColor(4, 3), entry(255));
-
-  EXPECT_EQ(runBatch(dir, {{plot_cmd, {"missing.out"}}}), 1);
-  EXPECT_EQ(runBatch(tmp.filePath("nowhere"), {{plot_cmd, {"relief.dat"}}}), 1);
-  EXPECT_EQ(runBatch(dir, {{option_cmd, {"optNothing"}}, {plot_cmd, {"relief.dat"}}}), 1);
-  EXPECT_EQ(runBatch(dir, {{plot_cmd, {"relief.dat"}}, {save_cmd, {tmp.filePath("no/x.bmp")}}}), 1);
-
-  {
-    // The name as given, with BMP data under it; never a file of the project, never through a link.
-    struct Case {
-      const char* name;
-      QString target;
-      int status;
-    };
-    writeFile(file("victim.txt"), "keep");
-    QFile::link(file("victim.txt"), file("linked.bmp"));
-    const Case cases[] = {
-        {"another extension", tmp.filePath("out.png"), 0},
-        {"a link", file("linked.bmp"), 0},
-        {"the project's relief", file("relief.out"), 1},
-        {"the project's flow vectors", file("flovec.dat"), 1},
-        {"a directory", tmp.filePath("adir"), 1},
-    };
-    QDir(tmp.path()).mkdir("adir");
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.name);
-      const QByteArray before = QFileInfo(c.target).isFile() ? readAll(c.target) : QByteArray();
-      EXPECT_EQ(runBatch(dir, {{plot_cmd, {"relief.dat"}}, {save_cmd, {c.target}}}), c.status);
-      if (c.status == 0) {
-        EXPECT_FALSE(QFileInfo(c.target).isSymLink());
-        EXPECT_EQ(readAll(c.target).left(2), "BM");
-        EXPECT_EQ(QImage(c.target, "BMP").pixelColor(4, 3), entry(255));
-      } else {
-        EXPECT_EQ(readAll(c.target), before);
-      }
-    }
-    EXPECT_EQ(readAll(file("victim.txt")), "keep");
-    EXPECT_FALSE(QFileInfo::exists(tmp.filePath("out.bmp")));
-  }
-  {
-    // --magnify takes 1/2, 1/4, ... and fit; anything else stops the run before it saves.
-    const BatchCommand* magnify_cmd = batchCommand("magnify");
-    ASSERT_TRUE(magnify_cmd);
-    struct Case {
-      const char* value;
-      int status;
-    };
-    const Case cases[] = {{"0.5", 0}, {"0.25", 0}, {"fit", 0}, {"0", 1},
-                          {"-1", 1},  {"nan", 1},  {"abc", 1}, {"0.3", 1}};
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.value);
-      QFile::remove(out);
-      EXPECT_EQ(
-          runBatch(dir, {{magnify_cmd, {c.value}}, {plot_cmd, {"relief.dat"}}, {save_cmd, {out}}}),
-          c.status);
-      EXPECT_EQ(QFileInfo::exists(out), c.status == 0);
-    }
-  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // A main form opened on a small project in a temporary directory, as the display, legend and
-// results tests drive it, and the batch commands by name.
+// results tests drive it.
 
 #include <gtest/gtest.h>
 
@@ -10,20 +10,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "batch/batch.h"
 #include "forms/main_form.h"
 #include "project_fixture.h"
 #include "toolkit/scripted_prompter.h"
 
 namespace rillview::testing {
-
-// The batch command of that option name; nullptr when there is none.
-inline const BatchCommand* batchCommand(const char* name) {
-  for (const BatchCommand& c : batchCommands()) {
-    if (QString(c.name) == name) return &c;
-  }
-  return nullptr;
-}
 
 class FormFixture : public ::testing::Test {
  protected:

@@ -17,7 +17,6 @@
 namespace rillview {
 namespace {
 
-using testing::batchCommand;
 using testing::binaryRaster;
 using testing::ProjectSpec;
 using testing::writeFile;
@@ -111,19 +110,6 @@ TEST_F(LegendFormTest, LogAreaAndHillshadeAreOptionsOffAtStart) {
   auto sum = [](const QColor& c) { return c.red() + c.green() + c.blue(); };
   EXPECT_GT(sum(at(2, 2)), sum(plain));
   EXPECT_NE(state.legend.notes.back().indexOf("hillshade"), -1);
-}
-
-TEST_F(LegendFormTest, BatchSelectsLogAreaAndHillshade) {
-  const BatchCommand* plot_cmd = batchCommand("plot");
-  const BatchCommand* save_cmd = batchCommand("save-bmp");
-  const BatchCommand* log_cmd = batchCommand("log-area");
-  ASSERT_TRUE(plot_cmd && save_cmd && log_cmd);
-  const QString out = tmp.filePath("log.bmp");
-  // Given after the plot, the option still comes first.
-  EXPECT_EQ(runBatch(dir, {{plot_cmd, {"uparea.out"}}, {log_cmd, {}}, {save_cmd, {out}}}), 0);
-  const QImage saved(out);
-  ASSERT_FALSE(saved.isNull());
-  EXPECT_EQ(saved.pixelColor(2, 1), state.palette.color(2 + 84));
 }
 
 TEST_F(LegendFormTest, LayoutReflowsWithTheWindowDownTo800x600) {

@@ -18,6 +18,18 @@ inline void writeFile(const QString& path, const std::string& text) {
   if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(text.data(), text.size());
 }
 
+// The sample projects the terrain generator writes into the build tree.
+inline const QString kSamples = QString(RILL_BINARY_DIR) + "/examples/terrain/";
+
+// Copies the files of a project into to (created when missing).
+inline bool copyProject(const QString& from, const QString& to) {
+  QDir().mkpath(to);
+  for (const QString& name : QDir(from).entryList(QDir::Files)) {
+    if (!QFile::copy(from + "/" + name, to + "/" + name)) return false;
+  }
+  return true;
+}
+
 inline QByteArray readAll(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

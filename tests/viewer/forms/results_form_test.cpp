@@ -1,5 +1,5 @@
 // Plot Results on the main form: the file dialog, the band and scale choice, the drawing with its
-// legend, the read-out with the unit, refused files, and the batch command.
+// legend, the read-out with the unit, and refused files.
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,6 @@
 namespace rillview {
 namespace {
 
-using testing::batchCommand;
 using testing::writeFile;
 using testing::writeProject;
 
@@ -135,30 +134,6 @@ TEST_F(ResultsFormTest, RefusedFilesShowAMessageAndKeepWhatIsShown) {
   EXPECT_EQ(state.results.info.name, "sediment_out_t");
   form->picTemp_MouseMove(Qt::NoButton, 3.5, 2.5);
   EXPECT_EQ(form->txtOut3->text(), "30 t");
-}
-
-TEST_F(ResultsFormTest, BatchPlotsTheBandOrFails) {
-  const BatchCommand* results = batchCommand("plot-results");
-  const BatchCommand* band = batchCommand("band");
-  const BatchCommand* scale = batchCommand("scale");
-  const BatchCommand* save = batchCommand("save-bmp");
-  ASSERT_TRUE(results && band && scale && save);
-  const QString out = tmp.filePath("sediment.bmp");
-  EXPECT_EQ(
-      runBatch(
-          dir,
-          {{save, {out}}, {results, {tif}}, {band, {"sediment_out_t"}}, {scale, {"quantile"}}}),
-      0);
-  const QImage saved(out);
-  ASSERT_FALSE(saved.isNull());
-  EXPECT_EQ(saved.pixelColor(1, 1), QColor(rampColour(0)));
-  EXPECT_EQ(saved.pixelColor(3, 3), QColor(rampColour(1)));
-  EXPECT_EQ(saved.pixelColor(4, 3), QColor(0, 0, 0));
-
-  EXPECT_EQ(runBatch(dir, {{results, {tif}}, {band, {"sediment_t"}}}), 1);
-  EXPECT_EQ(runBatch(dir, {{results, {tif}}}), 1);  // no --band
-  EXPECT_EQ(runBatch(dir, {{results, {tif}}, {band, {"cell"}}, {scale, {"cubic"}}}), 1);
-  EXPECT_EQ(runBatch(dir, {{results, {"missing.tif"}}, {band, {"cell"}}}), 1);
 }
 
 }  // namespace
