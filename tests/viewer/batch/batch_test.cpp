@@ -137,6 +137,27 @@ TEST_F(BatchTest, RunPlotsAndSavesOrFails) {
   }
 }
 
+TEST_F(BatchTest, PlotsCloseTheirOptionFramesAndSavesReplaceAFile) {
+  writeProject(dir);
+  // Two subwatersheds of channel 2 and 3: a raster that asks in the subwatershed options frame.
+  writeFile(file("subwta.dat"), "21 21 31 31\n21 21 31 31\n21 21 31 31\n");
+  const QString out = tmp.filePath("sub.bmp");
+  writeFile(out, "an older picture");
+  const BatchCommand* plot_cmd = batchCommand("plot");
+  const BatchCommand* option_cmd = batchCommand("option");
+  const BatchCommand* save_cmd = batchCommand("save-bmp");
+  ASSERT_TRUE(plot_cmd && option_cmd && save_cmd);
+  EXPECT_EQ(
+      runBatch(dir,
+               {{option_cmd, {"optSubPlotBorder"}}, {plot_cmd, {"subwta.dat"}}, {save_cmd, {out}}}),
+      0);
+  const QImage saved(out, "BMP");
+  ASSERT_FALSE(saved.isNull());
+  // Border only: the cells next to the other code black, the rest white.
+  EXPECT_EQ(saved.pixelColor(1, 1), QColor(Qt::white));
+  EXPECT_EQ(saved.pixelColor(2, 1), QColor(Qt::black));
+}
+
 TEST_F(BatchTest, SelectsLogAreaAndHillshade) {
   ProjectSpec spec;
   spec.resolution = "30";
