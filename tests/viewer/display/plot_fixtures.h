@@ -22,11 +22,7 @@ inline FloatGrid gridOf(int rows, int cols, const std::vector<float>& row_order)
 
 // The rules of a plain raster read with values min..max.
 inline PlotRules rulesFor(double min, double max) {
-  PlotRules rules;
-  rules.raster_min = min;
-  rules.raster_max = max;
-  setPlotScale(rules);
-  return rules;
+  return plotRulesFor("/p/values.out", "/p/", min, max, {}, 0);
 }
 
 // The viewer's palette, built once.
