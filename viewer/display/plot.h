@@ -2,8 +2,8 @@
 // Drawing a raster on the canvas, one raster cell per magnify x magnify pixels: raster (c, r)
 // covers the pixels m(c - 1) + 1 .. mc across and m(r - 1) + 1 .. mr down. The values are mapped
 // onto the palette ramp between the raster's smallest positive and largest value; boundary,
-// subwatershed, cell-number and channel-network rasters have colourings of their own, chosen by
-// the form from the file name and its option frames. Cells of value 0 are not drawn (the plot lies
+// subwatershed, cell-number and channel-network rasters have colourings of their own, chosen from
+// the file name and the option frames (plotRulesFor). Cells of value 0 are not drawn (the plot lies
 // over what the canvas shows), except in two-tone rasters.
 
 #include <functional>
