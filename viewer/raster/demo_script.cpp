@@ -67,8 +67,9 @@ std::optional<std::string> DemoShow::nextPicture() {
 
 std::optional<int> DemoShow::pollFor(Clock::time_point shown, Clock::time_point now) const {
   if (!(now - shown < wait_)) return std::nullopt;
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(wait_ - (now - shown));
-  return static_cast<int>(std::min<long long>(left.count(), kDemoPollMs));
+  // Counted in double milliseconds: a wait of 1e300 seconds is no count of whole ones.
+  const double left = std::chrono::duration<double, std::milli>(wait_ - (now - shown)).count();
+  return static_cast<int>(std::min<double>(left, kDemoPollMs));
 }
 
 }  // namespace rillview

@@ -70,6 +70,9 @@ TEST(DemoShowTiming, EachPictureStaysItsSecondsInShortSteps) {
   EXPECT_EQ(show.pollFor(t0, t0), kDemoPollMs);
   EXPECT_EQ(show.pollFor(t0, t0 + 120ms), 30);
   EXPECT_EQ(show.pollFor(t0, t0 + 150ms), std::nullopt);
+  EXPECT_EQ(show.pollFor(t0, t0 + 149700us), 0);  // what is left, in whole milliseconds
+  // A wait beyond any count of milliseconds still waits in steps.
+  EXPECT_EQ(DemoShow::from_text("1, 1, 1e300\na\n").pollFor(t0, t0), kDemoPollMs);
   // A wait that is negative or no number is none.
   for (const char* text : {"1, 1, -2\na\n", "1, 1, nan\na\n", "1, 1, inf\na\n"}) {
     SCOPED_TRACE(text);
