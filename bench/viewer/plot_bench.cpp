@@ -9,8 +9,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
-#include "forms/batch.h"
+#include "batch/batch.h"
 #include "raster/readgrid.h"
 #include "timing.h"
 
@@ -36,6 +37,9 @@ int main(int argc, char** argv) {
   rillview::BatchDriver driver(state, prompter);
   if (!driver.start(QString::fromLocal8Bit(argv[1]))) return 1;
   rillview::MainForm& form = driver.form();
+  // Option frames are answered as the batch's --plot answers them.
+  for (const rillview::BatchCommand& c : rillview::batchCommands())
+    if (std::string_view(c.name) == "plot") driver.answerAs(c.answers);
   prompter.queueInput(magnify);
   form.chkMagnify->setValue(rillview::CheckBox::Checked);
   const QString path = driver.inWorkDir(file);

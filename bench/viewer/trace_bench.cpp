@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "forms/batch.h"
+#include "batch/batch.h"
 #include "query/contributing_area.h"
 #include "raster/readgrid.h"
 #include "timing.h"

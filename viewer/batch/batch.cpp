@@ -1,11 +1,9 @@
-#include "forms/batch.h"
+#include "batch/batch.h"
 
 #include <QDir>
-#include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTimer>
 #include <cstdio>
 #include <new>
 #include <system_error>
@@ -21,22 +19,6 @@ namespace {
 void toStderr(const QString& text) {
   std::fprintf(stderr, "rillview: %s\n", text.toLocal8Bit().constData());
 }
-
-// Clicks the OK button of an option frame as soon as it is shown: the options keep what the
-// batch set before the plot.
-class FrameAnswerer : public QObject {
- public:
-  using QObject::QObject;
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Show) {
-      auto* frame = static_cast<QWidget*>(watched);
-      QTimer::singleShot(0, frame, [frame] {
-        if (auto* ok = frame->findChild<QPushButton*>(); ok && frame->isVisible()) ok->click();
-      });
-    }
-    return false;
-  }
-};
 
 bool setMagnify(BatchDriver& d, const QStringList& values) {
   d.prompter().queueInput(values.at(0));
@@ -170,7 +152,7 @@ bool saveBmp(BatchDriver& d, const QStringList& values) {
   MainForm& m = d.form();
   const QString name = QFileInfo(values.at(0)).absoluteFilePath();
   m.txtFilename->setText(name);
-  return m.savePicture(*m.currentPictureBox(), name, false);
+  return m.savePicture(*m.currentPictureBox(), name, !d.answers().overwrite);
 }
 
 }  // namespace
@@ -178,8 +160,7 @@ bool saveBmp(BatchDriver& d, const QStringList& values) {
 Answer BatchPrompter::message(const QString& text, Icon icon, Buttons buttons) {
   toStderr(text);
   if (icon == Icon::Warning) failed_ = true;
-  // A batch run replaces what it was told to write.
-  return buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
+  return buttons == Buttons::YesNo ? yes_no_ : Answer::Ok;
 }
 
 QString BatchPrompter::input(const QString& prompt, const QString&, const QString& default_text) {
@@ -204,38 +185,46 @@ QString BatchPrompter::openFile(const QString&, const QString&, const QString&) 
 }
 
 const std::vector<BatchCommand>& batchCommands() {
+  // The answers of each row: what its step says to the option frames and to a file that is
+  // there already; a row without them leaves a frame waiting and answers No.
+  constexpr BatchAnswers kAsks{};
+  constexpr BatchAnswers kFramesOk{.option_frames = true};
+  constexpr BatchAnswers kOverwrite{.overwrite = true};
   static const std::vector<BatchCommand> commands = {
-      {"magnify", "M", "Magnification factor, answered to the Magnify input box.", setMagnify},
+      {"magnify", "M", "Magnification factor, answered to the Magnify input box.", kAsks,
+       setMagnify},
       {"option", "NAME",
        "Option button to select before plotting (e.g. optPlotBorder, optSubPlotSep, optNetColor); "
        "an option frame otherwise keeps its start selection.",
-       selectOption},
-      {"hillshade", "", "Checks Hillshade: a relief.out plot lies over its hillshade.",
+       kAsks, selectOption},
+      {"hillshade", "", "Checks Hillshade: a relief.out plot lies over its hillshade.", kAsks,
        setHillshade},
-      {"log-area", "", "Checks Log Area: an uparea.out plot follows a log scale.", setLogArea},
-      {"plot", "FILE", "Raster to plot, relative to DIR; plotted as the Plot button does.", plot},
+      {"log-area", "", "Checks Log Area: an uparea.out plot follows a log scale.", kAsks,
+       setLogArea},
+      {"plot", "FILE", "Raster to plot, relative to DIR; plotted as the Plot button does.",
+       kFramesOk, plot},
       {"scale", "S", "Colour scale of --plot-results: linear (the default), log or quantile.",
-       setScale},
+       kAsks, setScale},
       {"transparent", "",
        "With --plot-results: draws the band at 50 % over the picture (e.g. --plot relief.out).",
-       setTransparent},
-      {"band", "NAME", "Band of --plot-results to draw, by its name (e.g. sediment_out_t).",
+       kAsks, setTransparent},
+      {"band", "NAME", "Band of --plot-results to draw, by its name (e.g. sediment_out_t).", kAsks,
        setBand},
       {"plot-results", "FILE.tif",
        "Results GeoTIFF (as wsmap writes it; relative to DIR) to draw as Plot Results does, with "
        "its legend.",
-       plotResults},
+       kAsks, plotResults},
       {"trace", "ROW COL",
        "Traces the contributing area of raster ROW, COL as a press on it with Cont. Area checked "
        "does; prints the area caption and the number of rasters traced.",
-       trace},
+       kAsks, trace},
       {"save-subset", "NAME",
        "After --trace: saves the traced area as the Save Area button does, with NAME, writing "
        "NAME.dat and NAME.rpt into DIR.",
-       saveSubset},
+       kOverwrite, saveSubset},
       {"save-bmp", "OUT.bmp",
        "Saves the picture as BMP data under OUT as given, never over a file of the project.",
-       saveBmp},
+       kOverwrite, saveBmp},
   };
   return commands;
 }
@@ -291,14 +280,13 @@ bool BatchDriver::start(const QString& dir) {
   form_ = welcome_->mainForm();
   if (!form_) return false;
   form_->setAttribute(Qt::WA_DeleteOnClose, false);
-  answerOptionFrames(*form_);
   return true;
 }
 
-void answerOptionFrames(MainForm& form) {
-  auto* answerer = new FrameAnswerer(&form);
-  for (QGroupBox* frame : {form.fraNetwOpt, form.fraBorderOpt, form.fraSubOpt})
-    frame->installEventFilter(answerer);
+void BatchDriver::answerAs(const BatchAnswers& answers) {
+  answers_ = answers;
+  prompter_.setYesNoAnswer(answers.overwrite ? Answer::Yes : Answer::No);
+  form_->setOptionFramesAnswered(answers.option_frames);
 }
 
 int runBatch(const QString& dir,
@@ -311,6 +299,7 @@ int runBatch(const QString& dir,
     for (const BatchCommand& command : batchCommands()) {
       for (const auto& [given, values] : commands) {
         if (given != &command) continue;
+        driver.answerAs(command.answers);
         if (!command.run(driver, values) || prompter.failed()) return 1;
       }
     }

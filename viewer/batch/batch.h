@@ -8,11 +8,12 @@
 //   rillview DIR [--plot relief.out --transparent] --plot-results FILE.tif --band NAME
 //                [--scale linear|log|quantile] --save-bmp OUT.bmp
 //
-// Every batch command is one entry of batchCommands(): its option, its values, and a step that
-// sets controls of the main form (so that their click handling runs) or clicks its buttons.
-// Steps run in the order of that table, whatever the order on the command line. Input boxes are
-// answered from the arguments through the Prompter; every message box goes to standard error, and
-// a warning shown anywhere makes the run fail.
+// Every batch command is one entry of batchCommands(): its option, its values, how it answers
+// what the forms ask while it runs (option frames, overwriting a file), and a step that sets
+// controls of the main form (so that their click handling runs) or clicks its buttons. Steps run
+// in the order of that table, whatever the order on the command line. Input boxes are answered
+// from the arguments through the Prompter; every message box goes to standard error, and a
+// warning shown anywhere makes the run fail.
 
 #include <QString>
 #include <QStringList>
@@ -25,11 +26,14 @@
 
 namespace rillview {
 
-// Answers from the arguments; shows every message on standard error.
+// Answers from the arguments and the running command's answers; shows every message on standard
+// error.
 class BatchPrompter : public Prompter {
  public:
   void queueInput(const QString& text) { inputs_.push_back(text); }
   void queueFile(const QString& path) { files_.push_back(path); }
+  // The answer to a Yes/No question from now on.
+  void setYesNoAnswer(Answer answer) { yes_no_ = answer; }
   Answer message(const QString& text, Icon icon, Buttons buttons = Buttons::Ok) override;
   QString input(const QString& prompt, const QString& title, const QString& default_text) override;
   bool choosePrinter(QPrinter& printer) override;
@@ -40,19 +44,27 @@ class BatchPrompter : public Prompter {
  private:
   std::deque<QString> inputs_;
   std::deque<QString> files_;
+  Answer yes_no_ = Answer::No;
   bool failed_ = false;
 };
 
-// Clicks the OK button of each plot option frame of form as soon as the frame is shown, so that a
-// plot runs on with the options selected beforehand.
-void answerOptionFrames(MainForm& form);
-
 class BatchDriver;
+
+// What a command answers when the forms ask during its step.
+struct BatchAnswers {
+  // An option frame that a plot shows is closed with OK at once: the plot keeps the options
+  // selected before it (--option).
+  bool option_frames = false;
+  // A file that is there already is replaced: Yes to a Yes/No question, and a picture is saved
+  // without the question "Overwrite: NAME".
+  bool overwrite = false;
+};
 
 struct BatchCommand {
   const char* name;         // option name without "--"
   const char* value_names;  // names of its values for the help text, space separated; "" for none
   const char* help;
+  BatchAnswers answers;
   // Runs the step with the values given; false stops the run (the step has said why).
   std::function<bool(BatchDriver& driver, const QStringList& values)> run;
 };
@@ -71,6 +83,9 @@ class BatchDriver {
   const ViewerState& state() const { return state_; }
   BatchPrompter& prompter() { return prompter_; }
   const QString& dir() const { return dir_; }
+  // Sets up the answers of the command about to run.
+  void answerAs(const BatchAnswers& answers);
+  const BatchAnswers& answers() const { return answers_; }
   // A file named on the command line: relative names are taken inside the working directory.
   QString inWorkDir(const QString& file) const;
   // The band --band names, chosen in the Plot Results frame once --plot-results has opened it.
@@ -80,6 +95,7 @@ class BatchDriver {
   ViewerState& state_;
   BatchPrompter& prompter_;
   QString dir_;
+  BatchAnswers answers_;
   class Welcome* welcome_ = nullptr;
   MainForm* form_ = nullptr;
 };
