@@ -1,7 +1,6 @@
 #include "input/input_reader.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cstring>
 #include <latch>
