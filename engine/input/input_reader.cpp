@@ -1,7 +1,6 @@
 #include "input/input_reader.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cstring>
 #include <latch>
@@ -14,7 +13,7 @@
 #include "input/line_pieces.h"
 #include "input/line_scan.h"
 #include "input/line_source.h"
-#include "run/output_names.h"
+#include "input/watershed_parser.h"
 #include "run/run.h"
 #include "run/stop.h"
 #include "run/storage.h"
@@ -117,101 +116,6 @@ class InputText {
   bool at_end_ = false;
 };
 
-// The header lines, one piece after another from the start of the text.
-class HeaderLines {
- public:
-  explicit HeaderLines(const InputText& text) : text_(text) {}
-
-  std::string_view next(std::size_t max_chars = kDataLineChars) {
-    const PieceAt r = piece_at(text_.data(), pos_, text_.size(), true, max_chars);
-    had_line_end_ = r.found && r.piece.line_end;
-    if (!r.found) return std::string_view();
-    pos_ = r.next;
-    return std::string_view(text_.data() + r.piece.start, r.piece.length);
-  }
-  bool had_line_end() const { return had_line_end_; }
-  // Where the text after the header begins.
-  std::size_t position() const { return pos_; }
-
- private:
-  const InputText& text_;
-  std::size_t pos_ = 0;
-  bool had_line_end_ = false;
-};
-
-void free_text(HeaderLines& lines, char (&field)[100]) {
-  std::string_view text = lines.next(kFreeTextChars);
-  std::size_t n = 0;
-  for (; n < text.size() && text[n] != '\0'; ++n) field[n] = text[n];
-  if (lines.had_line_end() && n == text.size()) field[n++] = '\n';
-  field[n] = '\0';
-}
-
-void read_control(Run& run, std::string_view line) {
-  Switches& s = run.switches;
-  LineScan(line)
-      .whole(s.error_check)
-      .whole(s.source_control)
-      .whole(s.binary_files)
-      .whole(s.control_unused1)
-      .whole(s.control_unused2)
-      .whole(s.pesticide_files);
-  if (s.source_control == 1) s.source_accounting = true;
-}
-
-void name_binary_files(Run& run) {
-  FileNames& n = run.names;
-  if (run.switches.source_accounting) {
-    n.cell_source = output_name(n.data, "src");
-    n.routed_source = output_name(n.data, "dep");
-  }
-  if (run.switches.binary_files != 0) {
-    n.cell_hydrology = output_name(n.data, "hyd");
-    n.routed_hydrology = output_name(n.data, "hyr");
-  }
-  if (run.switches.pesticide_files != 0) {
-    n.cell_pesticide = output_name(n.data, "pst");
-    n.routed_pesticide = output_name(n.data, "psr");
-  }
-}
-
-// Peak rate factor and rising fraction of the triangular hydrograph.
-void derive_hydrograph_shape(WATERSHED_INFO& w) {
-  double value = w.peak_factor_value;
-  if (w.peak_factor_form != 0) {
-    w.k_triangle = static_cast<float>(value);
-    w.rising_fraction = static_cast<float>(value / kPeakRateFactorPerRisingFraction);
-  } else {
-    double fraction = value / 100.0;
-    w.rising_fraction = static_cast<float>(fraction);
-    w.k_triangle = static_cast<float>(fraction * kPeakRateFactorPerRisingFraction);
-  }
-}
-
-void read_header(Run& run, HeaderLines& lines) {
-  WATERSHED_INFO& w = run.watershed;
-  lines.next();  // title
-  read_control(run, lines.next());
-  name_binary_files(run);
-  free_text(lines, w.watershed_id);
-  free_text(lines, w.watershed_description);
-  LineScan(lines.next())
-      .real(w.base_cell_area)
-      .whole(w.header_unused_int)
-      .whole(run.num_cells)
-      .whole(w.hydrology_method)
-      .whole(w.geomorphic_channels)
-      .whole(w.peak_factor_form)
-      .real(w.peak_factor_value);
-  LineScan(lines.next())
-      .word(w.storm_type, sizeof w.storm_type - 1)
-      .real(w.storm_ei)
-      .real(w.storm_unused)
-      .real(w.storm_rainfall)
-      .real(w.rainfall_n_conc);
-  derive_hydrograph_shape(w);
-}
-
 // Size of the file from the current position on, -1 when unknown (a pipe).
 long long remaining_bytes(std::FILE* data) {
   long here = std::ftell(data);
@@ -221,240 +125,6 @@ long long remaining_bytes(std::FILE* data) {
   return end < 0 ? -1 : static_cast<long long>(end - here);
 }
 
-void check_header(Run& run, long long file_bytes) {
-  const std::string& name = run.names.data;
-  if (run.num_cells <= 0) {
-    stop_with_message(run, format_text("\nError: Data file [%s]: header line 5 gives %d cells; a "
-                                       "watershed needs at least 1 cell\n",
-                                       name.c_str(), run.num_cells));
-  }
-  // Refused before anything is allocated: N blocks of at least six lines take
-  // at least 6N - 1 bytes (the last line may lack its line end).
-  if (file_bytes >= 0 &&
-      static_cast<long long>(run.num_cells) * kMinLinesPerCell - 1 > file_bytes) {
-    stop_with_message(run, format_text("\nError: Data file [%s]: header line 5 gives %d cells, "
-                                       "more than its %lld bytes can hold\n",
-                                       name.c_str(), run.num_cells, file_bytes));
-  }
-  if (run.watershed.peak_factor_value <= 0) {
-    stop_with_message(run, format_text("\nError: Data file [%s]: the peak factor on header line 5 "
-                                       "is %g; it must be above 0\n",
-                                       name.c_str(), run.watershed.peak_factor_value));
-  }
-}
-
-// Out-of-memory code of a cell whose reading failed; kNoFailure otherwise.
-constexpr int kNoFailure = -1;
-
-template <typename T>
-bool append(std::vector<T>& list, int first_code, int more_code, int& failure) {
-  try {
-    list.emplace_back();
-    return true;
-  } catch (const std::bad_alloc&) {
-    failure = list.empty() ? first_code : more_code;
-    return false;
-  }
-}
-
-WaterTableColumn* water_column(Run& run, int cell) {
-  return run.verification.water_column(run.trace.a(1), cell);
-}
-
-// The counts of a block's third line, which decide what lines follow it.
-struct BlockCounts {
-  int32_t soil_id = 0;
-  int32_t fertilizer = 0;
-  int32_t pesticide = 0;
-  int32_t entries = 0;  // feedlots and point sources
-  int32_t gullies = 0;
-  int32_t impoundments = 0;
-  int32_t channel = 0;
-};
-
-// Counts written as they mostly are: seven unsigned numbers of at most nine
-// digits, apart by blanks or tabs, which the full scan would read to the same
-// values. False, with `b` untouched, for any other line, which is then left
-// to that scan. The block finder reads every block's counts on one
-// thread before the others can read the cells, so this line is worth its own
-// path.
-bool read_plain_counts(std::string_view line, BlockCounts& b) {
-  constexpr int kMaxPlainDigits = 9;  // any such number fits an int32
-  constexpr int kCounts = 7;
-  int32_t values[kCounts];
-  int count = 0;
-  int digits = 0;
-  uint32_t v = 0;
-  // One pass over the characters: a number ends at a blank or tab.
-  for (const char ch : line) {
-    const unsigned d = static_cast<unsigned char>(ch - '0');
-    if (d < 10) {
-      v = v * 10 + d;  // wraps harmlessly on a digit string too long to keep
-      ++digits;
-      continue;
-    }
-    if (ch != ' ' && ch != '\t') return false;
-    if (digits == 0) continue;
-    if (digits > kMaxPlainDigits) return false;
-    values[count++] = static_cast<int32_t>(v);
-    if (count == kCounts) break;
-    v = 0;
-    digits = 0;
-  }
-  if (count < kCounts) {
-    if (count + 1 < kCounts || digits == 0 || digits > kMaxPlainDigits) return false;
-    values[count++] = static_cast<int32_t>(v);
-  }
-  b.soil_id = values[0];
-  b.fertilizer = values[1];
-  b.pesticide = values[2];
-  b.entries = values[3];
-  b.gullies = values[4];
-  b.impoundments = values[5];
-  b.channel = values[6];
-  return true;
-}
-
-BlockCounts read_count_line(std::string_view line) {
-  BlockCounts b;
-  if (!read_plain_counts(line, b)) {
-    LineScan(line)
-        .whole(b.soil_id)
-        .whole(b.fertilizer)
-        .whole(b.pesticide)
-        .whole(b.entries)
-        .whole(b.gullies)
-        .whole(b.impoundments)
-        .whole(b.channel);
-  }
-  if (b.soil_id < 1) b.soil_id = 5;
-  return b;
-}
-
-constexpr int kPesticideLines = 4;
-constexpr int kFeedlotLines = 2 + kFeedlotAreaParts + 2 * kFeedlotBuffers;
-constexpr int kChannelLines = 3;  // and the class switches of a channel cell
-
-// A water cell has no soil lines.
-bool has_soil_lines(const BlockCounts& b) {
-  return b.soil_id != 5;
-}
-
-// A feedlot entry's first line starts with a word; a point source's with N.
-bool is_point_source(char first_char) {
-  return first_char == 'N';
-}
-
-// Lines of a block between its third line and its entries, and after them.
-uint64_t lines_before_entries(const BlockCounts& b) {
-  return (has_soil_lines(b) ? 2u : 0u) + (b.fertilizer > 0 ? 1u : 0u) +
-         (b.pesticide > 0 ? static_cast<uint64_t>(kPesticideLines) : 0u);
-}
-uint64_t lines_after_entries(const BlockCounts& b) {
-  return static_cast<uint64_t>(std::max(b.gullies, 0)) +
-         static_cast<uint64_t>(std::max(b.impoundments, 0)) + kChannelLines + (b.channel > 0);
-}
-
-// Moves `lines` past one cell block; false when the pieces end inside it.
-bool skip_block(PieceCursor& lines) {
-  if (!lines.skip(2)) return false;
-  const BlockCounts b = read_count_line(lines.next());
-  if (lines.ended() || !lines.skip(lines_before_entries(b))) return false;
-  for (int32_t e = 0; e < b.entries; ++e) {
-    lines.next();
-    if (lines.ended()) return false;
-    if (!is_point_source(lines.first_char()) && !lines.skip(kFeedlotLines - 1)) return false;
-  }
-  return lines.skip(lines_after_entries(b));
-}
-
-// The pesticide lines of a cell. Their watershed-wide values (the pesticide's
-// name and properties) are the last ones read in file order, so they are
-// taken in that order once the cells of a stretch are read.
-struct PesticideLines {
-  int cell = 0;
-  std::string_view line[kPesticideLines];
-};
-
-void read_pesticide(const PesticideLines& lines, PESTICIDE_DATA& d, PESTICIDE_INFO& p) {
-  LineScan(lines.line[0]).skip_word().word(d.name);
-  LineScan(lines.line[1])
-      .real(p.timing)
-      .real(p.days_to_storm)
-      .real(p.application_rate)
-      .real(p.application_efficiency)
-      .real(p.foliar_interception);
-  LineScan(lines.line[2])
-      .real(p.soil_residue)
-      .real(d.soil_half_life)
-      .real(p.incorporation_depth)
-      .real(p.incorporated_share)
-      .real(d.water_solubility)
-      .real(d.organic_carbon_sorption);
-  LineScan(lines.line[3])
-      .real(p.foliar_residue)
-      .real(d.washoff_threshold)
-      .real(d.washoff_share)
-      .real(d.foliar_half_life);
-}
-
-void read_point_source(std::string_view line, NONFEEDLOT_INFO& p) {
-  LineScan(line)
-      .skip_word()
-      .real(p.discharge)
-      .real(p.n_conc)
-      .real(p.p_conc)
-      .real(p.cod_conc)
-      .whole(p.top_entry);
-}
-
-void read_feedlot(PieceCursor& lines, std::string_view first, FEEDLOT_INFO& f) {
-  LineScan(first)
-      .skip_word()
-      .real(f.area1)
-      .real(f.area1_cn)
-      .real(f.roofed_area)
-      .real(f.n_conc)
-      .real(f.p_conc)
-      .real(f.cod_conc);
-  LineScan(lines.next())
-      .whole(f.line2_number)
-      .real(f.veg_removal_n)
-      .real(f.veg_removal_p)
-      .real(f.veg_removal_cod)
-      .real(f.paved_removal_n)
-      .real(f.paved_removal_p)
-      .real(f.paved_removal_cod);
-  for (int k = 0; k < kFeedlotAreaParts; ++k) {
-    LineScan(lines.next())
-        .real(f.upslope_area[k])
-        .real(f.upslope_cn[k])
-        .real(f.adjacent_area[k])
-        .real(f.adjacent_cn[k]);
-  }
-  for (int k = 0; k < kFeedlotBuffers; ++k) {
-    LineScan(lines.next())
-        .real(f.buffer_slope[k])
-        .real(f.buffer_surface_condition[k])
-        .whole(f.buffer_slope_length[k]);
-    if (f.buffer_slope_length[k] == 0) f.buffer_slope_length[k] = 1;
-  }
-  for (int k = 0; k < kFeedlotBuffers; ++k) {
-    LineScan(lines.next())
-        .real(f.factor_area[k])
-        .real(f.factor_cod[k])
-        .real(f.factor_p[k])
-        .real(f.factor_n[k]);
-  }
-}
-
-double feedlot_area(const FEEDLOT_INFO& f) {
-  double area = double{f.area1} + f.roofed_area;
-  for (int k = 0; k < kFeedlotAreaParts; ++k)
-    area += double{f.upslope_area[k]} + f.adjacent_area[k];
-  return area;
-}
-
 // What one thread met while reading its share of a stretch's cells.
 struct ShareOutcome {
   std::string console;                     // the progress lines of the cells it read
@@ -462,149 +132,6 @@ struct ShareOutcome {
   int failed_cell = 0;                     // the cell where reading stopped, 0 for none
   int memory_code = kNoFailure;            // its out-of-memory code; else its block ended early
 };
-
-// Reads the block of cell i into c; false (with the out-of-memory code in
-// `failure`) when a list of the cell could not grow.
-bool read_cell(Run& run, PieceCursor& lines, int i, COLLUMN_INFO& c, ShareOutcome& outcome,
-               int& failure) {
-  WaterTableColumn* column = water_column(run, i);
-
-  LineScan(lines.next())
-      .whole(c.col_number)
-      .whole(c.cell_division)
-      .whole(c.rec_cell)
-      .whole(c.rec_cell_division)
-      .whole(c.flow_direction)
-      .real(c.management.curve_number)
-      .real(c.slope.ave_land_slope)
-      .whole(c.slope.slope_shp_code);
-  if (column != nullptr) column->receiving_cell = c.rec_cell;
-  if (c.slope.slope_shp_code < 1) c.slope.slope_shp_code = 1;
-
-  LineScan(lines.next())
-      .whole(c.slope.slope_length)
-      .real(c.overland_mannings)
-      .real(c.soil.soils_erod_fact)
-      .real(c.management.c_factor)
-      .real(c.management.p_factor)
-      .real(c.management.surface_condition)
-      .whole(c.management.cod_factor);
-  if (c.slope.slope_length < 1) c.slope.slope_length = 1;
-
-  const BlockCounts b = read_count_line(lines.next());
-  c.soil.soil_id = b.soil_id;
-  c.management.fertilizer_indicator = b.fertilizer;
-  c.pesticide_indicator = b.pesticide;
-  c.feedlot_count = b.entries;
-  c.impoundment_count = b.impoundments;
-  c.channel.channel_indicator = b.channel;
-
-  SOIL_INFO& s = c.soil;
-  if (has_soil_lines(b)) {
-    LineScan(lines.next())
-        .skip_word()
-        .real(s.soil_n)
-        .real(s.soil_p)
-        .real(s.pore_water_n)
-        .real(s.pore_water_p);
-    LineScan(lines.next())
-        .real(s.n_runoff_extraction)
-        .real(s.p_runoff_extraction)
-        .real(s.n_leach_extraction)
-        .real(s.p_leach_extraction)
-        .whole(s.organic_matter);
-  } else {
-    // A water cell has no soil lines and no soil nutrients.
-    s.soil_n = s.soil_p = s.pore_water_n = s.pore_water_p = 0;
-    s.n_runoff_extraction = s.p_runoff_extraction = 0;
-    s.n_leach_extraction = s.p_leach_extraction = 0;
-  }
-
-  if (c.management.fertilizer_indicator > 0) {
-    MANAGEMENT_INFO& m = c.management;
-    LineScan(lines.next())
-        .skip_word()
-        .real(m.n_fertilizer)
-        .real(m.p_fertilizer)
-        .whole(m.n_availability)
-        .whole(m.p_availability);
-  }
-
-  if (c.pesticide_indicator > 0) {
-    PesticideLines p{i, {lines.next(), lines.next(), lines.next(), lines.next()}};
-    PESTICIDE_DATA unused;  // the watershed-wide values are taken later, in file order
-    read_pesticide(p, unused, c.pesticide);
-    outcome.pesticides.push_back(p);
-  }
-
-  if (column != nullptr) column->feedlot_area = 0;
-  for (int e = 0; e < c.feedlot_count && !lines.ended(); ++e) {
-    std::string_view first = lines.next();
-    if (is_point_source(lines.first_char())) {
-      if (!append(c.point_sources, kMemPointSource, kMemMorePointSource, failure)) return false;
-      read_point_source(first, c.point_sources.back());
-    } else {
-      if (!append(c.feedlots, kMemFeedlot, kMemMoreFeedlot, failure)) return false;
-      read_feedlot(lines, first, c.feedlots.back());
-      if (column != nullptr) {
-        column->feedlot_area =
-            static_cast<float>(column->feedlot_area + feedlot_area(c.feedlots.back()));
-      }
-    }
-  }
-
-  for (int g = 0; g < b.gullies && !lines.ended(); ++g) {
-    if (!append(c.gullies, kMemGully, kMemGully, failure)) return false;
-    GULLY_INFO& gully = c.gullies.back();
-    LineScan(lines.next())
-        .skip_word()
-        .skip_whole()
-        .whole(gully.gully_erosion)
-        .whole(gully.gully_soil_type)
-        .real(gully.gully_n)
-        .real(gully.gully_p);
-  }
-
-  for (int k = 0; k < c.impoundment_count && !lines.ended(); ++k) {
-    if (!append(c.impoundments, kMemImpoundment, kMemImpoundment, failure)) return false;
-    IMPOUNDMENT_INFO& imp = c.impoundments.back();
-    LineScan(lines.next())
-        .skip_word()
-        .real(imp.impoundment_area)
-        .real(imp.pipe_diameter)
-        .real(imp.infiltration);
-    if (column != nullptr) column->impoundment_area += imp.impoundment_area;
-  }
-
-  CHANNEL_INFO& ch = c.channel;
-  LineScan(lines.next())
-      .skip_word()
-      .real(ch.chan_width)
-      .real(ch.width_coeff)
-      .real(ch.width_exp)
-      .real(ch.chan_depth)
-      .real(ch.depth_coeff)
-      .real(ch.depth_exp);
-  LineScan(lines.next())
-      .real(ch.chan_length)
-      .real(ch.length_coeff)
-      .real(ch.length_exp)
-      .real(ch.chan_slope)
-      .real(ch.chan_side_slope);
-  LineScan(lines.next())
-      .real(ch.chan_mannings)
-      .whole(ch.decay_input_flag)
-      .real(ch.n_decay)
-      .real(ch.p_decay)
-      .real(ch.cod_decay);
-  if (ch.channel_indicator > 0) {
-    LineScan scan(lines.next());
-    for (int32_t& sw : ch.class_switches) scan.whole(sw);
-  } else {
-    for (int32_t& sw : ch.class_switches) sw = 0;
-  }
-  return true;
-}
 
 // Reads cells first .. last - 1, whose blocks begin at `start`, up to the
 // first whose reading fails.
@@ -619,7 +146,8 @@ void read_cells_of_share(Run& run, const PieceList& pieces, PieceList::Position 
       char line[Trace::kProgressLineChars];
       outcome.console.append(line, Trace::progress_line(line, "  ", i, kReadingProgress));
       int failure = kNoFailure;
-      if (!read_cell(run, lines, i, run.cells[static_cast<std::size_t>(i)], outcome, failure) ||
+      if (!read_cell(run, lines, i, run.cells[static_cast<std::size_t>(i)], outcome.pesticides,
+                     failure) ||
           lines.ended()) {
         outcome.failed_cell = i;
         outcome.memory_code = failure;
@@ -700,52 +228,17 @@ void carry_into(const Stretch& s, Stretch& next, std::FILE* file, bool& file_end
   if (s.count() == 0) next.text.read_onto_end(file, carried, file_ended);
 }
 
-// The watershed-wide pesticide values, by which a later cell's line overrides
-// an earlier one's.
-std::array<float*, 6> pesticide_values(PESTICIDE_DATA& d) {
-  return {&d.soil_half_life,    &d.water_solubility, &d.organic_carbon_sorption,
-          &d.washoff_threshold, &d.washoff_share,    &d.foliar_half_life};
-}
-
-// Takes the watershed-wide pesticide values of the cells read, as reading
-// their lines in file order would: each value from the last line that gives
-// it. The notes are taken from the last back, until every value is known;
-// whether a line gives a value shows by reading it over two different
-// starting values (a value read is the same in both; a name is never empty).
+// The watershed-wide pesticide values of the shares up to `last_share`, as
+// reading their lines in file order would give them.
 void take_pesticide(Run& run, const std::vector<ShareOutcome>& outcomes, int last_share) {
-  PESTICIDE_DATA taken = run.pesticide ? *run.pesticide : PESTICIDE_DATA();
-  const std::array<float*, 6> into = pesticide_values(taken);
-  bool name_known = false;
-  std::array<bool, 6> known{};
-  std::size_t left = known.size() + 1;
-  bool any = false;
-  for (int k = last_share; k >= 0 && left > 0; --k) {
+  PesticideTaker taker(run);
+  bool more = true;
+  for (int k = last_share; k >= 0 && more; --k) {
     const std::vector<PesticideLines>& notes = outcomes[static_cast<std::size_t>(k)].pesticides;
-    for (auto note = notes.rbegin(); note != notes.rend() && left > 0; ++note) {
-      any = true;
-      PESTICIDE_DATA zeros;
-      PESTICIDE_DATA ones;
-      for (float* v : pesticide_values(ones)) *v = 1;
-      PESTICIDE_INFO unused;
-      read_pesticide(*note, zeros, unused);
-      read_pesticide(*note, ones, unused);
-      if (!name_known && !zeros.name.empty()) {
-        taken.name = zeros.name;
-        name_known = true;
-        --left;
-      }
-      const std::array<float*, 6> a = pesticide_values(zeros);
-      const std::array<float*, 6> b = pesticide_values(ones);
-      for (std::size_t v = 0; v < known.size(); ++v) {
-        if (!known[v] && std::memcmp(a[v], b[v], sizeof(float)) == 0) {
-          *into[v] = *a[v];
-          known[v] = true;
-          --left;
-        }
-      }
-    }
+    for (auto note = notes.rbegin(); note != notes.rend() && more; ++note)
+      more = taker.offer(*note);
   }
-  if (any) run.pesticide = std::move(taken);
+  taker.put(run);
 }
 
 // Writes the progress lines of a read stretch and takes its pesticide lines
@@ -862,12 +355,9 @@ void read_cells(Run& run, InputText& first_text, std::size_t from, std::FILE* fi
                    s.first_cell + b, outcomes[static_cast<std::size_t>(share)]);
       }
     };
-    if (group.size() > file_task) {
-      group.run(file_task + 1, step);
-    } else {
-      // Too few threads: the steps in turn, each before the one that needs it.
-      for (int task = file_task; task >= 0; --task) step(task);
-    }
+    // With too few threads the steps run in turn from the file task down,
+    // each before the one that needs it.
+    group.run(file_task + 1, step);
     finish_stretch(run, s, outcomes, shares);
     if (out_of_memory) throw std::bad_alloc();
     if (!has_next) return;
@@ -912,7 +402,7 @@ void read_watershed(Run& run, std::FILE* data, const ReadOptions& options) {
   } catch (const std::bad_alloc&) {
     stop_out_of_memory(run, kMemCellTable, 0);
   }
-  HeaderLines header(text);
+  HeaderLines header(text.data(), text.size());
   read_header(run, header);
   check_header(run, file_bytes);
 

@@ -1,5 +1,7 @@
 // Reading the watershed input file into the run: the header of
-// watershed-wide values and one block of lines per cell.
+// watershed-wide values and one block of lines per cell. The file is read a
+// stretch at a time, and the cell blocks of a stretch are parsed by several
+// threads (input_reader.cpp); what each line means is watershed_parser.h's.
 #pragma once
 
 #include <cstddef>

@@ -3,16 +3,12 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <condition_variable>
-#include <functional>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "output/ordered_ring.h"
 #include "output/text_buffer.h"
 #include "run/constants.h"
 #include "run/particle_classes.h"
@@ -306,134 +302,9 @@ void format_pesticide(Run& run, int first, int last, ChunkText& text) {
   }
 }
 
-// Runs `units` pieces of work through a ring of `slots` chunk texts: `format`
-// fills the text of a unit, and each of `writers` takes the units in order.
-// With `workers` threads the units are formatted in parallel and each writer
-// after the first has a thread of its own, so that the streams are written
-// side by side; no more than `slots` units are held at once. Without workers
-// the calling thread does it all, unit by unit. Nothing after a unit whose
-// text has a stop cell is written.
-class OrderedChunks {
- public:
-  using Format = std::function<void(int unit, ChunkText& text)>;
-  using Writer = std::function<void(int unit, const ChunkText& text)>;
-
-  OrderedChunks(int units, int workers, Format format, std::vector<Writer> writers)
-      : units_(units),
-        workers_(workers),
-        slots_(workers > 0 ? 2 * workers : 1),
-        format_(std::move(format)),
-        writers_(std::move(writers)),
-        texts_(static_cast<std::size_t>(slots_)),
-        slot_unit_(static_cast<std::size_t>(slots_), -1),
-        written_(writers_.size(), 0) {}
-
-  // Returns the stop cell of the run, 0 for none.
-  int run() {
-    if (workers_ == 0) return run_alone();
-    // Every thread waits for the start, so that when the system refuses one
-    // nothing has been done yet and the calling thread can do it all.
-    std::vector<std::thread> threads;
-    threads.reserve(static_cast<std::size_t>(workers_) + writers_.size());
-    bool refused = false;
-    try {
-      for (int k = 0; k < workers_; ++k) threads.emplace_back([this] { work(); });
-      for (std::size_t w = 1; w < writers_.size(); ++w) {
-        threads.emplace_back([this, w] { write(w); });
-      }
-    } catch (const std::system_error&) {
-      refused = true;
-    }
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      started_ = true;
-      stopping_ = refused;
-    }
-    changed_.notify_all();
-    if (!refused) write(0);
-    for (std::thread& t : threads) t.join();
-    return refused ? run_alone() : stop_cell_;
-  }
-
- private:
-  int run_alone() {
-    ChunkText& text = texts_[0];
-    for (int u = 0; u < units_; ++u) {
-      text.clear();
-      format_(u, text);
-      for (const Writer& w : writers_) w(u, text);
-      if (text.stop_cell != 0) return text.stop_cell;
-    }
-    return 0;
-  }
-
-  void wait_for_start(std::unique_lock<std::mutex>& lock) {
-    changed_.wait(lock, [&] { return started_; });
-  }
-
-  int slot(int unit) const { return unit % slots_; }
-
-  int least_written() const { return *std::min_element(written_.begin(), written_.end()); }
-
-  void work() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    wait_for_start(lock);
-    while (next_ < units_ && !stopping_) {
-      const int u = next_++;
-      // The slot is free once every writer has taken the unit before it.
-      changed_.wait(lock, [&] { return stopping_ || least_written() > u - slots_; });
-      if (stopping_) return;
-      lock.unlock();
-      ChunkText& text = texts_[static_cast<std::size_t>(slot(u))];
-      text.clear();
-      format_(u, text);
-      lock.lock();
-      slot_unit_[static_cast<std::size_t>(slot(u))] = u;
-      changed_.notify_all();
-    }
-  }
-
-  // Every writer ends with the unit that stops the run.
-  void write(std::size_t w) {
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      wait_for_start(lock);
-      if (stopping_) return;
-    }
-    for (int u = 0; u < units_; ++u) {
-      const std::size_t s = static_cast<std::size_t>(slot(u));
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return slot_unit_[s] == u; });
-      }
-      writers_[w](u, texts_[s]);
-      const bool stops = texts_[s].stop_cell != 0;
-      std::lock_guard<std::mutex> lock(mutex_);
-      written_[w] = u + 1;
-      if (stops) {
-        stopping_ = true;
-        stop_cell_ = texts_[s].stop_cell;
-      }
-      changed_.notify_all();
-      if (stops) return;
-    }
-  }
-
-  const int units_;
-  const int workers_;
-  const int slots_;
-  const Format format_;
-  const std::vector<Writer> writers_;
-  std::vector<ChunkText> texts_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<int> slot_unit_;  // the unit whose text a slot holds, -1 none yet
-  std::vector<int> written_;    // units taken by each writer
-  int next_ = 0;                // the next unit to format
-  bool started_ = false;        // every thread is there (or one was refused)
-  bool stopping_ = false;       // a writer has reached the stop, or no threads
-  int stop_cell_ = 0;
-};
+// The chunks of the per-cell sections, formatted side by side and written in
+// cell order.
+using OrderedChunks = OrderedRing<ChunkText>;
 
 // Cells per chunk: a few megabytes of text, and enough chunks on a large
 // watershed to keep every worker busy.

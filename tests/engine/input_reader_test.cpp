@@ -346,17 +346,38 @@ TEST(InputReader, ControlLineSwitchesAndBinaryNames) {
 
 TEST(InputReader, WaterTableGetsAreasAndReceivingCells) {
   std::string cell1 = plain_cell(1, 2);
-  // Give cell 1 an impoundment (count on line 3, its line before the channel lines).
-  cell1.replace(cell1.find("2 0 0 0 0 0 1"), 13, "2 0 0 0 0 1 1");
-  cell1.insert(cell1.find("CHANNEL"), "IMP 4.5 6.0 0.0\n");
+  // Give cell 1 two impoundments (count on line 3, their lines before the channel lines).
+  cell1.replace(cell1.find("2 0 0 0 0 0 1"), 13, "2 0 0 0 0 2 1");
+  cell1.insert(cell1.find("CHANNEL"), "IMP 4.5 6.0 0.0\nIMP 1.25 6.0 0.0\n");
+  // And cell 2 two feedlots with a point source between them: the feedlot
+  // area is the feedlots' open, roofed, upslope and adjacent areas.
+  auto feedlot = [](const char* area1, const char* roofed, const char* upslope) {
+    return std::string("FEEDLOT ") + area1 + " 90.0 " + roofed + " 2500.0 500.0 20000.0\n" +
+           "1 0.0 0.0 0.0 0.0 0.0 0.0\n" + upslope + " 80.0 1.0 75.0\n" +
+           "0.0 0.0 0.0 0.0\n0.0 0.0 0.0 0.0\n0.0 0.0 0.0 0.0\n0.0 0.0 0.0 0.0\n"
+           "0.0 0.0 0.0 0.0\n"
+           "2.0 0.50 150\n1.5 1.00 50\n0.0 0.00 0\n"
+           "2.0 1.00 1.00 1.00\n0.0 0.00 0.00 0.00\n0.0 0.00 0.00 0.00\n";
+  };
+  std::string cell2 = plain_cell(2, 3);
+  cell2.replace(cell2.find("2 0 0 0 0 0 1"), 13, "2 0 0 3 0 0 1");
+  cell2.insert(cell2.find("CHANNEL"), feedlot("2.0", "0.5", "1.5") +
+                                          "N-POINT 0.50 12.0 4.0 60.0 0\n" +
+                                          feedlot("0.25", "0.0", "0.0"));
   stormcalc::Run run;
   run.trace.set_a(1, 1);
-  ASSERT_FALSE(read_text(run, header("10.0 0 2 0 0 1 484") + cell1 + plain_cell(2, 3)).stopped);
+  ASSERT_FALSE(read_text(run, header("10.0 0 2 0 0 1 484") + cell1 + cell2).stopped);
+  ASSERT_EQ(run.cell(2).feedlots.size(), 2u);
+  ASSERT_EQ(run.cell(2).point_sources.size(), 1u);
   EXPECT_FLOAT_EQ(run.verification.water[1].total_cell_area, 10.0f);
   EXPECT_FLOAT_EQ(run.verification.water[9].total_cell_area, 10.0f);
   EXPECT_EQ(run.verification.water[1].receiving_cell, 2);
   EXPECT_EQ(run.verification.water[2].receiving_cell, 3);
-  EXPECT_FLOAT_EQ(run.verification.water[1].impoundment_area, 4.5f);
+  EXPECT_FLOAT_EQ(run.verification.water[1].impoundment_area, 5.75f);
+  EXPECT_FLOAT_EQ(run.verification.water[1].feedlot_area, 0.0f);
+  // 2.0 + 0.5 + 1.5 + 1.0 and 0.25 + 1.0.
+  EXPECT_FLOAT_EQ(run.verification.water[2].feedlot_area, 6.25f);
+  EXPECT_FLOAT_EQ(run.verification.water[2].impoundment_area, 0.0f);
 }
 
 TEST(InputReader, EveryTruncationIsRefusedWithTheCell) {
