@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "engine_test_support.h"
-#include "hydro_test_support.h"
 #include "model/driver.h"
 #include "record_dump.h"
 #include "run/record_layouts.h"
@@ -51,11 +50,7 @@ int run_engine(std::vector<std::string> args) {
   args.insert(args.begin(), "stormcalc");
   Run run;
   testing::Console console(run);
-  try {
-    return run_stormcalc(run, args);
-  } catch (const Stop& stop) {
-    return stop.status();
-  }
+  return testing::exit_status([&] { return run_stormcalc(run, args); });
 }
 
 // Curve-number runoff (inches) with Ia = 0.2 S.
@@ -372,10 +367,11 @@ TEST_F(BinaryFiles, RecordFileNameHeldByAFolderEndsTheRun) {
   fs::create_directory("ponds.hyd");
   stormcalc::Run run;
   std::vector<std::string> args = {"stormcalc", "ponds.dat", "0"};
-  const std::string console = hydro_test::expect_stop(run, [&] { run_stormcalc(run, args); });
-  EXPECT_NE(console.find("output file [ponds.hyd] exists and is not a regular file"),
-            std::string::npos)
-      << console;
+  testing::Console console(run);
+  EXPECT_EQ(testing::exit_status([&] { return run_stormcalc(run, args); }), 1);
+  testing::expect_last_message(console.text(),
+                               "\nError: output file [ponds.hyd] exists and is not a regular file; "
+                               "it is left as it is. Move it away or rename the data file.\n");
   EXPECT_TRUE(fs::is_directory("ponds.hyd"));
 }
 

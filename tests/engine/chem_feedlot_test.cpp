@@ -7,15 +7,15 @@
 #include <limits>
 #include <string>
 
-#include "chem_test_support.h"
 #include "chemicals/feedlot.h"
+#include "engine_test_support.h"
 #include "run/stop.h"
 
 namespace stormcalc {
 namespace {
 
-using testing_support::ConsoleCapture;
-using testing_support::make_cells;
+using testing::Console;
+using testing::make_cells;
 
 // A 2-acre lot (CN 90) with 0.5 acre of roof, 500/100/5000 ppm N/P/COD, 10
 // acres of CN 80 above it, 4 acres of CN 70 beside it, a vegetated buffer
@@ -289,7 +289,7 @@ TEST(Pntsrc, Traces) {
   make_cells(run, 4, 10.0f, 3.0f);
   run.trace.set_c(19, 1);
   run.cell(3).feedlots = {FEEDLOT_INFO{}};  // a blank lot yields nothing
-  ConsoleCapture console(run);
+  Console console(run);
   PNTSRC(run, 3, 4);
   EXPECT_EQ(console.text(),
             "FEEDLOT routine: \n"
@@ -307,34 +307,44 @@ TEST(Pntsrc, BadValuesStopWithAMessageNamingTheCell) {
   struct Case {
     const char* name;
     void (*spoil)(COLLUMN_INFO&);
+    const char* message;
   };
   const Case cases[] = {
-      {"cell of no area", [](COLLUMN_INFO& c) { c.cell_area = 0; }},
-      {"NaN lot concentration", [](COLLUMN_INFO& c) { c.feedlots[0].n_conc = std::nanf(""); }},
+      {"cell of no area", [](COLLUMN_INFO& c) { c.cell_area = 0; },
+       "\n"
+       "Error: Feedlot loads per acre of cell 1 (cell number 17) cannot be computed: cell_area "
+       "(acres) is 0\n"},
+      {"NaN lot concentration", [](COLLUMN_INFO& c) { c.feedlots[0].n_conc = std::nanf(""); },
+       "\n"
+       "Error: Feedlot outflow of cell 1 (cell number 17) cannot be computed: nitrogen "
+       "concentration is nan\n"},
       {"infinite upslope area",
        [](COLLUMN_INFO& c) {
          c.feedlots[0].upslope_area[0] = std::numeric_limits<float>::infinity();
-       }},
-      {"NaN removal", [](COLLUMN_INFO& c) { c.feedlots[0].paved_removal_cod = std::nanf(""); }},
+       },
+       "\n"
+       "Error: Feedlot rating of cell 1 (cell number 17) cannot be computed: COD rating term is "
+       "inf\n"},
+      {"NaN removal", [](COLLUMN_INFO& c) { c.feedlots[0].paved_removal_cod = std::nanf(""); },
+       "\n"
+       "Error: Feedlot rating of cell 1 (cell number 17) cannot be computed: COD rating term is "
+       "nan\n"},
       {"lot area beyond single precision loads",
-       [](COLLUMN_INFO& c) { c.feedlots[0].adjacent_area[0] = 3.0e38f; }},
+       [](COLLUMN_INFO& c) { c.feedlots[0].adjacent_area[0] = 3.0e38f; },
+       "\n"
+       "Error: Feedlot outflow of cell 1 (cell number 17) cannot be computed: nitrogen mass is "
+       "inf\n"},
   };
   for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.name);
     stormcalc::Run run;
     make_cells(run, 2, 10.0f, 3.0f);
     COLLUMN_INFO& c = run.cell(1);
     c.col_number = 17;
     c.feedlots = {typical_lot()};
     tc.spoil(c);
-    ConsoleCapture console(run);
-    try {
-      PNTSRC(run, 1, 2);
-      ADD_FAILURE() << tc.name << ": no stop";
-    } catch (const Stop& stop) {
-      EXPECT_EQ(stop.status(), 1) << tc.name;
-      EXPECT_NE(console.text().find("cell 1 (cell number 17)"), std::string::npos)
-          << tc.name << ": " << console.text();
-    }
+    testing::expect_stop(
+        run, [&] { PNTSRC(run, 1, 2); }, tc.message);
   }
 }
 

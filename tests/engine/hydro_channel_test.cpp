@@ -3,15 +3,15 @@
 
 #include <cmath>
 
-#include "hydro_test_support.h"
+#include "engine_test_support.h"
 #include "hydrology/channel_geometry.h"
 
 namespace stormcalc {
 namespace {
 
-using hydro_test::Console;
-using hydro_test::expect_stop;
-using hydro_test::make_run;
+using testing::Console;
+using testing::expect_stop;
+using testing::make_run;
 
 struct ChannelIn {
   int method = 0, geomorphic = 0, indicator = 2, soil = 2;
@@ -220,10 +220,12 @@ TEST(ChannelLength, UnboundedGeomorphicSizeStopsNamingTheCell) {
            c.geomorphic = 1, c.area = 0, c.depth_coeff = 1, c.depth_exp = -0.5f, c.width_coeff = 1,
            c.width_exp = 0.5f;
          }));
-  const std::string text = expect_stop(run, [&] { LENGTH(run, 1); });
-  EXPECT_NE(text.find("ERROR: Channel description in column 1 is not a finite number"),
-            std::string::npos)
-      << text;
+  expect_stop(
+      run, [&] { LENGTH(run, 1); },
+      "ERROR: Channel description in column 1 is not a finite number (width 0.000000, depth inf, "
+      "side slope 10.000000, channel slope 1.000000, length 500.000000, mannings 0.040000, depth "
+      "relation 1.000000 x A^-0.500000, width relation 1.000000 x A^0.500000, cell area "
+      "0.000000(acres), land slope 4.000000, overland mannings 0.150000)\n");
 }
 
 }  // namespace

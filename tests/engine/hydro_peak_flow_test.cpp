@@ -5,15 +5,15 @@
 #include <cstring>
 #include <limits>
 
-#include "hydro_test_support.h"
+#include "engine_test_support.h"
 #include "hydrology/peak_flow.h"
 
 namespace stormcalc {
 namespace {
 
-using hydro_test::Console;
-using hydro_test::expect_stop;
-using hydro_test::make_run;
+using testing::Console;
+using testing::expect_stop;
+using testing::make_run;
 
 TEST(StormType, WordsNameTheDistribution) {
   struct Case {
@@ -167,10 +167,11 @@ TEST(Wsdtr55, Trace) {
 TEST(Wsdtr55, NoDrainageAreaStopsNamingTheCell) {
   stormcalc::Run run;
   open_water_below(run, 1.0f);
-  const std::string text = expect_stop(run, [&] { Wsdtr55(run, 2, 0, 0, 0, 0); });
-  EXPECT_NE(text.find("ERROR: TR-55 peak flow in column 2 is not a finite number"),
-            std::string::npos)
-      << text;
+  expect_stop(
+      run, [&] { Wsdtr55(run, 2, 0, 0, 0, 0); },
+      "ERROR: TR-55 peak flow in column 2 is not a finite number (drainage area 0.000000(acres), "
+      "curve number x area 0.000000, storm rainfall 3.000000(inches), concentration time "
+      "1.000000(hours))\n");
 }
 
 TEST(HydroPeakFlow, EmpiricalPeakRate) {
@@ -218,15 +219,33 @@ TEST(HydroPeakFlow, TraceAndUnboundedInputs) {
               "OUTPUT: Peak flow 143.270554 cfs \n");
   }
   struct Bad {
+    const char* name;
     float slope, runoff, length;
+    const char* message;
   };
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  for (const Bad& k :
-       {Bad{2, 1.5f, 0}, Bad{-2, 1.5f, 3000}, Bad{2, -1, 3000}, Bad{nan, 1.5f, 3000}}) {
-    const std::string text =
-        expect_stop(run, [&] { HYDRO_PEAK_FLOW(run, 1, 100, k.slope, k.runoff, k.length); });
-    EXPECT_NE(text.find("ERROR: Peak flow in column 1 is not a finite number"), std::string::npos)
-        << text;
+  const Bad cases[] = {
+      {"no channel length", 2, 1.5f, 0,
+       "*** HYDRO PEAK FLOW CALCULATIONERROR: Peak flow in column 1 is not a finite number (area "
+       "100.000000(acres), channel slope 2.000000, runoff 1.500000(inches), flow length "
+       "0.000000(feet))\n"},
+      {"negative slope", -2, 1.5f, 3000,
+       "*** HYDRO PEAK FLOW CALCULATIONERROR: Peak flow in column 1 is not a finite number (area "
+       "100.000000(acres), channel slope -2.000000, runoff 1.500000(inches), flow length "
+       "3000.000000(feet))\n"},
+      {"negative runoff", 2, -1, 3000,
+       "*** HYDRO PEAK FLOW CALCULATIONERROR: Peak flow in column 1 is not a finite number (area "
+       "100.000000(acres), channel slope 2.000000, runoff -1.000000(inches), flow length "
+       "3000.000000(feet))\n"},
+      {"missing slope", nan, 1.5f, 3000,
+       "*** HYDRO PEAK FLOW CALCULATIONERROR: Peak flow in column 1 is not a finite number (area "
+       "100.000000(acres), channel slope nan, runoff 1.500000(inches), flow length "
+       "3000.000000(feet))\n"},
+  };
+  for (const Bad& k : cases) {
+    SCOPED_TRACE(k.name);
+    expect_stop(
+        run, [&] { HYDRO_PEAK_FLOW(run, 1, 100, k.slope, k.runoff, k.length); }, k.message);
   }
 }
 

@@ -5,15 +5,15 @@
 #include <cmath>
 #include <limits>
 
-#include "chem_test_support.h"
+#include "engine_test_support.h"
 #include "hydrology/impound.h"
 #include "run/stop.h"
 
 namespace stormcalc {
 namespace {
 
-using testing_support::ConsoleCapture;
-using testing_support::make_cells;
+using testing::Console;
+using testing::make_cells;
 
 IMPOUNDMENT_INFO pond(float area, float pipe, float infiltration = 0) {
   IMPOUNDMENT_INFO p;
@@ -57,7 +57,7 @@ TEST(Terh, TracesUnderTheirSwitches) {
   run.cell(3).runoff.runoff = 1.0f;
   run.trace.set_b(5, 1);
   run.trace.set_c(29, 1);
-  ConsoleCapture console(run);
+  Console console(run);
   IMPOUNDMENT_INFO p = pond(2.0f, 6.0f);
   TERH(run, 3, p);
   EXPECT_EQ(console.text(),
@@ -103,7 +103,7 @@ TEST(Ters, TracesTheSoilLineForClayOnly) {
   run.trace.set_b(5, 1);
   run.trace.set_c(30, 1);
   const IMPOUNDMENT_INFO p = pond(2.0f, 6.0f);
-  ConsoleCapture console(run);
+  Console console(run);
   TERS(run, p, 1, 3.0, 2);
   TERS(run, p, 2, 3.0, 2);
   EXPECT_EQ(console.text(),
@@ -267,7 +267,7 @@ TEST(Impound, SourceRecordAndTrace) {
   run.switches.source_accounting = true;
   run.trace.set_c(12, 1);
   run.cell(1).impoundments = {pond(2.0f, 6.0f)};
-  ConsoleCapture console(run);
+  Console console(run);
   IMPOUND(run, 1, 2, 3.0, 2.0);
   EXPECT_NEAR(run.binary.cell_source.get_real(68), 1.1995316, 1e-5);
   EXPECT_NEAR(run.binary.cell_source.get_real(80), 0.2998829, 1e-5);
@@ -282,35 +282,43 @@ TEST(Impound, BadValuesStopWithAMessageNamingTheCell) {
   struct Case {
     const char* name;
     void (*spoil)(COLLUMN_INFO&);
+    const char* message;
   };
   const Case cases[] = {
-      {"NaN pond area",
-       [](COLLUMN_INFO& c) { c.impoundments[0].impoundment_area = std::nanf(""); }},
+      {"NaN pond area", [](COLLUMN_INFO& c) { c.impoundments[0].impoundment_area = std::nanf(""); },
+       "\n"
+       "Error: Impoundment of cell 1 (cell number 41) cannot be computed: impoundment_area is "
+       "nan\n"},
       {"infinite pipe",
        [](COLLUMN_INFO& c) {
          c.impoundments[0].pipe_diameter = std::numeric_limits<float>::infinity();
-       }},
-      {"negative runoff", [](COLLUMN_INFO& c) { c.runoff.runoff = -1.0f; }},
-      {"soil type 7", [](COLLUMN_INFO& c) { c.soil.soil_id = 7; }},
+       },
+       "\n"
+       "Error: Impoundment of cell 1 (cell number 41) cannot be computed: pipe_diameter is inf\n"},
+      {"negative runoff", [](COLLUMN_INFO& c) { c.runoff.runoff = -1.0f; },
+       "\n"
+       "Error: Impoundment volume of cell 1 (cell number 41) cannot be computed: pond runoff "
+       "volume (cubic feet) is -7260\n"},
+      {"soil type 7", [](COLLUMN_INFO& c) { c.soil.soil_id = 7; },
+       "\n"
+       "Error: cell 1 (cell number 41) has soil_id 7; soil types are 1 sand, 2 silt, 3 clay, 4 "
+       "peat, 5 water\n"},
       {"pond area beyond single precision",
-       [](COLLUMN_INFO& c) { c.impoundments[0].impoundment_area = 3.0e38f; }},
+       [](COLLUMN_INFO& c) { c.impoundments[0].impoundment_area = 3.0e38f; },
+       "\n"
+       "Error: Impoundment volume of cell 1 (cell number 41) cannot be computed: pond_volume is "
+       "inf\n"},
   };
   for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.name);
     stormcalc::Run run;
     impounded_cell(run);
     COLLUMN_INFO& c = run.cell(1);
     c.col_number = 41;
     c.impoundments = {pond(2.0f, 6.0f)};
     tc.spoil(c);
-    ConsoleCapture console(run);
-    try {
-      IMPOUND(run, 1, 2, 3.0, 2.0);
-      ADD_FAILURE() << tc.name << ": no stop";
-    } catch (const Stop& stop) {
-      EXPECT_EQ(stop.status(), 1) << tc.name;
-      EXPECT_NE(console.text().find("cell 1 (cell number 41)"), std::string::npos)
-          << tc.name << ": " << console.text();
-    }
+    testing::expect_stop(
+        run, [&] { IMPOUND(run, 1, 2, 3.0, 2.0); }, tc.message);
   }
 }
 

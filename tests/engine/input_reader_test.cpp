@@ -50,12 +50,9 @@ ReadResult read_text(stormcalc::Run& run, const std::string& text,
   if (run.names.data.empty()) run.names.data = "test.dat";
   Console console(run);
   MemoryFile file(text);
-  try {
-    read_watershed(run, file.get(), options);
-  } catch (const Stop& stop) {
-    EXPECT_EQ(stop.status(), 1);
-    result.stopped = true;
-  }
+  const int status = testing::exit_status([&] { read_watershed(run, file.get(), options); });
+  EXPECT_TRUE(status == 0 || status == 1);
+  result.stopped = status != 0;
   result.console = console.text();
   return result;
 }
@@ -576,21 +573,46 @@ TEST(InputReader, BadHeadersAreRefusedBeforeAllocating) {
     const char* line5;
     const char* message;
   };
-  const Case cases[] = {
-      {"10.0 0 0 0 0 1 484", "gives 0 cells"},
-      {"10.0 0 -4 0 0 1 484", "gives -4 cells"},
-      {"10.0 0 2000000000 0 0 1 484", "more than its"},
-      {"10.0 0 99999999999 0 0 1 484", "more than its"},
-      {"10.0 0 1 0 0 1 0", "peak factor"},
-      {"10.0 0 1 0 0 0 -5", "peak factor"},
-      {"10.0 0 1 0 0 1", "peak factor"},  // missing value stays 0
-      {"", "gives 0 cells"},
-  };
+  const Case cases[] =
+      {
+          {"10.0 0 0 0 0 1 484",
+           "\n"
+           "Error: Data file [test.dat]: header line 5 gives 0 cells; a watershed needs at least 1 "
+           "cell\n"},
+          {"10.0 0 -4 0 0 1 484",
+           "\n"
+           "Error: Data file [test.dat]: header line 5 gives -4 cells; a watershed needs at least "
+           "1 cell\n"},
+          {"10.0 0 2000000000 0 0 1 484",
+           "\n"
+           "Error: Data file [test.dat]: header line 5 gives 2000000000 cells, more than its 283 "
+           "bytes can hold\n"},
+          {"10.0 0 99999999999 0 0 1 484",
+           "\n"
+           "Error: Data file [test.dat]: header line 5 gives 2147483647 cells, more than its 284 "
+           "bytes can hold\n"},
+          {"10.0 0 1 0 0 1 0",
+           "\n"
+           "Error: Data file [test.dat]: the peak factor on header line 5 is 0; it must be above "
+           "0\n"},
+          {"10.0 0 1 0 0 0 -5",
+           "\n"
+           "Error: Data file [test.dat]: the peak factor on header line 5 is -5; it must be above "
+           "0\n"},
+          {"10.0 0 1 0 0 1",
+           "\n"
+           "Error: Data file [test.dat]: the peak factor on header line 5 is 0; it must be above "
+           "0\n"},  // missing value stays 0
+          {"",
+           "\n"
+           "Error: Data file [test.dat]: header line 5 gives 0 cells; a watershed needs at least 1 "
+           "cell\n"},
+      };
   for (const Case& c : cases) {
     stormcalc::Run run;
     ReadResult r = read_text(run, header(c.line5) + plain_cell(1, 2));
     EXPECT_TRUE(r.stopped) << c.line5;
-    EXPECT_NE(r.console.find(c.message), std::string::npos) << c.line5 << ": " << r.console;
+    EXPECT_EQ(r.console, c.message) << c.line5;
     EXPECT_TRUE(run.cells.empty()) << c.line5;
   }
 }

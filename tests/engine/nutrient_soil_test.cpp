@@ -4,13 +4,13 @@
 
 #include "chemicals/nutrients.h"
 #include "chemicals/soil_density.h"
-#include "erosion_test_support.h"
+#include "engine_test_support.h"
 
 namespace stormcalc {
 namespace {
 
-using testing_support::CapturedRun;
-using testing_support::expect_stop;
+using testing::CapturedRun;
+using testing::expect_stop;
 
 TEST(BulkDensity, ByTextureWithTrace) {
   const std::pair<int, double> cases[] = {{1, 1.6}, {2, 1.3}, {3, 1.4}, {4, 1.2},
@@ -153,17 +153,20 @@ TEST(SoilNutr, Traces) {
 TEST(SoilNutr, RefusesUnknownSoilAndNonFiniteLoads) {
   CapturedRun t;
   silt_cell(t.run).soil.soil_id = 6;
-  std::string text = expect_stop(t, [&] { soil_nutr(t.run, 1, 0.8); });
-  EXPECT_NE(text.find("cell 1 (cell number 1) has soil_id 6"), std::string::npos) << text;
+  expect_stop(
+      t.run, [&] { soil_nutr(t.run, 1, 0.8); },
+      "\n"
+      "Error: cell 1 (cell number 1) has soil_id 6; soil types are 1 sand, 2 silt, 3 clay, 4 peat, "
+      "5 water\n");
 
   // An absurd extraction coefficient overflows the exponential.
   CapturedRun u;
   silt_cell(u.run).soil.n_leach_extraction = -1e30f;
-  text = expect_stop(u, [&] { soil_nutr(u.run, 1, 0.8); });
-  EXPECT_NE(text.find("soluble nutrient runoff of cell 1 (cell number 1) cannot be computed: "
-                      "nitrogen in runoff (lb/acre) is"),
-            std::string::npos)
-      << text;
+  expect_stop(
+      u.run, [&] { soil_nutr(u.run, 1, 0.8); },
+      "\n"
+      "Error: soluble nutrient runoff of cell 1 (cell number 1) cannot be computed: nitrogen in "
+      "runoff (lb/acre) is -nan\n");
 }
 
 }  // namespace

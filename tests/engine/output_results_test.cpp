@@ -59,13 +59,9 @@ Written write(Run& run, bool with_gis = true,
   testing::Console console(run);
   std::FILE* results = std::tmpfile();
   std::FILE* gis = with_gis ? std::tmpfile() : nullptr;
-  bool stopped = false;
-  try {
-    write_results(run, results, gis, threads);
-  } catch (const Stop& stop) {
-    EXPECT_EQ(stop.status(), 1);
-    stopped = true;
-  }
+  const int status = testing::exit_status([&] { write_results(run, results, gis, threads); });
+  EXPECT_TRUE(status == 0 || status == 1);
+  const bool stopped = status != 0;
   Written out{read_back(results), gis != nullptr ? read_back(gis) : "", console.text(), stopped};
   std::fclose(results);
   if (gis != nullptr) std::fclose(gis);
@@ -643,8 +639,10 @@ TEST(ResultsThreads, StopKeepsTheTextBeforeTheCell) {
       "  " + std::to_string(kStopCell) + " ... Soil Loss Output Being Created         \r";
   const std::size_t at = o.written.console.rfind(last_progress);
   ASSERT_NE(at, std::string::npos);
-  EXPECT_EQ(o.written.console.substr(at + last_progress.size(), 7), "\nError:");
-  EXPECT_NE(o.written.console.find("cell " + std::to_string(kStopCell) + " "), std::string::npos);
+  EXPECT_EQ(o.written.console.substr(at + last_progress.size()),
+            "\n"
+            "Error: cell 5330 (cell number 5330) has soil_id 9; soil types are 1 sand, 2 silt, 3 "
+            "clay, 4 peat, 5 water\n");
   const std::string& results = o.written.results;
   const std::size_t soil = results.find("SOIL_LOSS\n");
   ASSERT_NE(soil, std::string::npos);

@@ -36,8 +36,7 @@ bool run_generated(stormcalc::Run& run, int cells,
   const std::string command = std::string(RILL_WSGEN) + " " + std::to_string(cells) + " " + file;
   EXPECT_EQ(std::system(command.c_str()), 0);
   Console console(run);
-  bool completed = true;
-  try {
+  const int status = testing::exit_status([&] {
     std::FILE* data = std::fopen(file.c_str(), "rb");
     run.names.data = file;
     read_watershed(run, data);
@@ -47,12 +46,10 @@ bool run_generated(stormcalc::Run& run, int cells,
     loop_1b(run);
     run.outlet_cell = SRC_CELLS(run, run.num_cells);
     ROUTING(run, run.outlet_cell);
-  } catch (const Stop& stop) {
-    EXPECT_EQ(stop.status(), 1);
-    completed = false;
-  }
+  });
+  EXPECT_TRUE(status == 0 || status == 1);
   if (console_text != nullptr) *console_text = console.text();
-  return completed;
+  return status == 0;
 #endif
 }
 

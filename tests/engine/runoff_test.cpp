@@ -69,17 +69,14 @@ TEST(Runoff, ReportStopsTheRunWithItsDataDump) {
   run.switches.error_check = 1;
   run.switches.binary_files = 1;
   run.trace.set_c(8, 1);
-  testing::Console console(run);
   open_error_log(run);
 
   float runoff = 7;
-  try {
-    curve_number_runoff(run, 120, 1.0f, 12, "Feedlot Area 2", runoff);
-    FAIL() << "no stop";
-  } catch (const Stop& stop) {
-    EXPECT_EQ(stop.status(), 1);
-    EXPECT_EQ(stop.pause_seconds(), 10);
-  }
+  // The stop comes before the trace; the binary values were stored first.
+  const testing::Stopped stop = testing::expect_stop(
+      run, [&] { curve_number_runoff(run, 120, 1.0f, 12, "Feedlot Area 2", runoff); },
+      testing::kCheckErrorLog);
+  EXPECT_EQ(stop.pause_seconds, 10);
   EXPECT_EQ(testing::read_file("error.log"),
             "Error Occured in the runoff routine!!\n"
             "Error occured while processing cell..12 \n"
@@ -94,8 +91,6 @@ TEST(Runoff, ReportStopsTheRunWithItsDataDump) {
             "        Equation Top:     1.333333 \n"
             "        Equation Bottom:  -0.333333 \n\n"
             "OUTPUT: Runoff:          (inch-acres)         7.000000 \n");
-  // The stop comes before the trace; the binary values were stored first.
-  EXPECT_EQ(console.text(), "Error encountered-Program stopped-Check error.log");
   EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(12), 120);
   EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(28), static_cast<float>(1 - 0.8 * 5 / 3.0));
   EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(32), 7);
@@ -107,6 +102,7 @@ TEST(Runoff, EachCodeIsReportedWithItsTextOnlyWhenTheCheckSwitchIsOne) {
     float rainfall;
     const char* error_line;  // null: no check holds
   };
+  // Rows are named by their curve number and rainfall.
   const Case cases[] = {
       {101, 20, "ERROR #1    Curve Number > 100 \n\n"},
       {80, -1, "ERROR #3    Storm Rainfall <= 0.0 \n\n"},
@@ -120,19 +116,18 @@ TEST(Runoff, EachCodeIsReportedWithItsTextOnlyWhenTheCheckSwitchIsOne) {
       std::filesystem::remove("error.log");
       stormcalc::Run run;
       run.switches.error_check = check;
-      testing::Console console(run);
+      SCOPED_TRACE("CN " + std::to_string(c.curve_number) + ", rainfall " +
+                   std::to_string(c.rainfall) + ", check " + std::to_string(check));
       float runoff = 0;
-      bool stopped = false;
-      try {
+      const auto body = [&] {
         curve_number_runoff(run, c.curve_number, c.rainfall, 1, "loop1a", runoff);
-      } catch (const Stop&) {
-        stopped = true;
-      }
-      const bool reported = check == 1 && c.error_line != nullptr;
-      EXPECT_EQ(stopped, reported) << c.curve_number << " " << c.rainfall << " check " << check;
-      if (reported) {
-        EXPECT_NE(testing::read_file("error.log").find(c.error_line), std::string::npos)
-            << c.error_line;
+      };
+      if (check == 1 && c.error_line != nullptr) {
+        testing::expect_stop(run, body, testing::kCheckErrorLog);
+        EXPECT_EQ(testing::report_error_lines(testing::read_file("error.log")), c.error_line);
+      } else {
+        testing::Console console(run);
+        EXPECT_EQ(testing::exit_status(body), 0);
       }
     }
   }

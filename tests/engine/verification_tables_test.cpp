@@ -50,11 +50,7 @@ std::string all_tables_flags() {
 int run_engine(Run& run, std::vector<std::string> args) {
   args.insert(args.begin(), "stormcalc");
   testing::Console console(run);
-  try {
-    return run_stormcalc(run, args);
-  } catch (const Stop& stop) {
-    return stop.status();
-  }
+  return testing::exit_status([&] { return run_stormcalc(run, args); });
 }
 
 class Tables : public ::testing::Test {
