@@ -311,28 +311,23 @@ TEST(Pntsrc, BadValuesStopWithAMessageNamingTheCell) {
   };
   const Case cases[] = {
       {"cell of no area", [](COLLUMN_INFO& c) { c.cell_area = 0; },
-       "\n"
-       "Error: Feedlot loads per acre of cell 1 (cell number 17) cannot be computed: cell_area "
+       "\nError: Feedlot loads per acre of cell 1 (cell number 17) cannot be computed: cell_area "
        "(acres) is 0\n"},
       {"NaN lot concentration", [](COLLUMN_INFO& c) { c.feedlots[0].n_conc = std::nanf(""); },
-       "\n"
-       "Error: Feedlot outflow of cell 1 (cell number 17) cannot be computed: nitrogen "
+       "\nError: Feedlot outflow of cell 1 (cell number 17) cannot be computed: nitrogen "
        "concentration is nan\n"},
       {"infinite upslope area",
        [](COLLUMN_INFO& c) {
          c.feedlots[0].upslope_area[0] = std::numeric_limits<float>::infinity();
        },
-       "\n"
-       "Error: Feedlot rating of cell 1 (cell number 17) cannot be computed: COD rating term is "
+       "\nError: Feedlot rating of cell 1 (cell number 17) cannot be computed: COD rating term is "
        "inf\n"},
       {"NaN removal", [](COLLUMN_INFO& c) { c.feedlots[0].paved_removal_cod = std::nanf(""); },
-       "\n"
-       "Error: Feedlot rating of cell 1 (cell number 17) cannot be computed: COD rating term is "
+       "\nError: Feedlot rating of cell 1 (cell number 17) cannot be computed: COD rating term is "
        "nan\n"},
       {"lot area beyond single precision loads",
        [](COLLUMN_INFO& c) { c.feedlots[0].adjacent_area[0] = 3.0e38f; },
-       "\n"
-       "Error: Feedlot outflow of cell 1 (cell number 17) cannot be computed: nitrogen mass is "
+       "\nError: Feedlot outflow of cell 1 (cell number 17) cannot be computed: nitrogen mass is "
        "inf\n"},
   };
   for (const Case& tc : cases) {

@@ -294,18 +294,15 @@ TEST(Pesticide, BadValuesStopWithAMessageNamingTheCell) {
   };
   const Case cases[] = {
       {"cell of no area", 0.0, [](PESTICIDE_INFO&, PESTICIDE_DATA&) {},
-       "\n"
-       "Error: Pesticide loads per acre of cell 1 (cell number 23) cannot be computed: cell_area "
+       "\nError: Pesticide loads per acre of cell 1 (cell number 23) cannot be computed: cell_area "
        "(acres) is 0\n"},
       {"storm long before the application", 10.0,
        [](PESTICIDE_INFO& p, PESTICIDE_DATA&) { p.days_to_storm = -1.0e6f; },
-       "\n"
-       "Error: Pesticide in the cell of cell 1 (cell number 23) cannot be computed: leached "
+       "\nError: Pesticide in the cell of cell 1 (cell number 23) cannot be computed: leached "
        "pesticide is -nan\n"},
       {"NaN residue", 10.0,
        [](PESTICIDE_INFO& p, PESTICIDE_DATA&) { p.soil_residue = std::nanf(""); },
-       "\n"
-       "Error: Pesticide in the cell of cell 1 (cell number 23) cannot be computed: runoff "
+       "\nError: Pesticide in the cell of cell 1 (cell number 23) cannot be computed: runoff "
        "concentration is nan\n"},
   };
   for (const Case& tc : cases) {

@@ -31,20 +31,16 @@ TEST(ParticleClasses, TextureOutsideTheTableStopsNamingTheCell) {
   };
   const Case cases[] = {
       {"soil 0", 0, "soil_id",
-       "\n"
-       "Error: cell 2 (cell number 41) has soil_id 0; soil types are 1 sand, 2 silt, 3 clay, 4 "
+       "\nError: cell 2 (cell number 41) has soil_id 0; soil types are 1 sand, 2 silt, 3 clay, 4 "
        "peat, 5 water\n"},
       {"soil 6", 6, "soil_id",
-       "\n"
-       "Error: cell 2 (cell number 41) has soil_id 6; soil types are 1 sand, 2 silt, 3 clay, 4 "
+       "\nError: cell 2 (cell number 41) has soil_id 6; soil types are 1 sand, 2 silt, 3 clay, 4 "
        "peat, 5 water\n"},
       {"gully soil -1", -1, "gully soil type",
-       "\n"
-       "Error: cell 2 (cell number 41) has gully soil type -1; soil types are 1 sand, 2 silt, 3 "
+       "\nError: cell 2 (cell number 41) has gully soil type -1; soil types are 1 sand, 2 silt, 3 "
        "clay, 4 peat, 5 water\n"},
       {"gully soil 7", 7, "gully soil type",
-       "\n"
-       "Error: cell 2 (cell number 41) has gully soil type 7; soil types are 1 sand, 2 silt, 3 "
+       "\nError: cell 2 (cell number 41) has gully soil type 7; soil types are 1 sand, 2 silt, 3 "
        "clay, 4 peat, 5 water\n"},
   };
   for (const Case& c : cases) {
@@ -122,8 +118,7 @@ TEST(InitialSediment, HydrographWithoutDuration) {
   sand_cell(u.run);
   expect_stop(
       u.run, [&] { initial_sediment(u.run, 1, 0, 0, true); },
-      "\n"
-      "Error: sediment inflow rate of cell 1 (cell number 1) cannot be computed: hydrograph "
+      "\nError: sediment inflow rate of cell 1 (cell number 1) cannot be computed: hydrograph "
       "duration (seconds) is 0\n");
 }
 
@@ -132,8 +127,8 @@ TEST(InitialSediment, RefusesSoilTypeWithoutTableRow) {
   sand_cell(t.run).soil.soil_id = 9;
   expect_stop(
       t.run, [&] { initial_sediment(t.run, 1, 400, 3600, true); },
-      "\n"
-      "Error: cell 1 (cell number 1) has soil_id 9; soil types are 1 sand, 2 silt, 3 clay, 4 peat, "
+      "\nError: cell 1 (cell number 1) has soil_id 9; soil types are 1 sand, 2 silt, 3 clay, 4 "
+      "peat, "
       "5 water\n");
 }
 

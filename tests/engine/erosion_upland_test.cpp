@@ -219,24 +219,20 @@ TEST(CellErosion, RefusesValuesThatGiveNoFiniteErosion) {
   };
   const Case cases[] = {
       {"zero area", 0, 100, 0,
-       "\n"
-       "Error: upland erosion of cell 3 (cell number 3) cannot be computed: cell area (acres) is "
+       "\nError: upland erosion of cell 3 (cell number 3) cannot be computed: cell area (acres) is "
        "0\n"},
       {"negative area", -4, 100, 0,
-       "\n"
-       "Error: upland erosion of cell 3 (cell number 3) cannot be computed: cell area (acres) is "
+       "\nError: upland erosion of cell 3 (cell number 3) cannot be computed: cell area (acres) is "
        "-4\n"},
       {"missing area", static_cast<float>(nan), 100, 0,
-       "\n"
-       "Error: upland erosion of cell 3 (cell number 3) cannot be computed: cell area (acres) is "
+       "\nError: upland erosion of cell 3 (cell number 3) cannot be computed: cell area (acres) is "
        "nan\n"},
       {"infinite sediment", 10, static_cast<float>(inf), 0,
-       "\n"
-       "Error: upland erosion of cell 3 (cell number 3) cannot be computed: unit-plot erosion "
+       "\nError: upland erosion of cell 3 (cell number 3) cannot be computed: unit-plot erosion "
        "(tons/acre) is inf\n"},
       {"missing upslope runoff", 10, 100, nan,
-       "\n"
-       "Error: upland erosion of cell 3 (cell number 3) cannot be computed: slope-length factor is "
+       "\nError: upland erosion of cell 3 (cell number 3) cannot be computed: slope-length factor "
+       "is "
        "nan\n"},
   };
   for (const Case& k : cases) {

@@ -286,27 +286,23 @@ TEST(Impound, BadValuesStopWithAMessageNamingTheCell) {
   };
   const Case cases[] = {
       {"NaN pond area", [](COLLUMN_INFO& c) { c.impoundments[0].impoundment_area = std::nanf(""); },
-       "\n"
-       "Error: Impoundment of cell 1 (cell number 41) cannot be computed: impoundment_area is "
+       "\nError: Impoundment of cell 1 (cell number 41) cannot be computed: impoundment_area is "
        "nan\n"},
       {"infinite pipe",
        [](COLLUMN_INFO& c) {
          c.impoundments[0].pipe_diameter = std::numeric_limits<float>::infinity();
        },
-       "\n"
-       "Error: Impoundment of cell 1 (cell number 41) cannot be computed: pipe_diameter is inf\n"},
+       "\nError: Impoundment of cell 1 (cell number 41) cannot be computed: pipe_diameter is "
+       "inf\n"},
       {"negative runoff", [](COLLUMN_INFO& c) { c.runoff.runoff = -1.0f; },
-       "\n"
-       "Error: Impoundment volume of cell 1 (cell number 41) cannot be computed: pond runoff "
+       "\nError: Impoundment volume of cell 1 (cell number 41) cannot be computed: pond runoff "
        "volume (cubic feet) is -7260\n"},
       {"soil type 7", [](COLLUMN_INFO& c) { c.soil.soil_id = 7; },
-       "\n"
-       "Error: cell 1 (cell number 41) has soil_id 7; soil types are 1 sand, 2 silt, 3 clay, 4 "
+       "\nError: cell 1 (cell number 41) has soil_id 7; soil types are 1 sand, 2 silt, 3 clay, 4 "
        "peat, 5 water\n"},
       {"pond area beyond single precision",
        [](COLLUMN_INFO& c) { c.impoundments[0].impoundment_area = 3.0e38f; },
-       "\n"
-       "Error: Impoundment volume of cell 1 (cell number 41) cannot be computed: pond_volume is "
+       "\nError: Impoundment volume of cell 1 (cell number 41) cannot be computed: pond_volume is "
        "inf\n"},
   };
   for (const Case& tc : cases) {

@@ -573,41 +573,33 @@ TEST(InputReader, BadHeadersAreRefusedBeforeAllocating) {
     const char* line5;
     const char* message;
   };
-  const Case cases[] =
-      {
-          {"10.0 0 0 0 0 1 484",
-           "\n"
-           "Error: Data file [test.dat]: header line 5 gives 0 cells; a watershed needs at least 1 "
-           "cell\n"},
-          {"10.0 0 -4 0 0 1 484",
-           "\n"
-           "Error: Data file [test.dat]: header line 5 gives -4 cells; a watershed needs at least "
-           "1 cell\n"},
-          {"10.0 0 2000000000 0 0 1 484",
-           "\n"
-           "Error: Data file [test.dat]: header line 5 gives 2000000000 cells, more than its 283 "
-           "bytes can hold\n"},
-          {"10.0 0 99999999999 0 0 1 484",
-           "\n"
-           "Error: Data file [test.dat]: header line 5 gives 2147483647 cells, more than its 284 "
-           "bytes can hold\n"},
-          {"10.0 0 1 0 0 1 0",
-           "\n"
-           "Error: Data file [test.dat]: the peak factor on header line 5 is 0; it must be above "
-           "0\n"},
-          {"10.0 0 1 0 0 0 -5",
-           "\n"
-           "Error: Data file [test.dat]: the peak factor on header line 5 is -5; it must be above "
-           "0\n"},
-          {"10.0 0 1 0 0 1",
-           "\n"
-           "Error: Data file [test.dat]: the peak factor on header line 5 is 0; it must be above "
-           "0\n"},  // missing value stays 0
-          {"",
-           "\n"
-           "Error: Data file [test.dat]: header line 5 gives 0 cells; a watershed needs at least 1 "
-           "cell\n"},
-      };
+  const Case cases[] = {
+      {"10.0 0 0 0 0 1 484",
+       "\nError: Data file [test.dat]: header line 5 gives 0 cells; a watershed needs at least 1 "
+       "cell\n"},
+      {"10.0 0 -4 0 0 1 484",
+       "\nError: Data file [test.dat]: header line 5 gives -4 cells; a watershed needs at least "
+       "1 cell\n"},
+      {"10.0 0 2000000000 0 0 1 484",
+       "\nError: Data file [test.dat]: header line 5 gives 2000000000 cells, more than its 283 "
+       "bytes can hold\n"},
+      {"10.0 0 99999999999 0 0 1 484",
+       "\nError: Data file [test.dat]: header line 5 gives 2147483647 cells, more than its 284 "
+       "bytes can hold\n"},
+      {"10.0 0 1 0 0 1 0",
+       "\nError: Data file [test.dat]: the peak factor on header line 5 is 0; it must be above "
+       "0\n"},
+      {"10.0 0 1 0 0 0 -5",
+       "\nError: Data file [test.dat]: the peak factor on header line 5 is -5; it must be above "
+       "0\n"},
+      // a missing peak factor stays 0
+      {"10.0 0 1 0 0 1",
+       "\nError: Data file [test.dat]: the peak factor on header line 5 is 0; it must be above "
+       "0\n"},
+      {"",
+       "\nError: Data file [test.dat]: header line 5 gives 0 cells; a watershed needs at least 1 "
+       "cell\n"},
+  };
   for (const Case& c : cases) {
     stormcalc::Run run;
     ReadResult r = read_text(run, header(c.line5) + plain_cell(1, 2));

@@ -85,24 +85,21 @@ TEST(CalcSed, RefusesWhatHasNoSoundValue) {
   };
   const Case cases[] = {
       {"soil type 0", 0, 0, 10, 2000,
-       "\n"
-       "Error: cell 1 (cell number 1) has soil_id 0; soil types are 1 sand, 2 silt, 3 clay, 4 "
+       "\nError: cell 1 (cell number 1) has soil_id 0; soil types are 1 sand, 2 silt, 3 clay, 4 "
        "peat, 5 water\n"},
       {"gully soil type 6", 2, 6, 10, 2000,
-       "\n"
-       "Error: cell 1 (cell number 1) has gully soil type 6; soil types are 1 sand, 2 silt, 3 "
+       "\nError: cell 1 (cell number 1) has gully soil type 6; soil types are 1 sand, 2 silt, 3 "
        "clay, 4 peat, 5 water\n"},
       {"zero area", 2, 0, 0, 2000,
-       "\n"
-       "Error: sediment-attached nutrients of cell 1 (cell number 1) cannot be computed: cell area "
+       "\nError: sediment-attached nutrients of cell 1 (cell number 1) cannot be computed: cell "
+       "area "
        "(acres) is 0\n"},
       {"negative sediment", 2, 0, 10, -2000,
-       "\n"
-       "Error: sediment-attached nutrients of cell 1 (cell number 1) cannot be computed: "
+       "\nError: sediment-attached nutrients of cell 1 (cell number 1) cannot be computed: "
        "enrichment ratio is -nan\n"},
       {"infinite sediment", 2, 0, 10, std::numeric_limits<float>::infinity(),
-       "\n"
-       "Error: sediment-attached nutrients of cell 1 (cell number 1) cannot be computed: overland "
+       "\nError: sediment-attached nutrients of cell 1 (cell number 1) cannot be computed: "
+       "overland "
        "attached nitrogen (pounds) is -nan\n"},
   };
   for (const Case& k : cases) {

@@ -155,8 +155,8 @@ TEST(SoilNutr, RefusesUnknownSoilAndNonFiniteLoads) {
   silt_cell(t.run).soil.soil_id = 6;
   expect_stop(
       t.run, [&] { soil_nutr(t.run, 1, 0.8); },
-      "\n"
-      "Error: cell 1 (cell number 1) has soil_id 6; soil types are 1 sand, 2 silt, 3 clay, 4 peat, "
+      "\nError: cell 1 (cell number 1) has soil_id 6; soil types are 1 sand, 2 silt, 3 clay, 4 "
+      "peat, "
       "5 water\n");
 
   // An absurd extraction coefficient overflows the exponential.
@@ -164,8 +164,7 @@ TEST(SoilNutr, RefusesUnknownSoilAndNonFiniteLoads) {
   silt_cell(u.run).soil.n_leach_extraction = -1e30f;
   expect_stop(
       u.run, [&] { soil_nutr(u.run, 1, 0.8); },
-      "\n"
-      "Error: soluble nutrient runoff of cell 1 (cell number 1) cannot be computed: nitrogen in "
+      "\nError: soluble nutrient runoff of cell 1 (cell number 1) cannot be computed: nitrogen in "
       "runoff (lb/acre) is -nan\n");
 }
 

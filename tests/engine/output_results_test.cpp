@@ -640,8 +640,7 @@ TEST(ResultsThreads, StopKeepsTheTextBeforeTheCell) {
   const std::size_t at = o.written.console.rfind(last_progress);
   ASSERT_NE(at, std::string::npos);
   EXPECT_EQ(o.written.console.substr(at + last_progress.size()),
-            "\n"
-            "Error: cell 5330 (cell number 5330) has soil_id 9; soil types are 1 sand, 2 silt, 3 "
+            "\nError: cell 5330 (cell number 5330) has soil_id 9; soil types are 1 sand, 2 silt, 3 "
             "clay, 4 peat, 5 water\n");
   const std::string& results = o.written.results;
   const std::size_t soil = results.find("SOIL_LOSS\n");
