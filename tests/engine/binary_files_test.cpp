@@ -25,8 +25,12 @@ namespace fs = std::filesystem;
 namespace hyd = layout::cell_hydrology;
 namespace pond = layout::cell_impoundment;
 namespace src = layout::cell_source;
+namespace head = layout::routed_cell_head;
 using testing::read_file;
 using testing::write_file;
+
+// A file with a header starts with num_cells, one int.
+constexpr std::size_t kFileHeader = layout::kFieldBytes;
 
 // Little-endian fields of a file read back.
 struct Bytes {
@@ -88,11 +92,11 @@ TEST_F(BinaryFiles, CellHydrologyFileHoldsEveryCellAndEveryPond) {
   ASSERT_EQ(run_engine({"ponds.dat", "0"}), 0);
   const Bytes f{read_file("ponds.hyd")};
   // Header, three cells, and the three ponds: the sinkhole's pond too.
-  ASSERT_EQ(f.data.size(), 4u + 3 * hyd::kSize + 3 * pond::kSize);
-  EXPECT_EQ(f.int_at(0), 3);
+  ASSERT_EQ(f.data.size(), kFileHeader + 3 * hyd::kSize + 3 * pond::kSize);
+  EXPECT_EQ(f.int_at(0), 3);  // num_cells
 
   const double q = cn_runoff(78, 2.5);
-  const std::size_t cell1 = 4;
+  const std::size_t cell1 = kFileHeader;
   EXPECT_EQ(f.int_at(cell1 + hyd::kCellPosition), 1);
   EXPECT_EQ(f.int_at(cell1 + hyd::kReceivingPosition), 2);
   EXPECT_EQ(f.int_at(cell1 + hyd::kImpoundmentCount), 2);
@@ -168,12 +172,14 @@ TEST_F(BinaryFiles, RoutedRecordsHoldTheHydrographOfAPointSourceAndAPond) {
   ASSERT_EQ(run_engine({"pp.dat", "0"}), 0);
   const Bytes f{read_file("pp.hyr")};
   // num_cells; cell 1: head, point source, pond, routed record; cell 2: head, routed record.
-  ASSERT_EQ(f.data.size(), 4 + (8 + ps::kSize + inc::kSize + hyr::kSize) + (8 + hyr::kSize));
-  EXPECT_EQ(f.int_at(0), 2);
-  EXPECT_EQ(f.int_at(4), 1);  // pond count
-  EXPECT_EQ(f.int_at(8), 0);
+  ASSERT_EQ(f.data.size(), kFileHeader + (head::kSize + ps::kSize + inc::kSize + hyr::kSize) +
+                               (head::kSize + hyr::kSize));
+  EXPECT_EQ(f.int_at(0), 2);  // num_cells
+  EXPECT_EQ(f.int_at(kFileHeader + head::kImpoundmentCount), 1);
+  EXPECT_EQ(f.int_at(kFileHeader + head::kZero), 0);
 
-  const std::size_t point = 12, pond_at = point + ps::kSize, cell1 = pond_at + inc::kSize;
+  const std::size_t point = kFileHeader + head::kSize, pond_at = point + ps::kSize,
+                    cell1 = pond_at + inc::kSize;
   const double q = cn_runoff(78, 2.5);
   const float d = f.real_at(cell1 + hyr::kDuration);
   const float tp = f.real_at(cell1 + hyr::kTp);
@@ -235,7 +241,7 @@ TEST_F(BinaryFiles, RoutedRecordsHoldTheHydrographOfAPointSourceAndAPond) {
 
   // Cell 2 takes what cell 1 passes on: its volume, its peak with the pond's
   // release, and the point-source water.
-  const std::size_t cell2 = cell1 + hyr::kSize + 8;
+  const std::size_t cell2 = cell1 + hyr::kSize + head::kSize;
   EXPECT_EQ(f.int_at(cell1 + hyr::kSize), 0);  // cell 2 has no pond
   EXPECT_EQ(f.int_at(cell2 + hyr::kCellPosition), 2);
   EXPECT_FLOAT_EQ(f.real_at(cell2 + hyr::kAreaAbove), 10.0f);
@@ -280,7 +286,8 @@ TEST_F(BinaryFiles, RoutedRecordsOfTheFarm) {
   text.replace(line2, text.find('\n', line2) - line2, "0 1 1 0 0 1");
   write_file("farm.dat", text);
   ASSERT_EQ(run_engine({"farm.dat", "0"}), 0);
-  EXPECT_EQ(fs::file_size("farm.hyr"), 4 + 33 * (8 + hyr::kSize) + layout::point_source::kSize +
+  EXPECT_EQ(fs::file_size("farm.hyr"), kFileHeader + 33 * (head::kSize + hyr::kSize) +
+                                           layout::point_source::kSize +
                                            2 * layout::impoundment_increment::kSize);
   EXPECT_EQ(fs::file_size("farm.dep"), 33 * layout::routed_source::kSize);
   // recdump walks the routed hydrology file record by record to its end.
@@ -289,10 +296,10 @@ TEST_F(BinaryFiles, RoutedRecordsOfTheFarm) {
   std::fclose(out);
 
   const Bytes f{read_file("farm.psr")};
-  ASSERT_GT(f.data.size(), 4u);
-  ASSERT_EQ((f.data.size() - 4) % psr::kSize, 0u);
-  EXPECT_EQ(f.int_at(0), 33);
-  for (std::size_t at = 4; at < f.data.size(); at += psr::kSize) {
+  ASSERT_GT(f.data.size(), kFileHeader);
+  ASSERT_EQ((f.data.size() - kFileHeader) % psr::kSize, 0u);
+  EXPECT_EQ(f.int_at(0), 33);  // num_cells
+  for (std::size_t at = kFileHeader; at < f.data.size(); at += psr::kSize) {
     const int cell = f.int_at(at + psr::kCell);
     EXPECT_GE(cell, 1);
     EXPECT_LE(cell, 33);
@@ -345,10 +352,10 @@ TEST_F(BinaryFiles, PesticideFileHasOneRecordPerCellWithPesticide) {
   ASSERT_EQ(run_engine({"farm.dat", "0"}), 0);
   const Bytes f{read_file("farm.pst")};
   namespace pst = layout::cell_pesticide;
-  ASSERT_EQ(f.data.size(), 4u + 2 * pst::kSize);  // the two atrazine cells
-  EXPECT_EQ(f.int_at(0), 33);
+  ASSERT_EQ(f.data.size(), kFileHeader + 2 * pst::kSize);  // the two atrazine cells
+  EXPECT_EQ(f.int_at(0), 33);                              // num_cells
   int previous = 0;
-  for (std::size_t at = 4; at < f.data.size(); at += pst::kSize) {
+  for (std::size_t at = kFileHeader; at < f.data.size(); at += pst::kSize) {
     const int cell = f.int_at(at + pst::kCell);
     EXPECT_GT(cell, previous);  // loop 1b order
     EXPECT_LE(cell, 33);
@@ -419,15 +426,14 @@ TEST_F(BinaryFiles, RoutedFilesAppendInTheirOrderAndClearTheSourceRecord) {
   close_output(run, run.files.routed_pesticide, run.names.routed_pesticide);
 
   const Bytes hyr_file{read_file("w.hyr")};
-  ASSERT_EQ(hyr_file.data.size(), 4u + 8 + layout::point_source::kSize +
-                                      2 * layout::impoundment_increment::kSize + hyr::kSize + 8 +
-                                      hyr::kSize);
-  EXPECT_EQ(hyr_file.int_at(0), 2);
-  EXPECT_EQ(hyr_file.int_at(4), 2);  // pond count of cell 1
-  EXPECT_EQ(hyr_file.int_at(8), 0);
-  EXPECT_EQ(hyr_file.int_at(12 + layout::point_source::kTopEntry), 1);
+  const std::size_t point1 = kFileHeader + head::kSize;
   const std::size_t routed1 =
-      12 + layout::point_source::kSize + 2 * layout::impoundment_increment::kSize;
+      point1 + layout::point_source::kSize + 2 * layout::impoundment_increment::kSize;
+  ASSERT_EQ(hyr_file.data.size(), routed1 + hyr::kSize + head::kSize + hyr::kSize);
+  EXPECT_EQ(hyr_file.int_at(0), 2);                                      // num_cells
+  EXPECT_EQ(hyr_file.int_at(kFileHeader + head::kImpoundmentCount), 2);  // of cell 1
+  EXPECT_EQ(hyr_file.int_at(kFileHeader + head::kZero), 0);
+  EXPECT_EQ(hyr_file.int_at(point1 + layout::point_source::kTopEntry), 1);
   EXPECT_FLOAT_EQ(hyr_file.real_at(routed1 + hyr::final_bottom(7)), 2.25f);
 
   const Bytes dep_file{read_file("w.dep")};
@@ -438,8 +444,8 @@ TEST_F(BinaryFiles, RoutedFilesAppendInTheirOrderAndClearTheSourceRecord) {
   EXPECT_EQ(dep_file.real_at(dep::kSize + dep::deposition(5)), 0.0f);
 
   const Bytes psr_file{read_file("w.psr")};
-  ASSERT_EQ(psr_file.data.size(), 4u + psr::kSize);
-  EXPECT_FLOAT_EQ(psr_file.real_at(4 + 116), 0.75f);  // 104 + 4 x 3
+  ASSERT_EQ(psr_file.data.size(), kFileHeader + psr::kSize);
+  EXPECT_FLOAT_EQ(psr_file.real_at(kFileHeader + psr::by_class(psr::kSedimentYieldBase, 3)), 0.75f);
 
   // recdump finds the point source from the routed record's count.
   std::FILE* out = std::tmpfile();
@@ -481,7 +487,7 @@ TEST_F(BinaryFiles, RecdumpPrintsRecordsAndRefusesBrokenFiles) {
     const char* first_row;
   };
   write_file("short.src", std::string(100, '\0'));
-  write_file("short.hyd", read_file("ponds.hyd").substr(0, 4 + 184 + 20));
+  write_file("short.hyd", read_file("ponds.hyd").substr(0, kFileHeader + hyd::kSize + 20));
   const Case cases[] = {
       {"cell hydrology", "ponds.hyd", "", 0, "cell_hydrology\t2\t1\t2\t78\t2.5\t"},
       {"cell source", "ponds.src", "", 0, "cell_source\t1\t0\t2\t0\t3\t"},

@@ -9,11 +9,13 @@
 
 #include "chemicals/feedlot.h"
 #include "engine_test_support.h"
+#include "run/record_layouts.h"
 #include "run/stop.h"
 
 namespace stormcalc {
 namespace {
 
+namespace src = layout::cell_source;
 using testing::Console;
 using testing::make_cells;
 
@@ -267,9 +269,9 @@ TEST(Pntsrc, FeedlotsAddToTheCell) {
   ASSERT_TRUE(c.feedlot_totals.has_value());
   EXPECT_NEAR(c.feedlot_totals->n_total, n, 2e-3);
   EXPECT_NEAR(c.feedlot_totals->cod_total, cod, 2e-2);
-  EXPECT_NEAR(run.binary.cell_source.get_real(92), n, 2e-3);
-  EXPECT_NEAR(run.binary.cell_source.get_real(104), p, 2e-3);
-  EXPECT_NEAR(run.binary.cell_source.get_real(112), cod, 2e-2);
+  EXPECT_NEAR(run.binary.cell_source.get_real(src::kFeedlotN), n, 2e-3);
+  EXPECT_NEAR(run.binary.cell_source.get_real(src::kFeedlotP), p, 2e-3);
+  EXPECT_NEAR(run.binary.cell_source.get_real(src::kFeedlotCod), cod, 2e-2);
 }
 
 TEST(Pntsrc, SinkholeKeepsItsSolubleYieldAndOneLotHasNoTotals) {
@@ -281,7 +283,7 @@ TEST(Pntsrc, SinkholeKeepsItsSolubleYieldAndOneLotHasNoTotals) {
   EXPECT_NEAR(c.runoff.N_runoff, r.n / 10.0, 1e-5);
   EXPECT_EQ(c.runoff.soluble_n, 0.0f);
   EXPECT_FALSE(c.feedlot_totals.has_value());
-  EXPECT_EQ(run.binary.cell_source.get_real(92), 0.0f);  // source accounting off
+  EXPECT_EQ(run.binary.cell_source.get_real(src::kFeedlotN), 0.0f);  // source accounting off
 }
 
 TEST(Pntsrc, Traces) {

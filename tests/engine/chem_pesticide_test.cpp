@@ -7,11 +7,13 @@
 
 #include "chemicals/pesticid.h"
 #include "engine_test_support.h"
+#include "run/record_layouts.h"
 #include "run/stop.h"
 
 namespace stormcalc {
 namespace {
 
+namespace pst = layout::cell_pesticide;
 using testing::Console;
 using testing::make_cells;
 using testing::ScratchDir;
@@ -186,16 +188,16 @@ TEST(Pesticide, TraceAndRecord) {
             "           4000.000000...sediment     10.000000...cell_area\n"
             "   Output: 0.006019...pesticide_in_sediment \n"
             "           1.077891...soluble_pesticide \n");
-  const BinaryRecord<216>& rec = run.binary.cell_pesticide;
-  EXPECT_FLOAT_EQ(rec.get_real(0), 2.0f);             // application rate
-  EXPECT_EQ(rec.get_int(56), 1);                      // cell
-  EXPECT_EQ(rec.get_int(60), 2);                      // soil_id
-  EXPECT_NEAR(rec.get_real(64), 1.3, 1e-6);           // bulk density
-  EXPECT_NEAR(rec.get_real(76), 2.182376, 1e-5);      // ER
-  EXPECT_NEAR(rec.get_real(152), 6.897110, 1e-4);     // C_t
-  EXPECT_NEAR(rec.get_real(176), 0.5944316, 1e-6);    // c_w capped
-  EXPECT_NEAR(rec.get_real(208), 0.006019348, 1e-8);  // attached, pounds
-  EXPECT_NEAR(rec.get_real(212), 1.077891, 1e-5);     // soluble, pounds
+  const BinaryRecord<pst::kSize>& rec = run.binary.cell_pesticide;
+  EXPECT_FLOAT_EQ(rec.get_real(pst::kApplicationRate), 2.0f);
+  EXPECT_EQ(rec.get_int(pst::kCell), 1);
+  EXPECT_EQ(rec.get_int(pst::kSoilId), 2);
+  EXPECT_NEAR(rec.get_real(pst::kBulkDensity), 1.3, 1e-6);
+  EXPECT_NEAR(rec.get_real(pst::kEnrichment), 2.182376, 1e-5);    // ER
+  EXPECT_NEAR(rec.get_real(pst::kSoilAtStorm), 6.897110, 1e-4);   // C_t
+  EXPECT_NEAR(rec.get_real(pst::kWaterConc), 0.5944316, 1e-6);    // c_w capped
+  EXPECT_NEAR(rec.get_real(pst::kAttached), 0.006019348, 1e-8);   // attached, pounds
+  EXPECT_NEAR(rec.get_real(pst::kSolubleAgain), 1.077891, 1e-5);  // soluble, pounds
 }
 
 TEST(Pesticide, ErrorsStopTheRunAndAreReportedEvenWithoutDataChecking) {

@@ -9,6 +9,7 @@
 namespace stormcalc {
 namespace {
 
+namespace hyd = layout::cell_hydrology;
 using testing::Console;
 using testing::expect_stop;
 using testing::make_run;
@@ -185,11 +186,12 @@ TEST(ChannelLength, GeomorphicWaterSideSlopeBeforeTheWaterAdjustment) {
   run.switches.binary_files = 1;
   LENGTH(run, 1);
   const auto& rec = run.binary.cell_hydrology;
-  EXPECT_NEAR(rec.get_real(132), 0.303030, 1e-6);
-  EXPECT_FLOAT_EQ(rec.get_real(136), 2.0f);  // channel slope 0 -> half of 4 before water
-  EXPECT_FLOAT_EQ(rec.get_real(156), 0.001f);
-  EXPECT_FLOAT_EQ(rec.get_real(164), 330.0f);
-  EXPECT_EQ(rec.get_int(108), 0);
+  EXPECT_NEAR(rec.get_real(hyd::kSideSlope), 0.303030, 1e-6);
+  EXPECT_FLOAT_EQ(rec.get_real(hyd::kChannelSlope),
+                  2.0f);  // channel slope 0 -> half of 4 before water
+  EXPECT_FLOAT_EQ(rec.get_real(hyd::kFinalSlope), 0.001f);
+  EXPECT_FLOAT_EQ(rec.get_real(hyd::kFinalWidth), 330.0f);
+  EXPECT_EQ(rec.get_int(hyd::kChannelIndicator), 0);
 }
 
 TEST(ChannelLength, SecondRunOnWaterRaisesThenResetsTheSlopeAndTraces) {

@@ -10,6 +10,7 @@
 namespace stormcalc {
 namespace {
 
+namespace hyd = layout::cell_hydrology;
 using testing::Console;
 using testing::expect_stop;
 using testing::make_run;
@@ -52,10 +53,12 @@ TEST(Tr55OverlandDuration, SheetAndShallowTimesAndTheBinaryRecord) {
     EXPECT_NEAR(r.time_shallow, k.time_shallow, 1e-6);
     EXPECT_NEAR(r.duration, k.time_sheet + k.time_shallow, 1e-5);
     // Both velocities, before and after the cap, reach the cell hydrology record.
-    EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(92), r.velocity_uncapped);
-    EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(96), r.velocity_shallow);
-    EXPECT_EQ(run.binary.cell_hydrology.get_int(84), k.cells_in);
-    EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(64), r.duration);
+    EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(hyd::kTr55ShallowVelocityUncapped),
+                    r.velocity_uncapped);
+    EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(hyd::kTr55ShallowVelocity),
+                    r.velocity_shallow);
+    EXPECT_EQ(run.binary.cell_hydrology.get_int(hyd::kTr55CellsFlowingIn), k.cells_in);
+    EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(hyd::kOverlandDuration), r.duration);
   }
 }
 
@@ -162,10 +165,10 @@ TEST(Ovrld, VelocityCapAndPavedSurfaces) {
     EXPECT_NEAR(r.velocity_uncapped, k.v_uncapped, 1e-5);
     EXPECT_NEAR(r.velocity, k.v, 1e-5);
     EXPECT_NEAR(r.duration, k.duration, 0.01);
-    EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(40), r.slope);
-    EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(56), r.velocity);
-    EXPECT_EQ(run.binary.cell_hydrology.get_int(60), k.length);
-    EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(64), r.duration);
+    EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(hyd::kOvrldSlope), r.slope);
+    EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(hyd::kOvrldVelocity), r.velocity);
+    EXPECT_EQ(run.binary.cell_hydrology.get_int(hyd::kSlopeLength), k.length);
+    EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(hyd::kOverlandDuration), r.duration);
   }
 }
 

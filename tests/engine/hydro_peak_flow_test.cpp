@@ -11,6 +11,7 @@
 namespace stormcalc {
 namespace {
 
+namespace hyr = layout::routed_hydrology;
 using testing::Console;
 using testing::expect_stop;
 using testing::make_run;
@@ -90,8 +91,8 @@ TEST(Wsdtr55, UnitPeakDischargeAndPeakFlow) {
   EXPECT_NEAR(p.runoff, 0.445455, 1e-6);
   EXPECT_NEAR(p.peak_flow, 131.139, 1e-3);
   const auto& rec = run.binary.routed_hydrology;
-  EXPECT_FLOAT_EQ(rec.get_real(224), p.peak_flow);
-  EXPECT_FLOAT_EQ(rec.get_real(212), p.unit_peak);
+  EXPECT_FLOAT_EQ(rec.get_real(hyr::kPeakFlow), p.peak_flow);
+  EXPECT_FLOAT_EQ(rec.get_real(hyr::kUnitPeak), p.unit_peak);
   EXPECT_EQ(std::memcmp(rec.data() + 180, "II\0\0", 4), 0);
 }
 
@@ -117,8 +118,8 @@ TEST(Wsdtr55, AbstractionRatioIsRecordedUnboundedAndUsedBounded) {
     EXPECT_NEAR(p.ratio, k.ratio, 1e-6);
     EXPECT_NEAR(p.runoff, k.runoff, 1e-6);
     EXPECT_NEAR(p.c0, tr55_coefficients(StormType::III, k.ratio).c0, 1e-6);
-    EXPECT_FLOAT_EQ(run.binary.routed_hydrology.get_real(172), p.ratio_unbounded);
-    EXPECT_FLOAT_EQ(run.binary.routed_hydrology.get_real(176), p.ratio);
+    EXPECT_FLOAT_EQ(run.binary.routed_hydrology.get_real(hyr::kRatioUnbounded), p.ratio_unbounded);
+    EXPECT_FLOAT_EQ(run.binary.routed_hydrology.get_real(hyr::kRatio), p.ratio);
   }
 }
 
@@ -200,8 +201,8 @@ TEST(HydroPeakFlow, EmpiricalPeakRate) {
     EXPECT_NEAR(h.runoff_factor, k.runoff_factor, 1e-6);
     EXPECT_NEAR(h.length_factor, k.length_factor, 1e-6);
     EXPECT_NEAR(h.peak_flow, k.peak, 1e-3);
-    EXPECT_FLOAT_EQ(run.binary.routed_hydrology.get_real(224), h.peak_flow);
-    EXPECT_FLOAT_EQ(run.binary.routed_hydrology.get_real(60), k.length);
+    EXPECT_FLOAT_EQ(run.binary.routed_hydrology.get_real(hyr::kPeakFlow), h.peak_flow);
+    EXPECT_FLOAT_EQ(run.binary.routed_hydrology.get_real(hyr::kEmpiricalFlowLength), k.length);
   }
 }
 

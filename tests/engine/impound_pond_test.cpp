@@ -7,11 +7,14 @@
 
 #include "engine_test_support.h"
 #include "hydrology/impound.h"
+#include "run/record_layouts.h"
 #include "run/stop.h"
 
 namespace stormcalc {
 namespace {
 
+namespace imp = layout::cell_impoundment;
+namespace src = layout::cell_source;
 using testing::Console;
 using testing::make_cells;
 
@@ -188,18 +191,18 @@ TEST(Impound, SmallPondAndPipeAreWorkedAtTheirLowerLimits) {
   EXPECT_FLOAT_EQ(c.area_not_terraced, 9.5f);
   // The binary record shows both pairs and the pond hydraulics of 0.5 ac:
   // V = 1815 ft3, h = 0.726^0.4 = 0.879781 ft, K = 13968/16 = 873, q = 0.227457 cfs.
-  const BinaryRecord<48>& rec = run.binary.cell_impoundment;
-  EXPECT_FLOAT_EQ(rec.get_real(0), 0.2f);
-  EXPECT_FLOAT_EQ(rec.get_real(4), 2.0f);
-  EXPECT_FLOAT_EQ(rec.get_real(8), 0.5f);
-  EXPECT_FLOAT_EQ(rec.get_real(12), 3.0f);
-  EXPECT_FLOAT_EQ(rec.get_real(16), 1.0f);
-  EXPECT_FLOAT_EQ(rec.get_real(20), 1815.0f);
-  EXPECT_NEAR(rec.get_real(24), 0.879781, 1e-5);
-  EXPECT_FLOAT_EQ(rec.get_real(28), 7500.0f);
-  EXPECT_FLOAT_EQ(rec.get_real(32), 1.5f);
-  EXPECT_FLOAT_EQ(rec.get_real(36), 873.0f);
-  EXPECT_NEAR(rec.get_real(40), 0.227457, 1e-5);
+  const BinaryRecord<imp::kSize>& rec = run.binary.cell_impoundment;
+  EXPECT_FLOAT_EQ(rec.get_real(imp::kAreaAsRead), 0.2f);
+  EXPECT_FLOAT_EQ(rec.get_real(imp::kPipeAsRead), 2.0f);
+  EXPECT_FLOAT_EQ(rec.get_real(imp::kArea), 0.5f);
+  EXPECT_FLOAT_EQ(rec.get_real(imp::kPipe), 3.0f);
+  EXPECT_FLOAT_EQ(rec.get_real(imp::kRunoff), 1.0f);
+  EXPECT_FLOAT_EQ(rec.get_real(imp::kPondVolume), 1815.0f);
+  EXPECT_NEAR(rec.get_real(imp::kPondDepth), 0.879781, 1e-5);
+  EXPECT_FLOAT_EQ(rec.get_real(imp::kShapeCoefficient), 7500.0f);
+  EXPECT_FLOAT_EQ(rec.get_real(imp::kShapeExponent), 1.5f);
+  EXPECT_FLOAT_EQ(rec.get_real(imp::kOutletCoefficient), 873.0f);
+  EXPECT_NEAR(rec.get_real(imp::kPondPeakFlow), 0.227457, 1e-5);
   EXPECT_EQ(r.ponds[0].area_as_read, 0.2f);
   // The pond's share of the impounded nutrients uses the worked area over
   // the area the cell impounded: 0.5 / 0.2 of the attached nitrogen.
@@ -219,8 +222,8 @@ TEST(Impound, CellWithoutReceivingCellWorksNoPond) {
   EXPECT_EQ(c.runoff.sediment_yield[1], 0.0f);
   EXPECT_EQ(c.impoundments[1].pond_peak_flow, 0.0f);
   EXPECT_FLOAT_EQ(c.runoff.tot_N_within_cell, 10.0f);
-  EXPECT_EQ(run.binary.cell_impoundment.get_real(40), 0.0f);
-  EXPECT_FLOAT_EQ(run.binary.cell_impoundment.get_real(0), 2.0f);
+  EXPECT_EQ(run.binary.cell_impoundment.get_real(imp::kPondPeakFlow), 0.0f);
+  EXPECT_FLOAT_EQ(run.binary.cell_impoundment.get_real(imp::kAreaAsRead), 2.0f);
 }
 
 TEST(Impound, AreaNotTerracedAfterPonds) {
@@ -269,8 +272,8 @@ TEST(Impound, SourceRecordAndTrace) {
   run.cell(1).impoundments = {pond(2.0f, 6.0f)};
   Console console(run);
   IMPOUND(run, 1, 2, 3.0, 2.0);
-  EXPECT_NEAR(run.binary.cell_source.get_real(68), 1.1995316, 1e-5);
-  EXPECT_NEAR(run.binary.cell_source.get_real(80), 0.2998829, 1e-5);
+  EXPECT_NEAR(run.binary.cell_source.get_real(src::kPondN), 1.1995316, 1e-5);
+  EXPECT_NEAR(run.binary.cell_source.get_real(src::kPondP), 0.2998829, 1e-5);
   EXPECT_EQ(console.text(),
             "IMPOUND routine: \n"
             "   Input:  1...col_number    2...rec_cell\n"

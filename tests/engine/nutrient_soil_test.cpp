@@ -9,6 +9,7 @@
 namespace stormcalc {
 namespace {
 
+namespace src = layout::cell_source;
 using testing::CapturedRun;
 using testing::expect_stop;
 
@@ -103,11 +104,14 @@ TEST(SoilNutr, SourceAccountingRecordsOriginShares) {
   t.run.switches.source_accounting = true;
   const SoilNutrResult r = soil_nutr(t.run, 1, 0.8);
   const auto& rec = t.run.binary.cell_source;
-  EXPECT_FLOAT_EQ(rec.get_real(84), static_cast<float>(r.n_runoff * r.n_rain_soil_share));
-  EXPECT_FLOAT_EQ(rec.get_real(88), static_cast<float>(r.n_runoff * r.n_fertilizer_share));
-  EXPECT_FLOAT_EQ(rec.get_real(96), static_cast<float>(r.p_runoff * r.p_soil_share));
-  EXPECT_FLOAT_EQ(rec.get_real(100), static_cast<float>(r.p_runoff * r.p_fertilizer_share));
-  EXPECT_NEAR(rec.get_real(84) + rec.get_real(88), r.n_runoff, 1e-6);
+  EXPECT_FLOAT_EQ(rec.get_real(src::kNRainSoil),
+                  static_cast<float>(r.n_runoff * r.n_rain_soil_share));
+  EXPECT_FLOAT_EQ(rec.get_real(src::kNFertilizer),
+                  static_cast<float>(r.n_runoff * r.n_fertilizer_share));
+  EXPECT_FLOAT_EQ(rec.get_real(src::kPSoil), static_cast<float>(r.p_runoff * r.p_soil_share));
+  EXPECT_FLOAT_EQ(rec.get_real(src::kPFertilizer),
+                  static_cast<float>(r.p_runoff * r.p_fertilizer_share));
+  EXPECT_NEAR(rec.get_real(src::kNRainSoil) + rec.get_real(src::kNFertilizer), r.n_runoff, 1e-6);
 
   // Without fertilizer or soil phosphorus the shares are 0, not 0/0.
   CapturedRun u;

@@ -8,12 +8,14 @@
 #include <string>
 
 #include "engine_test_support.h"
+#include "run/record_layouts.h"
 #include "run/run.h"
 #include "run/stop.h"
 
 namespace stormcalc {
 namespace {
 
+namespace hyd = layout::cell_hydrology;
 struct RunoffCase {
   float curve_number;
   float rainfall;
@@ -91,9 +93,10 @@ TEST(Runoff, ReportStopsTheRunWithItsDataDump) {
             "        Equation Top:     1.333333 \n"
             "        Equation Bottom:  -0.333333 \n\n"
             "OUTPUT: Runoff:          (inch-acres)         7.000000 \n");
-  EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(12), 120);
-  EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(28), static_cast<float>(1 - 0.8 * 5 / 3.0));
-  EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(32), 7);
+  EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(hyd::kCurveNumber), 120);
+  EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(hyd::kDenominator),
+                  static_cast<float>(1 - 0.8 * 5 / 3.0));
+  EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(hyd::kRunoff), 7);
 }
 
 TEST(Runoff, EachCodeIsReportedWithItsTextOnlyWhenTheCheckSwitchIsOne) {
@@ -138,7 +141,7 @@ TEST(Runoff, TraceAndRecordOfAnImperviousSurface) {
   run.switches.binary_files = 1;
   run.switches.error_check = 1;
   run.trace.set_c(8, 1);
-  run.binary.cell_hydrology.put_real(20, 99);  // stale value of an earlier cell
+  run.binary.cell_hydrology.put_real(hyd::kRetention, 99);  // stale value of an earlier cell
   testing::Console console(run);
   float runoff = 0;
   curve_number_runoff(run, 100, 2.5f, 3, "loop1a", runoff);
@@ -148,19 +151,19 @@ TEST(Runoff, TraceAndRecordOfAnImperviousSurface) {
             "           loop1a...location   \n"
             "   Output: 0.000000...retention_factor  2.500000...runoff(in)\n");
   const auto& rec = run.binary.cell_hydrology;
-  EXPECT_FLOAT_EQ(rec.get_real(12), 100);
-  EXPECT_FLOAT_EQ(rec.get_real(16), 2.5f);
-  EXPECT_FLOAT_EQ(rec.get_real(20), 0);
-  EXPECT_FLOAT_EQ(rec.get_real(24), 0);
-  EXPECT_FLOAT_EQ(rec.get_real(28), 0);
-  EXPECT_FLOAT_EQ(rec.get_real(32), 2.5f);
+  EXPECT_FLOAT_EQ(rec.get_real(hyd::kCurveNumber), 100);
+  EXPECT_FLOAT_EQ(rec.get_real(hyd::kRainfall), 2.5f);
+  EXPECT_FLOAT_EQ(rec.get_real(hyd::kRetention), 0);
+  EXPECT_FLOAT_EQ(rec.get_real(hyd::kNumerator), 0);
+  EXPECT_FLOAT_EQ(rec.get_real(hyd::kDenominator), 0);
+  EXPECT_FLOAT_EQ(rec.get_real(hyd::kRunoff), 2.5f);
 }
 
 TEST(Runoff, NoRecordWithoutTheBinarySwitch) {
   stormcalc::Run run;
   float runoff = 0;
   curve_number_runoff(run, 80, 3.0f, 1, "loop1a", runoff);
-  EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(32), 0);
+  EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(hyd::kRunoff), 0);
 }
 
 }  // namespace
