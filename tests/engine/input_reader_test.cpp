@@ -381,7 +381,9 @@ TEST(InputReader, EveryTruncationIsRefusedWithTheCell) {
   // Cutting inside cell 3 names cell 3.
   stormcalc::Run cut;
   ReadResult r = read_text(cut, full.substr(0, full.find("3 000 6 000") + 12));
-  EXPECT_NE(r.console.find("cell 3 of 6"), std::string::npos) << r.console;
+  testing::expect_last_message(r.console,
+                               "\nError: Data file [test.dat] ends before the block of cell 3 of "
+                               "6 is complete (cell number 3); the file is incomplete\n");
 }
 
 // A large file is read by several threads; a stop part-way still leaves the
@@ -395,10 +397,9 @@ TEST(InputReader, LargeFileThatEndsEarlyLeavesTheWholeTable) {
   stormcalc::Run run;
   ReadResult r = read_text(run, text);
   EXPECT_TRUE(r.stopped);
-  EXPECT_NE(
-      r.console.find("ends before the block of cell 5000 of 5000 is complete (cell number 0)"),
-      std::string::npos)
-      << r.console.substr(r.console.size() - 300);
+  testing::expect_last_message(r.console,
+                               "\nError: Data file [test.dat] ends before the block of cell 5000 "
+                               "of 5000 is complete (cell number 0); the file is incomplete\n");
   ASSERT_EQ(run.cells.size(), static_cast<std::size_t>(kCells) + 2);
   EXPECT_EQ(run.cell(kCells - 1).col_number, kCells - 1);
   EXPECT_EQ(run.cell(kCells - 1).channel.class_switches[4], 1);
@@ -528,11 +529,14 @@ TEST(InputReader, ThreadsAndStretchesGiveTheSameRead) {
       {"lone CR", replaced(lf, "\n", "\r"), Expect::kAsLf, nullptr},
       {"overlong lines", padded, Expect::kAnything, nullptr},
       {"ends inside the last block", lf.substr(0, lf.size() - 12), Expect::kStop,
-       "ends before the block of cell 3000 of 3000"},
+       "\nError: Data file [test.dat] ends before the block of cell 3000 of 3000 is complete (cell "
+       "number 3000); the file is incomplete\n"},
       {"a block in the middle takes in the rest", swallowing(1500), Expect::kStop,
-       "ends before the block of cell 1500 of 3000"},
+       "\nError: Data file [test.dat] ends before the block of cell 1500 of 3000 is complete (cell "
+       "number 1500); the file is incomplete\n"},
       {"a block near the start takes in the rest", swallowing(7), Expect::kStop,
-       "ends before the block of cell 7 of 3000"},
+       "\nError: Data file [test.dat] ends before the block of cell 7 of 3000 is complete (cell "
+       "number 7); the file is incomplete\n"},
   };
   struct Way {
     const char* name;
@@ -553,8 +557,8 @@ TEST(InputReader, ThreadsAndStretchesGiveTheSameRead) {
       EXPECT_EQ(one.result.console, reference.result.console) << c.name;
     } else if (c.expect == Expect::kStop) {
       EXPECT_TRUE(one.result.stopped) << c.name;
-      EXPECT_NE(one.result.console.find(c.message), std::string::npos)
-          << c.name << ": " << one.result.console.substr(one.result.console.size() - 200);
+      SCOPED_TRACE(c.name);
+      testing::expect_last_message(one.result.console, c.message);
     }
     for (const Way& w : ways) {
       const ReadOutcome other = read_with(c.text, w.options);

@@ -79,20 +79,10 @@ std::string section(const std::string& text, const std::string& name) {
 // n plain silt cells of 10 acres, each draining to the next, the last out of
 // the watershed (position n + 1), which is the outlet.
 void make_cells(Run& run, int n) {
-  create_cell_records(run, n);
+  testing::make_cells(run, n, 10.0f, 2.5f);
   std::snprintf(run.watershed.watershed_id, sizeof run.watershed.watershed_id, "Test field\n");
-  run.watershed.base_cell_area = 10.0f;
-  run.watershed.storm_rainfall = 2.5f;
   run.watershed.storm_ei = 35.0f;
-  for (int i = 1; i <= n; ++i) {
-    COLLUMN_INFO& c = run.cell(i);
-    c.col_number = i;
-    c.cell_area = 10.0f;
-    c.area_not_terraced = 10.0f;
-    c.soil.soil_id = 2;
-    c.rec_cell_position = i + 1;
-    c.routing.drainage_area = 10.0f * static_cast<float>(i);
-  }
+  for (int i = 1; i <= n; ++i) run.cell(i).routing.drainage_area = 10.0f * static_cast<float>(i);
   run.outlet_cell = n;
 }
 

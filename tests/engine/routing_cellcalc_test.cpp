@@ -234,9 +234,14 @@ TEST(CellHydrograph, IncrementsAreBoundedAndSaidSo) {
     float rising_fraction;
     float pond_volume;  // ft3, released at 0.001 cfs
     int own, pond;
+    const char* warning;
   } rows[] = {
-      {"tiny rising fraction", 1e-5f, 0, kMaxIncrements, 0},
-      {"pond far longer than the hydrograph", 0.375f, 1e9f, 8, kMaxIncrements},
+      {"tiny rising fraction", 1e-5f, 0, kMaxIncrements, 0,
+       "\nCell 1: its hydrograph needs more than 10000 increments of 0.007657 seconds; it is "
+       "worked with 10000\n"},
+      {"pond far longer than the hydrograph", 0.375f, 1e9f, 8, kMaxIncrements,
+       "\nCell 1: the release of its impoundments needs more than 10000 increments of 287.131989 "
+       "seconds; it is worked with 10000\n"},
   };
   for (const Row& row : rows) {
     stormcalc::Run run;
@@ -258,8 +263,7 @@ TEST(CellHydrograph, IncrementsAreBoundedAndSaidSo) {
       EXPECT_EQ(h.pond_increments.at(0), row.pond) << row.name;
     }
     EXPECT_EQ(h.max_inc, kMaxIncrements) << row.name;
-    EXPECT_NE(console.text().find("needs more than 10000 increments"), std::string::npos)
-        << row.name;
+    EXPECT_EQ(console.text(), row.warning) << row.name;
   }
 }
 
