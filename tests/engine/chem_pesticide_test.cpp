@@ -246,10 +246,10 @@ TEST(Pesticide, ErrorsStopTheRunAndAreReportedEvenWithoutDataChecking) {
     PESTICIDE_INFO info = silt_application();
     PESTICIDE_DATA data = silt_pesticide();
     tc.spoil(info, data);
-    const testing::Stopped stop = testing::expect_stop(
+    const int pause_seconds = testing::expect_stop(
         run, [&] { PESTICIDE(run, tc.soil_id, 2.0, 0.8, 4000.0, 10.0, info, data, 1); },
         testing::kCheckErrorLog);
-    EXPECT_EQ(stop.pause_seconds, 5);
+    EXPECT_EQ(pause_seconds, 5);
     EXPECT_EQ(testing::report_error_lines(testing::read_file("error.log")), tc.error);
   }
 }

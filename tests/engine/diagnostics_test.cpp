@@ -93,10 +93,9 @@ TEST(ErrorReport, CommonLayoutReplacesNoErrorsDetected) {
   r.code = 2;
   r.text = "Division 2 not in the range 0-4";
   r.dump = format_text("INPUT:  Division 1     (flag):     %d \n", 5);
-  EXPECT_EQ(testing::expect_stop(
-                run, [&] { stop_with_report(run, r); }, testing::kCheckErrorLog)
-                .pause_seconds,
-            5);
+  const int pause_seconds = testing::expect_stop(
+      run, [&] { stop_with_report(run, r); }, testing::kCheckErrorLog);
+  EXPECT_EQ(pause_seconds, 5);
   EXPECT_FALSE(run.files.error_log);
   EXPECT_EQ(testing::read_file("error.log"),
             "Error Occured in the Cell Division routine!!\n"

@@ -166,31 +166,23 @@ int exit_status(Body&& body) {
   }
 }
 
-// How a run stopped, and what it printed meanwhile.
-struct Stopped {
-  int status = 0;
-  int pause_seconds = 0;
-  std::string console;
-};
-
 // Runs `body`, which must stop the run with exit status 1 and print exactly
 // `message` on the run's console (the whole text, not a part of it).
-// Returns the stop for its pause and for what the run left behind.
-inline Stopped expect_stop(Run& run, const std::function<void()>& body,
-                           const std::string& message) {
-  Stopped stopped;
+// Returns the pause, in seconds, that the stop asks for.
+inline int expect_stop(Run& run, const std::function<void()>& body, const std::string& message) {
   Console console(run);
+  int status = 0;
+  int pause_seconds = -1;
   try {
     body();
     ADD_FAILURE() << "the run was expected to stop";
   } catch (const Stop& stop) {
-    stopped.status = stop.status();
-    stopped.pause_seconds = stop.pause_seconds();
+    status = stop.status();
+    pause_seconds = stop.pause_seconds();
   }
-  stopped.console = console.text();
-  EXPECT_EQ(stopped.status, 1);
-  EXPECT_EQ(stopped.console, message);
-  return stopped;
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(console.text(), message);
+  return pause_seconds;
 }
 
 // A whole run prints its banner, progress lines and traces before the message

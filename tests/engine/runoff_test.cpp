@@ -75,10 +75,10 @@ TEST(Runoff, ReportStopsTheRunWithItsDataDump) {
 
   float runoff = 7;
   // The stop comes before the trace; the binary values were stored first.
-  const testing::Stopped stop = testing::expect_stop(
+  const int pause_seconds = testing::expect_stop(
       run, [&] { curve_number_runoff(run, 120, 1.0f, 12, "Feedlot Area 2", runoff); },
       testing::kCheckErrorLog);
-  EXPECT_EQ(stop.pause_seconds, 10);
+  EXPECT_EQ(pause_seconds, 10);
   EXPECT_EQ(testing::read_file("error.log"),
             "Error Occured in the runoff routine!!\n"
             "Error occured while processing cell..12 \n"
