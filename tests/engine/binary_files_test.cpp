@@ -16,7 +16,6 @@
 #include "record_dump.h"
 #include "run/record_layouts.h"
 #include "run/run.h"
-#include "run/stop.h"
 
 namespace stormcalc {
 namespace {

@@ -10,7 +10,6 @@
 #include "chemicals/feedlot.h"
 #include "engine_test_support.h"
 #include "run/record_layouts.h"
-#include "run/stop.h"
 
 namespace stormcalc {
 namespace {

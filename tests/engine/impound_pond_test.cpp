@@ -8,7 +8,6 @@
 #include "engine_test_support.h"
 #include "hydrology/impound.h"
 #include "run/record_layouts.h"
-#include "run/stop.h"
 
 namespace stormcalc {
 namespace {

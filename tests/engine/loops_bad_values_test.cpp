@@ -13,7 +13,6 @@
 #include "model/loops.h"
 #include "routing/source_cells.h"
 #include "run/run.h"
-#include "run/stop.h"
 
 namespace stormcalc {
 namespace {

@@ -9,7 +9,6 @@
 #include "model/loops.h"
 #include "routing/receiving_cells.h"
 #include "run/run.h"
-#include "run/stop.h"
 #include "run/storage.h"
 
 namespace stormcalc {

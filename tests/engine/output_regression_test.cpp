@@ -27,7 +27,6 @@
 #include "engine_test_support.h"
 #include "model/driver.h"
 #include "run/run.h"
-#include "run/stop.h"
 #include "run_state_dump.h"
 
 namespace stormcalc {

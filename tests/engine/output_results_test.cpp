@@ -20,7 +20,6 @@
 #include "output/results.h"
 #include "routing/source_cells.h"
 #include "run/run.h"
-#include "run/stop.h"
 #include "run/storage.h"
 
 namespace stormcalc {

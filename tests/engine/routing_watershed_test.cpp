@@ -15,7 +15,6 @@
 #include "routing/source_cells.h"
 #include "run/particle_classes.h"
 #include "run/run.h"
-#include "run/stop.h"
 
 namespace stormcalc {
 namespace {

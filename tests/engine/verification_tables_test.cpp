@@ -18,7 +18,6 @@
 #include "engine_test_support.h"
 #include "model/driver.h"
 #include "run/run.h"
-#include "run/stop.h"
 
 namespace stormcalc {
 namespace {
