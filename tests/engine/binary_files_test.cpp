@@ -483,7 +483,7 @@ TEST_F(BinaryFiles, RecdumpPrintsRecordsAndRefusesBrokenFiles) {
     const char* path;
     const char* kind;
     int status;
-    const char* first_row;
+    const char* text;  // the start of the first row, or the whole error message
   };
   write_file("short.src", std::string(100, '\0'));
   write_file("short.hyd", read_file("ponds.hyd").substr(0, kFileHeader + hyd::kSize + 20));
@@ -491,10 +491,14 @@ TEST_F(BinaryFiles, RecdumpPrintsRecordsAndRefusesBrokenFiles) {
       {"cell hydrology", "ponds.hyd", "", 0, "cell_hydrology\t2\t1\t2\t78\t2.5\t"},
       {"cell source", "ponds.src", "", 0, "cell_source\t1\t0\t2\t0\t3\t"},
       {"kind given", "ponds.src", "src", 0, "cell_source\t1\t0\t2\t0\t3\t"},
-      {"broken source file", "short.src", "", 1, nullptr},
-      {"pond record cut off", "short.hyd", "", 1, nullptr},
-      {"unknown kind", "ponds.dat", "", 1, nullptr},
-      {"missing file", "none.hyd", "", 1, nullptr},
+      {"broken source file", "short.src", "", 1,
+       "recdump: [short.src] breaks off at byte 0 of 100: not a whole src file\n"},
+      {"pond record cut off", "short.hyd", "", 1,
+       "recdump: [short.hyd] breaks off at byte 188 of 208: not a whole hyd file\n"},
+      {"unknown kind", "ponds.dat", "", 1,
+       "recdump: [dat] is no record file kind; give one of hyd hyr src dep pst psr\n"},
+      {"missing file", "none.hyd", "", 1,
+       "recdump: cannot open [none.hyd]: No such file or directory\n"},
   };
   for (const Case& c : cases) {
     std::FILE* out = std::tmpfile();
@@ -505,10 +509,10 @@ TEST_F(BinaryFiles, RecdumpPrintsRecordsAndRefusesBrokenFiles) {
     text.resize(std::fread(text.data(), 1, text.size(), c.status == 0 ? out : err));
     std::fclose(out);
     std::fclose(err);
-    if (c.first_row != nullptr) {
-      EXPECT_NE(text.find(std::string("\n") + c.first_row), std::string::npos) << c.name << text;
+    if (c.status == 0) {
+      EXPECT_NE(text.find(std::string("\n") + c.text), std::string::npos) << c.name << text;
     } else {
-      EXPECT_EQ(text.rfind("recdump: ", 0), 0u) << c.name << text;
+      EXPECT_EQ(text, c.text) << c.name;
     }
   }
 }
