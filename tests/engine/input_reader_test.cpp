@@ -50,12 +50,9 @@ ReadResult read_text(stormcalc::Run& run, const std::string& text,
   if (run.names.data.empty()) run.names.data = "test.dat";
   Console console(run);
   MemoryFile file(text);
-  try {
-    read_watershed(run, file.get(), options);
-  } catch (const Stop& stop) {
-    EXPECT_EQ(stop.status(), 1);
-    result.stopped = true;
-  }
+  const int status = testing::exit_status([&] { read_watershed(run, file.get(), options); });
+  EXPECT_TRUE(status == 0 || status == 1);
+  result.stopped = status != 0;
   result.console = console.text();
   return result;
 }
@@ -405,7 +402,9 @@ TEST(InputReader, EveryTruncationIsRefusedWithTheCell) {
   // Cutting inside cell 3 names cell 3.
   stormcalc::Run cut;
   ReadResult r = read_text(cut, full.substr(0, full.find("3 000 6 000") + 12));
-  EXPECT_NE(r.console.find("cell 3 of 6"), std::string::npos) << r.console;
+  testing::expect_last_message(r.console,
+                               "\nError: Data file [test.dat] ends before the block of cell 3 of "
+                               "6 is complete (cell number 3); the file is incomplete\n");
 }
 
 // A large file is read by several threads; a stop part-way still leaves the
@@ -419,10 +418,9 @@ TEST(InputReader, LargeFileThatEndsEarlyLeavesTheWholeTable) {
   stormcalc::Run run;
   ReadResult r = read_text(run, text);
   EXPECT_TRUE(r.stopped);
-  EXPECT_NE(
-      r.console.find("ends before the block of cell 5000 of 5000 is complete (cell number 0)"),
-      std::string::npos)
-      << r.console.substr(r.console.size() - 300);
+  testing::expect_last_message(r.console,
+                               "\nError: Data file [test.dat] ends before the block of cell 5000 "
+                               "of 5000 is complete (cell number 0); the file is incomplete\n");
   ASSERT_EQ(run.cells.size(), static_cast<std::size_t>(kCells) + 2);
   EXPECT_EQ(run.cell(kCells - 1).col_number, kCells - 1);
   EXPECT_EQ(run.cell(kCells - 1).channel.class_switches[4], 1);
@@ -552,11 +550,14 @@ TEST(InputReader, ThreadsAndStretchesGiveTheSameRead) {
       {"lone CR", replaced(lf, "\n", "\r"), Expect::kAsLf, nullptr},
       {"overlong lines", padded, Expect::kAnything, nullptr},
       {"ends inside the last block", lf.substr(0, lf.size() - 12), Expect::kStop,
-       "ends before the block of cell 3000 of 3000"},
+       "\nError: Data file [test.dat] ends before the block of cell 3000 of 3000 is complete (cell "
+       "number 3000); the file is incomplete\n"},
       {"a block in the middle takes in the rest", swallowing(1500), Expect::kStop,
-       "ends before the block of cell 1500 of 3000"},
+       "\nError: Data file [test.dat] ends before the block of cell 1500 of 3000 is complete (cell "
+       "number 1500); the file is incomplete\n"},
       {"a block near the start takes in the rest", swallowing(7), Expect::kStop,
-       "ends before the block of cell 7 of 3000"},
+       "\nError: Data file [test.dat] ends before the block of cell 7 of 3000 is complete (cell "
+       "number 7); the file is incomplete\n"},
   };
   struct Way {
     const char* name;
@@ -577,8 +578,8 @@ TEST(InputReader, ThreadsAndStretchesGiveTheSameRead) {
       EXPECT_EQ(one.result.console, reference.result.console) << c.name;
     } else if (c.expect == Expect::kStop) {
       EXPECT_TRUE(one.result.stopped) << c.name;
-      EXPECT_NE(one.result.console.find(c.message), std::string::npos)
-          << c.name << ": " << one.result.console.substr(one.result.console.size() - 200);
+      SCOPED_TRACE(c.name);
+      testing::expect_last_message(one.result.console, c.message);
     }
     for (const Way& w : ways) {
       const ReadOutcome other = read_with(c.text, w.options);
@@ -598,20 +599,37 @@ TEST(InputReader, BadHeadersAreRefusedBeforeAllocating) {
     const char* message;
   };
   const Case cases[] = {
-      {"10.0 0 0 0 0 1 484", "gives 0 cells"},
-      {"10.0 0 -4 0 0 1 484", "gives -4 cells"},
-      {"10.0 0 2000000000 0 0 1 484", "more than its"},
-      {"10.0 0 99999999999 0 0 1 484", "more than its"},
-      {"10.0 0 1 0 0 1 0", "peak factor"},
-      {"10.0 0 1 0 0 0 -5", "peak factor"},
-      {"10.0 0 1 0 0 1", "peak factor"},  // missing value stays 0
-      {"", "gives 0 cells"},
+      {"10.0 0 0 0 0 1 484",
+       "\nError: Data file [test.dat]: header line 5 gives 0 cells; a watershed needs at least 1 "
+       "cell\n"},
+      {"10.0 0 -4 0 0 1 484",
+       "\nError: Data file [test.dat]: header line 5 gives -4 cells; a watershed needs at least "
+       "1 cell\n"},
+      {"10.0 0 2000000000 0 0 1 484",
+       "\nError: Data file [test.dat]: header line 5 gives 2000000000 cells, more than its 283 "
+       "bytes can hold\n"},
+      {"10.0 0 99999999999 0 0 1 484",
+       "\nError: Data file [test.dat]: header line 5 gives 2147483647 cells, more than its 284 "
+       "bytes can hold\n"},
+      {"10.0 0 1 0 0 1 0",
+       "\nError: Data file [test.dat]: the peak factor on header line 5 is 0; it must be above "
+       "0\n"},
+      {"10.0 0 1 0 0 0 -5",
+       "\nError: Data file [test.dat]: the peak factor on header line 5 is -5; it must be above "
+       "0\n"},
+      // a missing peak factor stays 0
+      {"10.0 0 1 0 0 1",
+       "\nError: Data file [test.dat]: the peak factor on header line 5 is 0; it must be above "
+       "0\n"},
+      {"",
+       "\nError: Data file [test.dat]: header line 5 gives 0 cells; a watershed needs at least 1 "
+       "cell\n"},
   };
   for (const Case& c : cases) {
     stormcalc::Run run;
     ReadResult r = read_text(run, header(c.line5) + plain_cell(1, 2));
     EXPECT_TRUE(r.stopped) << c.line5;
-    EXPECT_NE(r.console.find(c.message), std::string::npos) << c.line5 << ": " << r.console;
+    EXPECT_EQ(r.console, c.message) << c.line5;
     EXPECT_TRUE(run.cells.empty()) << c.line5;
   }
 }
