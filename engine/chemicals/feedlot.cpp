@@ -22,7 +22,6 @@ constexpr int kFeedlotRoutine = 19;  // routine-trace switch of FEEDLOT and PNTS
 namespace src = layout::cell_source;
 
 constexpr double kPartsPerMillion = 1.0e6;
-constexpr double kPercent = 100.0;
 // Pounds of COD per ppm x acre-inch / 10^6, rounded as the rating was calibrated.
 constexpr double kRatingLoadFactor = 0.2265;
 

@@ -20,7 +20,6 @@ namespace pst = layout::cell_pesticide;
 
 constexpr int kPesticideRoutine = 18;  // routine-trace switch of the cell routine
 
-constexpr double kPercent = 100.0;
 constexpr double kPartsPerMillion = 1.0e6;
 // Depth of the soil layer the pesticide mixes into per unit of incorporation
 // depth, and the conversion of runoff inches to the depth the water

@@ -17,7 +17,6 @@ namespace hyd = layout::cell_hydrology;
 constexpr int32_t kWaterSoil = 5;
 constexpr int32_t kWaterIndicator = 0;
 constexpr int32_t kNoChannelIndicator = 1;
-constexpr double kPercent = 100.0;
 
 // Half the side of a square cell, feet: the width given to open water.
 double half_cell_width(float cell_area) {

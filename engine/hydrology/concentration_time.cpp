@@ -18,7 +18,6 @@ namespace {
 
 namespace hyr = layout::routed_hydrology;
 
-constexpr double kPercent = 100.0;
 // channel_indicator of a cell whose flow stays overland.
 constexpr int32_t kNoChannelIndicator = 1;
 // Manning's radius exponent as the engine has always evaluated it.

@@ -21,7 +21,6 @@ namespace hyr = layout::routed_hydrology;
 namespace psrc = layout::point_source;
 namespace pinc = layout::impoundment_increment;
 
-constexpr double kPercent = 100.0;
 // Inflow below this (cfs) gives the top of the cell no time to peak.
 constexpr double kMinTopFlow = 0.01;
 // Increments on the rising limb of the triangle: the peak falls at 3 dt.
