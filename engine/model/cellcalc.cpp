@@ -22,8 +22,6 @@ namespace {
 namespace hyr = layout::routed_hydrology;
 namespace dep = layout::routed_source;
 
-constexpr double kPercent = 100.0;
-
 // Ponds hold back part of the dissolved nutrients of the impounded area.
 void trap_in_ponds(Run& run, int cell) {
   COLLUMN_INFO& c = run.cell(cell);

@@ -127,63 +127,71 @@ double impounded_area(const COLLUMN_INFO& c) {
   return area;
 }
 
-void loop_1b_cell(Run& run, int i, const ReceivingMap& map) {
+// What the later steps of loop 1b take from its first ones.
+struct Loop1bCell {
+  CellRunoff q;
+  SlopeLengthResult erosion;
+  double impounded_area = 0;  // acres
+};
+
+// Runoff, erosion with the slope-length factor and how long the cell's own
+// runoff takes to reach its channel; the overland accumulators are then
+// cleared, ready for routing.
+Loop1bCell cell_water(Run& run, int i, const ReceivingMap& map) {
   const PreparedCell prepared = prepare_cell(run, i, CellLoop::k1b, map);
   COLLUMN_INFO& c = run.cell(i);
-  RUNOFF_INFO& ro = c.runoff;
-  const double a = c.cell_area;
-  const bool accounting = run.switches.source_accounting;
-  auto& source = run.binary.cell_source;
-
-  const CellRunoff q = work_runoff(run, i, prepared);
+  Loop1bCell cell;
+  cell.q = work_runoff(run, i, prepared);
   if (run.trace.c(32)) run.trace.print("%d ", i);
-
-  // Erosion with the slope-length factor; the overland accumulators are
-  // then cleared, ready for routing.
-  const SlopeLengthResult erosion = cell_erosion(run, i, q.cell, q.bare);
+  cell.erosion = cell_erosion(run, i, cell.q.cell, cell.q.bare);
   c.routing.drainage_area = 0;
   c.routing.volume_in = 0;
   c.routing.volume_out = 0;
-
-  // How long the cell's own runoff takes to reach its channel.
   if (run.watershed.hydrology_method == 1) {
-    ro.overland_duration =
+    c.runoff.overland_duration =
         OVRLD(run, i, c.slope.ave_land_slope, c.slope.slope_length, c.management.surface_condition)
             .duration;
   } else {
-    ro.overland_duration = checked_float(run, i, "overland duration", "duration (seconds)",
-                                         TR55(run, i).duration * kSecondsPerHour);
+    c.runoff.overland_duration = checked_float(run, i, "overland duration", "duration (seconds)",
+                                               TR55(run, i).duration * kSecondsPerHour);
   }
+  cell.impounded_area = impounded_area(c);
+  return cell;
+}
 
-  if (run.switches.binary_files != 0) {
-    auto& rec = run.binary.cell_hydrology;
-    rec.put_int(hyd::kReceivingPosition, c.rec_cell_position);
-    rec.put_int(hyd::kCellPosition, i);
-    rec.put_int(hyd::kImpoundmentCount, c.impoundment_count);
-    rec.put_int(hyd::kHydrologyMethod, run.watershed.hydrology_method);
-    append_cell_hydrology(run);
-  }
+void record_cell_hydrology(Run& run, int i) {
+  const COLLUMN_INFO& c = run.cell(i);
+  auto& rec = run.binary.cell_hydrology;
+  rec.put_int(hyd::kReceivingPosition, c.rec_cell_position);
+  rec.put_int(hyd::kCellPosition, i);
+  rec.put_int(hyd::kImpoundmentCount, c.impoundment_count);
+  rec.put_int(hyd::kHydrologyMethod, run.watershed.hydrology_method);
+  append_cell_hydrology(run);
+}
 
+// The sediment eroded from the cell and its gullies, and the nutrients
+// attached to it; the impounded areas' share is set apart.
+void cell_sediment(Run& run, int i, const Loop1bCell& cell) {
+  COLLUMN_INFO& c = run.cell(i);
+  RUNOFF_INFO& ro = c.runoff;
+  const double a = c.cell_area;
   const bool b8 = run.trace.b(8);
   if (b8) {
     run.trace.print("****\n");
     run.trace.print("1.10 CALCULATE SEDIMENT INFORMATION...Col %d:\n", i);
   }
   ro.eroded_sediment = checked_float(run, i, "upland erosion", "eroded sediment (pounds)",
-                                     erosion.erosion * a * kPoundsPerTon);
+                                     cell.erosion.erosion * a * kPoundsPerTon);
   if (b8) {
     run.trace.print("INPUTS: Total Eroded Sediment from Cell %f\n",
                     static_cast<double>(ro.eroded_sediment));
   }
-
   const double gully_total = work_gullies(run, i);
-  const double a_imp = impounded_area(c);
-
-  // Sediment-attached nutrients; the impounded areas' share is set apart.
   const CalcSedResult attached = calc_sed(run, i, gully_total);
-  ro.impound_attached_n = static_cast<float>(a_imp / a * attached.ovrlnd_n);
-  ro.impound_attached_p = static_cast<float>(a_imp / a * attached.ovrlnd_p);
-  if (accounting) {
+  ro.impound_attached_n = static_cast<float>(cell.impounded_area / a * attached.ovrlnd_n);
+  ro.impound_attached_p = static_cast<float>(cell.impounded_area / a * attached.ovrlnd_p);
+  if (run.switches.source_accounting) {
+    auto& source = run.binary.cell_source;
     source.put_real(src::kOverlandNNotImpounded,
                     static_cast<float>(attached.ovrlnd_n - ro.impound_attached_n));
     source.put_real(src::kOverlandPNotImpounded,
@@ -193,19 +201,25 @@ void loop_1b_cell(Run& run, int i, const ReceivingMap& map) {
   }
   ro.tot_N_within_cell -= ro.impound_attached_n;
   ro.tot_P_within_cell -= ro.impound_attached_p;
+}
 
-  // Soluble nutrients and COD in the runoff.
-  const SoilNutrResult nutr = soil_nutr(run, i, q.cell);
-  if (run.trace.b(6)) {
+// Soluble nutrients and COD in the runoff, per acre and as the cell's yield.
+void soluble_yields(Run& run, int i, double runoff) {
+  COLLUMN_INFO& c = run.cell(i);
+  RUNOFF_INFO& ro = c.runoff;
+  const double a = c.cell_area;
+  const SoilNutrResult nutr = soil_nutr(run, i, runoff);
+  const bool b6 = run.trace.b(6);
+  if (b6) {
     run.trace.print("Nitrogen RO= %f lbs/acre Phosphorus RO= %f lbs/acre\n", nutr.n_runoff,
                     nutr.p_runoff);
   }
   ro.N_runoff = static_cast<float>(nutr.n_runoff);
   ro.P_runoff = static_cast<float>(nutr.p_runoff);
   const double cod_per_acre =
-      c.management.cod_factor * q.cell * kWaterLbPerAcreInch / kPartsPerMillion;
+      c.management.cod_factor * runoff * kWaterLbPerAcreInch / kPartsPerMillion;
   ro.COD_runoff = static_cast<float>(cod_per_acre);
-  if (run.trace.b(6)) {
+  if (b6) {
     run.trace.print(
         "OUTPUT:nitrogen runoff %f(kg/ha)  phos. runoff %f(kg/ha) cod runoff %f(kg/ha)\n\n",
         static_cast<double>(ro.N_runoff), static_cast<double>(ro.P_runoff),
@@ -215,10 +229,16 @@ void loop_1b_cell(Run& run, int i, const ReceivingMap& map) {
   }
   ro.soluble_n = static_cast<float>(a * ro.N_runoff);
   ro.soluble_p = static_cast<float>(a * ro.P_runoff);
-  ro.soluble_cod = static_cast<float>(c.management.cod_factor * q.cell * kWaterLbPerAcreInch * a /
+  ro.soluble_cod = static_cast<float>(c.management.cod_factor * runoff * kWaterLbPerAcreInch * a /
                                       kPartsPerMillion);
+}
 
-  const ImpoundResult ponds = IMPOUND(run, i, c.rec_cell_position, erosion.erosion, a_imp);
+// The cell's ponds, and the soluble loads of the area they drain.
+void cell_ponds(Run& run, int i, const Loop1bCell& cell) {
+  COLLUMN_INFO& c = run.cell(i);
+  RUNOFF_INFO& ro = c.runoff;
+  const ImpoundResult ponds =
+      IMPOUND(run, i, c.rec_cell_position, cell.erosion.erosion, cell.impounded_area);
   // Every pond has its record after the cell's, a sinkhole cell's unworked
   // ponds included, so that a reader can count them from impoundment_count.
   if (run.switches.binary_files != 0) {
@@ -227,43 +247,62 @@ void loop_1b_cell(Run& run, int i, const ReceivingMap& map) {
       append_cell_impoundment(run);
     }
   }
-  ro.impound_soluble_n = static_cast<float>(ro.N_runoff * a_imp);
-  ro.impound_soluble_p = static_cast<float>(ro.P_runoff * a_imp);
-  ro.impound_soluble_cod = static_cast<float>(ro.COD_runoff * a_imp);
+  ro.impound_soluble_n = static_cast<float>(ro.N_runoff * cell.impounded_area);
+  ro.impound_soluble_p = static_cast<float>(ro.P_runoff * cell.impounded_area);
+  ro.impound_soluble_cod = static_cast<float>(ro.COD_runoff * cell.impounded_area);
+}
 
-  if (accounting) {
-    for (std::size_t offset : src::kSolubleShares) {
-      source.put_real(offset, static_cast<float>(source.get_real(offset) *
-                                                 static_cast<double>(c.area_not_terraced)));
-    }
-    source.put_real(src::kSolubleCod, ro.soluble_cod);
-    // Upland sediment by class: what passes the ponds plus the unimpounded
-    // share of the cell's own erosion.
-    const double unimpounded = (a - a_imp) / a * ro.eroded_sediment;
-    const ClassValues& f = class_fractions(run, i, c.soil.soil_id);
-    for (int k = 1; k <= kParticleClasses; ++k) {
-      source.put_real(
-          src::upland_sediment(k),
-          static_cast<float>(ro.impound_sediment[k] * kPoundsPerTon + unimpounded * f[k]));
-    }
+// The cell source record's soluble and upland sediment entries, once the
+// ponds are worked.
+void record_cell_loads(Run& run, int i, const Loop1bCell& cell) {
+  const COLLUMN_INFO& c = run.cell(i);
+  const RUNOFF_INFO& ro = c.runoff;
+  const double a = c.cell_area;
+  auto& source = run.binary.cell_source;
+  for (std::size_t offset : src::kSolubleShares) {
+    source.put_real(offset, static_cast<float>(source.get_real(offset) *
+                                               static_cast<double>(c.area_not_terraced)));
   }
+  source.put_real(src::kSolubleCod, ro.soluble_cod);
+  // Upland sediment by class: what passes the ponds plus the unimpounded
+  // share of the cell's own erosion.
+  const double unimpounded = (a - cell.impounded_area) / a * ro.eroded_sediment;
+  const ClassValues& f = class_fractions(run, i, c.soil.soil_id);
+  for (int k = 1; k <= kParticleClasses; ++k) {
+    source.put_real(
+        src::upland_sediment(k),
+        static_cast<float>(ro.impound_sediment[k] * kPoundsPerTon + unimpounded * f[k]));
+  }
+}
 
+// The record is complete: written, then empty for the next cell.
+void close_cell_source(Run& run, const COLLUMN_INFO& c) {
+  auto& source = run.binary.cell_source;
+  source.put_int(src::kColNumber, c.col_number);
+  source.put_int(src::kCellDivision, c.cell_division);
+  source.put_int(src::kRecCell, c.rec_cell);
+  source.put_int(src::kRecCellDivision, c.rec_cell_division);
+  source.put_int(src::kFlowDirection, c.flow_direction);
+  append_cell_source(run);
+}
+
+void loop_1b_cell(Run& run, int i, const ReceivingMap& map) {
+  const bool accounting = run.switches.source_accounting;
+  const Loop1bCell cell = cell_water(run, i, map);
+  if (run.switches.binary_files != 0) record_cell_hydrology(run, i);
+  cell_sediment(run, i, cell);
+  soluble_yields(run, i, cell.q.cell);
+  cell_ponds(run, i, cell);
+  if (accounting) record_cell_loads(run, i, cell);
+
+  COLLUMN_INFO& c = run.cell(i);
   PNTSRC(run, i, c.rec_cell_position);
   if (run.pesticide && c.pesticide.application_rate > 0) {
-    PESTICIDE(run, c.soil.soil_id, run.watershed.storm_rainfall, q.cell, ro.eroded_sediment, a,
-              c.pesticide, *run.pesticide, i);
+    PESTICIDE(run, c.soil.soil_id, run.watershed.storm_rainfall, cell.q.cell,
+              c.runoff.eroded_sediment, c.cell_area, c.pesticide, *run.pesticide, i);
     if (run.switches.pesticide_files != 0) append_cell_pesticide(run);
   }
-
-  if (accounting) {
-    source.put_int(src::kColNumber, c.col_number);
-    source.put_int(src::kCellDivision, c.cell_division);
-    source.put_int(src::kRecCell, c.rec_cell);
-    source.put_int(src::kRecCellDivision, c.rec_cell_division);
-    source.put_int(src::kFlowDirection, c.flow_direction);
-    // The record is complete: written, then empty for the next cell.
-    append_cell_source(run);
-  }
+  if (accounting) close_cell_source(run, c);
 }
 
 }  // namespace
