@@ -21,7 +21,6 @@ constexpr int kFeedlotRoutine = 19;  // routine-trace switch of FEEDLOT and PNTS
 // The cell source record takes the cell's feedlot sums.
 namespace src = layout::cell_source;
 
-constexpr double kPartsPerMillion = 1.0e6;
 // Pounds of COD per ppm x acre-inch / 10^6, rounded as the rating was calibrated.
 constexpr double kRatingLoadFactor = 0.2265;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chemicals/nutrients.h"
 #include "chemicals/soil_density.h"
 #include "run/checked_value.h"
 #include "run/constants.h"
@@ -20,7 +21,6 @@ namespace pst = layout::cell_pesticide;
 
 constexpr int kPesticideRoutine = 18;  // routine-trace switch of the cell routine
 
-constexpr double kPartsPerMillion = 1.0e6;
 // Depth of the soil layer the pesticide mixes into per unit of incorporation
 // depth, and the conversion of runoff inches to the depth the water
 // concentration applies over (mm / 100).
@@ -32,10 +32,6 @@ constexpr double kSoilLayerFactor = 10.0;
 constexpr double kLeachingFactor = 0.1;
 // A pesticide whose solubility is at most this (ppm) does not leach.
 constexpr double kLeachingSolubility = 1.0;
-
-// Enrichment ratio of the eroded sediment: 7.4 S^-0.2 x texture factor, S in kg/ha.
-constexpr double kEnrichmentCoefficient = 7.4;
-constexpr double kEnrichmentExponent = -0.2;
 
 struct ErrorText {
   const char* first;
@@ -175,9 +171,7 @@ void soil_partition(Run& run, const PesticideCell& in, PesticideCellResult& r) {
   // 2. Enrichment of the pesticide on the finer eroded sediment.
   r.texture_factor = pesticide_texture_factor(soil_id);
   if (sediment > 0) {
-    r.enrichment = kEnrichmentCoefficient *
-                   std::pow(sediment / cell_area * kLbPerAcreToKgPerHa, kEnrichmentExponent) *
-                   r.texture_factor;
+    r.enrichment = enrichment_ratio(sediment / cell_area * kLbPerAcreToKgPerHa, r.texture_factor);
   }
 
   // 3. Partition between soil and water.

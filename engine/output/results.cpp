@@ -20,7 +20,6 @@ namespace stormcalc {
 
 namespace {
 
-constexpr double kPartsPerMillion = 1000000.0;
 // Roughness read as 0.013 marks a cell whose leaving sediment is held to
 // what it has available. Compared in the field's own single precision: the
 // value as read.

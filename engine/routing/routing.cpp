@@ -15,7 +15,6 @@ namespace {
 // the channel length given to a headwater cell without one.
 constexpr double kExtraLengthPerSide = 1.25;
 constexpr double kHeadwaterLengthPerSide = 0.625;
-constexpr double kPartsPerMillion = 1.0e6;
 
 double side_of(double acres) {
   return std::sqrt(acres * kSqFtPerAcre);
