@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "timing.h"
+
 extern char** environ;
 
 namespace bench {
@@ -44,7 +46,7 @@ inline bool run_process(const std::vector<std::string>& args, const std::filesys
   int status = 0;
   rusage u{};
   wait4(pid, &status, 0, &u);
-  r.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  r.wall = seconds_since(t0);
   r.user = cpu_seconds(u.ru_utime);
   r.sys = cpu_seconds(u.ru_stime);
   r.peak_mib = u.ru_maxrss / 1024.0;

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "run/driver.h"
+#include "model/driver.h"
 #include "run/run.h"
 #include "run/stop.h"
 

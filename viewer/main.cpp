@@ -9,7 +9,7 @@
 #include <clocale>
 #include <cstdio>
 
-#include "forms/batch.h"
+#include "batch/batch.h"
 #include "forms/viewer_state.h"
 #include "forms/welcome.h"
 #include "toolkit/application.h"

@@ -18,14 +18,15 @@
 #include <string>
 #include <vector>
 
-#include "erosion/loops.h"
+#include "input/input_reader.h"
+#include "model/loops.h"
+#include "model/route_walk.h"
 #include "output/results.h"
 #include "routing/receiving_cells.h"
-#include "routing/routing.h"
 #include "routing/source_cells.h"
-#include "run/input_reader.h"
 #include "run/run.h"
 #include "run/stop.h"
+#include "timing.h"
 
 #ifndef RILL_BINARY_DIR
 #define RILL_BINARY_DIR "."
@@ -34,10 +35,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 struct Timing {
   int cells = 0;
@@ -66,7 +63,7 @@ bool time_run(const std::string& path, Timing& t, bool chain = false) {
     Clock::time_point start = Clock::now();
     stormcalc::read_watershed(run, data);
     std::fclose(data);
-    t.read = seconds_since(start);
+    t.read = bench::seconds_since(start);
     for (int i = 1; chain && i <= run.num_cells; ++i) {
       run.cell(i).rec_cell = run.cell(i).col_number + 1;
       run.cell(i).rec_cell_division = 0;
@@ -77,17 +74,17 @@ bool time_run(const std::string& path, Timing& t, bool chain = false) {
       start = Clock::now();
       const stormcalc::ReceivingMap map(run);
       stormcalc::loop_1a(run, map);
-      t.loop_1a = seconds_since(start);
+      t.loop_1a = bench::seconds_since(start);
       start = Clock::now();
       stormcalc::loop_1b(run, map);
-      t.loop_1b = seconds_since(start);
+      t.loop_1b = bench::seconds_since(start);
     }
     start = Clock::now();
     run.outlet_cell = stormcalc::SRC_CELLS(run, run.num_cells);
-    t.source_lists = seconds_since(start);
+    t.source_lists = bench::seconds_since(start);
     start = Clock::now();
     stormcalc::ROUTING(run, run.outlet_cell);
-    t.routing = seconds_since(start);
+    t.routing = bench::seconds_since(start);
     start = Clock::now();
     std::FILE* results = std::fopen((path + ".nps").c_str(), "w");
     std::FILE* gis = std::fopen((path + ".gis").c_str(), "w");
@@ -95,7 +92,7 @@ bool time_run(const std::string& path, Timing& t, bool chain = false) {
     stormcalc::write_results(run, results, gis);
     std::fclose(results);
     std::fclose(gis);
-    t.results = seconds_since(start);
+    t.results = bench::seconds_since(start);
     t.cells = run.num_cells;
   } catch (const stormcalc::Stop&) {
     ok = false;
@@ -115,7 +112,7 @@ double plain_read_seconds(const std::string& path) {
   while (std::fread(block.data(), 1, block.size(), f) == block.size()) {
   }
   std::fclose(f);
-  return seconds_since(start);
+  return bench::seconds_since(start);
 }
 
 // Peak resident memory of this process so far, bytes.

@@ -13,18 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "run/input_reader.h"
+#include "input/input_reader.h"
 #include "run/run.h"
 #include "run/stop.h"
 #include "run/storage.h"
+#include "timing.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 long peak_rss_kib() {
   rusage usage{};
@@ -45,7 +42,7 @@ double raw_read_seconds(const std::string& path, long long& lines, long long& by
     for (std::size_t k = 0; k < got; ++k) lines += buffer[k] == '\n';
   }
   std::fclose(f);
-  return seconds_since(start);
+  return bench::seconds_since(start);
 }
 
 // Line by line into a fixed buffer, as a plain line reader would.
@@ -58,7 +55,7 @@ double line_read_seconds(const std::string& path) {
   std::fclose(f);
   volatile long long sink = count;
   (void)sink;
-  return seconds_since(start);
+  return bench::seconds_since(start);
 }
 
 }  // namespace
@@ -111,9 +108,9 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (pass < 3) {
-      reading = std::min(reading, seconds_since(start));
+      reading = std::min(reading, bench::seconds_since(start));
     } else {
-      one_thread = seconds_since(start);
+      one_thread = bench::seconds_since(start);
     }
     std::fclose(data);
     num_cells = run.num_cells;
@@ -129,7 +126,7 @@ int main(int argc, char** argv) {
     auto start = Clock::now();
     stormcalc::create_cell_records(run, num_cells);
     for (stormcalc::COLLUMN_INFO& c : run.cells) c.col_number = 1;
-    creating = std::min(creating, seconds_since(start));
+    creating = std::min(creating, bench::seconds_since(start));
   }
 
   const double cells = num_cells;

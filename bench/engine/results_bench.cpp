@@ -20,12 +20,13 @@
 #include <thread>
 #include <vector>
 
-#include "erosion/loops.h"
+#include "input/input_reader.h"
+#include "model/loops.h"
 #include "output/results.h"
 #include "routing/source_cells.h"
-#include "run/input_reader.h"
 #include "run/run.h"
 #include "run/stop.h"
+#include "timing.h"
 
 #ifndef RILL_WSGEN
 #define RILL_WSGEN "tools/wsgen/wsgen"
@@ -34,10 +35,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 std::vector<char> read_all(const std::string& path) {
   std::vector<char> bytes(std::filesystem::file_size(path));
@@ -54,7 +51,7 @@ double copy_seconds(const std::vector<char>& bytes, const std::string& path) {
   if (f == nullptr) return 0;
   std::fwrite(bytes.data(), 1, bytes.size(), f);
   std::fclose(f);
-  return seconds_since(start);
+  return bench::seconds_since(start);
 }
 
 }  // namespace
@@ -105,7 +102,7 @@ int main(int argc, char** argv) {
       stormcalc::write_results(run, results, gis, threads);
       std::fclose(results);
       std::fclose(gis);
-      t.files = seconds_since(start);
+      t.files = bench::seconds_since(start);
 
       std::FILE* null_results = std::fopen("/dev/null", "w");
       std::FILE* null_gis = std::fopen("/dev/null", "w");
@@ -114,7 +111,7 @@ int main(int argc, char** argv) {
       stormcalc::write_results(run, null_results, null_gis, threads);
       std::fclose(null_results);
       std::fclose(null_gis);
-      t.formatting = seconds_since(start);
+      t.formatting = bench::seconds_since(start);
       timings.push_back(t);
     }
   } catch (const stormcalc::Stop&) {

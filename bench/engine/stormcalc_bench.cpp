@@ -35,6 +35,8 @@
 #include <string_view>
 #include <vector>
 
+#include "timing.h"
+
 #ifndef RILL_STORMCALC
 #define RILL_STORMCALC "stormcalc"
 #endif
@@ -77,10 +79,6 @@ struct RunResult {
   long long console_bytes = 0;
   double wall() const { return marks.empty() ? 0 : marks.back().wall; }
 };
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // User and system time and minor faults of a running process so far.
 bool read_stat(pid_t pid, Sample& s) {
@@ -146,7 +144,7 @@ RunResult time_run(const std::string& program, const std::vector<std::string>& a
       if (at == std::string::npos) break;
       Sample s;
       read_stat(pid, s);
-      s.wall = seconds_since(start);
+      s.wall = bench::seconds_since(start);
       r.marks.push_back(s);
       from = at + kPhases[next].banner.size();
       ++next;
@@ -159,7 +157,7 @@ RunResult time_run(const std::string& program, const std::vector<std::string>& a
   rusage usage{};
   if (wait4(pid, &status, 0, &usage) != pid) return r;
   Sample end;
-  end.wall = seconds_since(start);
+  end.wall = bench::seconds_since(start);
   end.user = static_cast<double>(usage.ru_utime.tv_sec) + usage.ru_utime.tv_usec * 1e-6;
   end.sys = static_cast<double>(usage.ru_stime.tv_sec) + usage.ru_stime.tv_usec * 1e-6;
   end.minor_faults = usage.ru_minflt;
@@ -182,7 +180,7 @@ double wc_seconds(const std::string& file) {
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  return seconds_since(start);
+  return bench::seconds_since(start);
 }
 
 // The number of cells on the fifth line of a data file; 0 when unreadable.

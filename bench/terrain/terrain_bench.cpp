@@ -21,16 +21,13 @@
 #include "process_run.h"
 #include "project.h"
 #include "synthetic_valley.h"
+#include "timing.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr double kMiB = 1024.0 * 1024.0;
-
-double seconds_since(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
 
 terrain::Dem make_dem(const std::string& kind, uint32_t seed, int rows, int cols) {
   if (kind == "valley") return terrain::synthetic_valley(rows, cols, seed);
@@ -84,7 +81,7 @@ int main(int argc, char** argv) {
     const fs::path tif = base / "dem.tif", out = base / "project", log = base / "log.txt";
     auto t0 = std::chrono::steady_clock::now();
     write_dem(make_dem(kind, seed, rows, cols), tif);
-    const double t_make = seconds_since(t0);
+    const double t_make = bench::seconds_since(t0);
     const double n = static_cast<double>(rows) * cols;
     std::printf("terrain_bench: %s DEM %d x %d, seed %u (made and written in %.2f s)\n",
                 kind.c_str(), rows, cols, seed, t_make);
@@ -116,32 +113,32 @@ int main(int argc, char** argv) {
     // The same steps one by one, in this process, on the same file.
     t0 = std::chrono::steady_clock::now();
     terrain::Dem dem = terrain::read_dem(tif.string());
-    const double t_read = seconds_since(t0);
+    const double t_read = bench::seconds_since(t0);
     t0 = std::chrono::steady_clock::now();
     terrain::check_dem(dem);
-    const double t_check = seconds_since(t0);
+    const double t_check = bench::seconds_since(t0);
     terrain::Project p;
     p.source = dem.name;
     p.cellsize = dem.cellsize;
     p.geo = dem.geo;
     t0 = std::chrono::steady_clock::now();
     p.drainage = terrain::drain(std::move(dem.z));
-    const double t_drain = seconds_since(t0);
+    const double t_drain = bench::seconds_since(t0);
     const auto threshold = static_cast<uint32_t>(
         std::max(1.0, std::round(static_cast<double>(p.drainage.watershed_rasters) * 0.01)));
     t0 = std::chrono::steady_clock::now();
     p.network = terrain::trace_network(p.drainage, threshold);
-    const double t_net = seconds_since(t0);
+    const double t_net = bench::seconds_since(t0);
     const int cell =
         std::max(1, static_cast<int>(std::lround(std::sqrt(p.drainage.watershed_rasters / 300.0))));
     t0 = std::chrono::steady_clock::now();
     p.kalvor = terrain::build_kalvor(p.drainage, p.network, terrain::KalvorMode::kSquareGrid, cell,
                                      p.cellsize);
-    const double t_cells = seconds_since(t0);
+    const double t_cells = bench::seconds_since(t0);
     fs::remove_all(out);
     t0 = std::chrono::steady_clock::now();
     terrain::write_project(p, out, false);
-    const double t_write = seconds_since(t0);
+    const double t_write = bench::seconds_since(t0);
     const double total = t_read + t_check + t_drain + t_net + t_cells + t_write;
     auto phase = [&](const char* name, double t) {
       std::printf("    %-22s %7.2f s  %5.1f %%\n", name, t, 100 * t / total);

@@ -13,14 +13,11 @@
 #include "dem.h"
 #include "geotiff_files.h"
 #include "synthetic_valley.h"
+#include "timing.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-double seconds_since(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
 
 void write_ascii_grid(const terrain::Dem& dem, const fs::path& path) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -53,7 +50,7 @@ int main(int argc, char** argv) {
     for (const fs::path& p : {asc, tif}) {
       const auto t0 = std::chrono::steady_clock::now();
       const terrain::Dem read = terrain::read_dem(p.string());
-      const double t = seconds_since(t0);
+      const double t = bench::seconds_since(t0);
       std::printf("  read %-9s %7.2f s   %.3f us per raster\n", p.extension().c_str(), t,
                   t / read.z.size() * 1e6);
     }

@@ -17,16 +17,9 @@
 #include "prepare.h"
 #include "project.h"
 #include "synthetic_valley.h"
+#include "timing.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-double seconds_since(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   const int rows = argc > 1 ? std::atoi(argv[1]) : 640;
@@ -50,7 +43,7 @@ int main(int argc, char** argv) {
     const std::string cmd =
         "cd '" + base.string() + "' && '" + engine + "' w.dat 1 0 0 h >/dev/null";
     if (std::system(cmd.c_str()) != 0) throw std::runtime_error("stormcalc failed: " + cmd);
-    const double t_engine = seconds_since(t_engine0);
+    const double t_engine = bench::seconds_since(t_engine0);
 
     const std::string map_cmd = "'" + std::string(WSMAP_PATH) + "' '" +
                                 (base / "project").string() + "' '" + (base / "w.nps").string() +
@@ -60,7 +53,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kRuns; ++i) {
       const auto t0 = std::chrono::steady_clock::now();
       if (std::system(map_cmd.c_str()) != 0) throw std::runtime_error("wsmap failed: " + map_cmd);
-      const double t = seconds_since(t0);
+      const double t = bench::seconds_since(t0);
       best = std::min(best, t);
       total += t;
     }

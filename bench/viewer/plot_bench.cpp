@@ -9,17 +9,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
-#include "forms/batch.h"
+#include "batch/batch.h"
 #include "raster/readgrid.h"
+#include "timing.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 }  // namespace
 
@@ -39,6 +37,9 @@ int main(int argc, char** argv) {
   rillview::BatchDriver driver(state, prompter);
   if (!driver.start(QString::fromLocal8Bit(argv[1]))) return 1;
   rillview::MainForm& form = driver.form();
+  // Option frames are answered as the batch's --plot answers them.
+  for (const rillview::BatchCommand& c : rillview::batchCommands())
+    if (std::string_view(c.name) == "plot") driver.answerAs(c.answers);
   prompter.queueInput(magnify);
   form.chkMagnify->setValue(rillview::CheckBox::Checked);
   const QString path = driver.inWorkDir(file);
@@ -48,13 +49,13 @@ int main(int argc, char** argv) {
     rillview::RasterState alone = state.raster;
     auto start = Clock::now();
     if (!rillview::readgrid(alone, path.toStdString()).ok()) return 1;
-    read = std::min(read, seconds_since(start));
+    read = std::min(read, bench::seconds_since(start));
     alone = {};
     form.cmdClearBMP->click();
     form.txtFilename->setText(path);
     start = Clock::now();
     form.cmdPlot->click();
-    plot = std::min(plot, seconds_since(start));
+    plot = std::min(plot, bench::seconds_since(start));
     if (prompter.failed()) return 1;
   }
   std::printf("%s, %d x %d rasters at magnification %s: picture %d x %d\n",

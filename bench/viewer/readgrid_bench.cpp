@@ -15,14 +15,11 @@
 #include <vector>
 
 #include "raster/readgrid.h"
+#include "timing.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // Values c * 7 + r, column by column after the 5-byte header.
 void write_raster(const std::string& path, int n) {
@@ -53,7 +50,7 @@ double plain_read(const std::string& path, std::uint64_t& checksum) {
     const auto got = static_cast<std::size_t>(in.gcount());
     for (std::size_t i = 0; i < got; i += 4096) checksum += static_cast<unsigned char>(block[i]);
   }
-  return seconds_since(start);
+  return bench::seconds_since(start);
 }
 
 // A plain read that keeps what it reads, as any reader of the whole raster must: the file in
@@ -69,7 +66,7 @@ double plain_read_into_memory(const std::string& path, std::vector<char>& memory
     in.read(memory.data() + at, static_cast<std::streamsize>(std::min(kBlock, memory.size() - at)));
     at += static_cast<std::size_t>(in.gcount());
   }
-  return seconds_since(start);
+  return bench::seconds_since(start);
 }
 
 // The least any whole-raster reader can do: the file in 4 MB reads, each value stored as a float
@@ -91,7 +88,7 @@ double sequential_read_and_store(const std::string& path, std::vector<float>& gr
       grid[at] = static_cast<float>(v);
     }
   }
-  return seconds_since(start);
+  return bench::seconds_since(start);
 }
 
 }  // namespace
@@ -131,7 +128,7 @@ int main(int argc, char** argv) {
       ++rows_reported;
       return true;
     });
-    best_grid = std::min(best_grid, seconds_since(start));
+    best_grid = std::min(best_grid, bench::seconds_since(start));
     if (!outcome.ok()) {
       std::printf("readgrid failed: %s\n", outcome.message.c_str());
       return 1;

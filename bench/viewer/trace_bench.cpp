@@ -10,17 +10,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "forms/batch.h"
+#include "batch/batch.h"
 #include "query/contributing_area.h"
 #include "raster/readgrid.h"
+#include "timing.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 }  // namespace
 
@@ -38,7 +35,7 @@ int main(int argc, char** argv) {
   rillview::BatchDriver driver(state, prompter);
   auto start = Clock::now();
   if (!driver.start(QString::fromLocal8Bit(argv[1]))) return 1;
-  const double load = seconds_since(start);
+  const double load = bench::seconds_since(start);
 
   // The outlet: the raster of the largest upslope area, read into a grid of its own.
   rillview::RasterState up = state.raster;
@@ -61,10 +58,10 @@ int main(int argc, char** argv) {
     start = Clock::now();
     const rillview::TraceResult t =
         rillview::trace_contributing_area(state.raster, outlet_col, outlet_row);
-    alone = std::min(alone, seconds_since(start));
+    alone = std::min(alone, bench::seconds_since(start));
     start = Clock::now();
     form.pressRaster({outlet_col, outlet_row});
-    pressed = std::min(pressed, seconds_since(start));
+    pressed = std::min(pressed, bench::seconds_since(start));
     count = state.trace_queue.size();
     if (static_cast<std::size_t>(t.count()) != count || prompter.failed()) return 1;
   }

@@ -15,7 +15,6 @@ namespace {
 
 namespace dep = layout::routed_source;
 
-constexpr double kPercent = 100.0;
 constexpr double kPoundsPerPpmCuFt = kWaterLbPerCuFt * 0.000001;  // lb per ft3 per ppm
 constexpr double kMaxChannelReduction = 75.0;
 constexpr int kComputedReduction = 1;

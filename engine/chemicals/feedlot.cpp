@@ -21,8 +21,6 @@ constexpr int kFeedlotRoutine = 19;  // routine-trace switch of FEEDLOT and PNTS
 // The cell source record takes the cell's feedlot sums.
 namespace src = layout::cell_source;
 
-constexpr double kPartsPerMillion = 1.0e6;
-constexpr double kPercent = 100.0;
 // Pounds of COD per ppm x acre-inch / 10^6, rounded as the rating was calibrated.
 constexpr double kRatingLoadFactor = 0.2265;
 
@@ -45,14 +43,10 @@ double area_factor(double weighted_sum, double lot_area) {
   return std::min(weighted_sum / lot_area, kPercent);
 }
 
-}  // namespace
-
-FeedlotResult FEEDLOT(Run& run, int number, double rainfall, FEEDLOT_INFO& lot, int cell) {
-  FeedlotResult r;
-  r.number = number;
-
-  // 1. Runoff volumes of the lot, the upslope area (with the roofed area,
-  //    whose runoff is the whole rainfall) and the adjacent area.
+// 1. Runoff volumes of the lot, the upslope area (with the roofed area,
+//    whose runoff is the whole rainfall) and the adjacent area.
+void runoff_volumes(Run& run, double rainfall, const FEEDLOT_INFO& lot, int cell,
+                    FeedlotResult& r) {
   r.lot_runoff = surface_runoff(run, lot.area1_cn, rainfall, cell, "Feedlot Area 1") *
                  static_cast<double>(lot.area1);
   for (int k = 0; k < kFeedlotAreaParts; ++k) {
@@ -69,9 +63,11 @@ FeedlotResult FEEDLOT(Run& run, int number, double rainfall, FEEDLOT_INFO& lot, 
           static_cast<double>(lot.adjacent_area[k]);
     }
   }
+}
 
-  // 2. Travel times through the buffers below the lot, up to the first
-  //    buffer left blank (surface condition 0).
+// 2. Travel times through the buffers below the lot, up to the first
+//    buffer left blank (surface condition 0).
+void buffer_times(Run& run, const FEEDLOT_INFO& lot, int cell, FeedlotResult& r) {
   for (int k = 0; k < kFeedlotBuffers; ++k) {
     float condition = lot.buffer_surface_condition[k];
     if (condition == 0) break;
@@ -84,10 +80,12 @@ FeedlotResult FEEDLOT(Run& run, int number, double rainfall, FEEDLOT_INFO& lot, 
       r.time_vegetated += flow.duration;
     }
   }
+}
 
-  // 3. Removal percentages; those given as 0 or less follow from the time
-  //    spent in the buffers. A buffer with no (or a negative) travel time
-  //    removes nothing.
+// 3. Removal percentages; those given as 0 or less follow from the time
+//    spent in the buffers. A buffer with no (or a negative) travel time
+//    removes nothing. 4. What passes both kinds of buffer.
+void buffer_removal(const FEEDLOT_INFO& lot, FeedlotResult& r) {
   r.veg_n = lot.veg_removal_n;
   r.veg_p = lot.veg_removal_p;
   r.veg_cod = lot.veg_removal_cod;
@@ -114,12 +112,13 @@ FeedlotResult FEEDLOT(Run& run, int number, double rainfall, FEEDLOT_INFO& lot, 
   r.paved_p = bounded_percent(r.paved_p);
   r.paved_cod = bounded_percent(r.paved_cod);
 
-  // 4. What passes both kinds of buffer.
   r.pass_n = (1 - r.paved_n / kPercent) * (1 - r.veg_n / kPercent);
   r.pass_p = (1 - r.paved_p / kPercent) * (1 - r.veg_p / kPercent);
   r.pass_cod = (1 - r.paved_cod / kPercent) * (1 - r.veg_cod / kPercent);
+}
 
-  // 5. Area factors of the lot's sub-areas, up to the first one left blank.
+// 5. Area factors of the lot's sub-areas, up to the first one left blank.
+void area_factors(const FEEDLOT_INFO& lot, FeedlotResult& r) {
   double sum_n = 0, sum_p = 0, sum_cod = 0;
   for (int k = 0; k < kFeedlotBuffers; ++k) {
     const double a = lot.factor_area[k];
@@ -131,11 +130,13 @@ FeedlotResult FEEDLOT(Run& run, int number, double rainfall, FEEDLOT_INFO& lot, 
   r.factor_n = area_factor(sum_n, lot.area1);
   r.factor_p = area_factor(sum_p, lot.area1);
   r.factor_cod = area_factor(sum_cod, lot.area1);
+}
 
-  // 6. A lot yielding more than the mixing volume takes up that much of the
-  //    upslope runoff; the rest runs past as excess. An upslope area yielding
-  //    less than the mixing volume mixes all it has: no more water mixes than
-  //    exists, and the excess is never negative.
+// 6. A lot yielding more than the mixing volume takes up that much of the
+//    upslope runoff; the rest runs past as excess. An upslope area yielding
+//    less than the mixing volume mixes all it has: no more water mixes than
+//    exists, and the excess is never negative.
+void mix_upslope(FeedlotResult& r) {
   if (r.lot_runoff > kMixingVolume) {
     const double mixing = std::min(r.upslope_runoff, kMixingVolume);
     r.mixed_volume = r.lot_runoff + mixing;
@@ -145,9 +146,12 @@ FeedlotResult FEEDLOT(Run& run, int number, double rainfall, FEEDLOT_INFO& lot, 
     r.excess_volume = 0;
   }
   r.total_volume = r.mixed_volume + r.excess_volume + r.adjacent_runoff;
+}
 
-  // 7. Loads, ppm x acre-inch. The lot's concentrations are kept per 100 in
-  //    the record from here on.
+// 7. Loads, ppm x acre-inch. The lot's concentrations are kept per 100 in
+//    the record from here on. 8. Concentrations of the outflow (none when
+//    nothing runs off) and masses.
+void loads(FEEDLOT_INFO& lot, FeedlotResult& r) {
   lot.n_conc = static_cast<float>(lot.n_conc / kPercent);
   lot.p_conc = static_cast<float>(lot.p_conc / kPercent);
   lot.cod_conc = static_cast<float>(lot.cod_conc / kPercent);
@@ -163,7 +167,6 @@ FeedlotResult FEEDLOT(Run& run, int number, double rainfall, FEEDLOT_INFO& lot, 
           r.pass_cod +
       r.adjacent_runoff * kBackgroundCodPpm;
 
-  // 8. Concentrations of the outflow (none when nothing runs off) and masses.
   if (r.total_volume != 0) {
     r.conc_n = r.load_n / r.total_volume;
     r.conc_p = r.load_p / r.total_volume;
@@ -172,8 +175,11 @@ FeedlotResult FEEDLOT(Run& run, int number, double rainfall, FEEDLOT_INFO& lot, 
   r.mass_n = r.load_n * kWaterLbPerAcreInch / kPartsPerMillion;
   r.mass_p = r.load_p * kWaterLbPerAcreInch / kPartsPerMillion;
   r.mass_cod = r.load_cod * kWaterLbPerAcreInch / kPartsPerMillion;
+}
 
-  // 9. Pollution rating from the COD that the mixed runoff carries past the buffers.
+// 9. Pollution rating from the COD that the mixed runoff carries past the
+//    buffers (the lot's COD concentration once more per 100).
+void pollution_rating(Run& run, FEEDLOT_INFO& lot, int cell, FeedlotResult& r) {
   lot.cod_conc = static_cast<float>(lot.cod_conc / kPercent);
   r.rating_term = r.factor_cod * lot.cod_conc * r.pass_cod * r.mixed_volume * kRatingLoadFactor;
   require_finite(run, cell, "Feedlot rating", "COD rating term", r.rating_term);
@@ -186,9 +192,11 @@ FeedlotResult FEEDLOT(Run& run, int number, double rainfall, FEEDLOT_INFO& lot, 
     }
     r.rating = rating > 0 ? static_cast<int>(std::min(rating, static_cast<double>(INT_MAX))) : 0;
   }
+}
 
-  // 10. Results into the record.
-  lot.feedlot_number = number;
+// 10. Results into the feedlot's record.
+void record_feedlot(Run& run, const FeedlotResult& r, FEEDLOT_INFO& lot, int cell) {
+  lot.feedlot_number = r.number;
   lot.out_n_conc = checked_float(run, cell, "Feedlot outflow", "nitrogen concentration", r.conc_n);
   lot.out_p_conc =
       checked_float(run, cell, "Feedlot outflow", "phosphorus concentration", r.conc_p);
@@ -197,14 +205,30 @@ FeedlotResult FEEDLOT(Run& run, int number, double rainfall, FEEDLOT_INFO& lot, 
   lot.p_mass = checked_float(run, cell, "Feedlot outflow", "phosphorus mass", r.mass_p);
   lot.cod_mass = checked_float(run, cell, "Feedlot outflow", "COD mass", r.mass_cod);
   lot.rating = r.rating;
+}
 
-  if (run.trace.c(kFeedlotRoutine)) {
-    run.trace.print("FEEDLOT routine: \n");
-    run.trace.print("   Input:  %d...col_number    %d...feedlot_number \n", cell, number);
-    run.trace.print("           %f...rainfall \n", rainfall);
-    run.trace.print("   Output: %f...feedlot_N     %f...feedlot_P\n", r.mass_n, r.mass_p);
-    run.trace.print("           %f...feedlot_COD\n", r.mass_cod);
-  }
+void trace_feedlot(const Trace& t, const FeedlotResult& r, double rainfall, int cell) {
+  t.print("FEEDLOT routine: \n");
+  t.print("   Input:  %d...col_number    %d...feedlot_number \n", cell, r.number);
+  t.print("           %f...rainfall \n", rainfall);
+  t.print("   Output: %f...feedlot_N     %f...feedlot_P\n", r.mass_n, r.mass_p);
+  t.print("           %f...feedlot_COD\n", r.mass_cod);
+}
+
+}  // namespace
+
+FeedlotResult FEEDLOT(Run& run, int number, double rainfall, FEEDLOT_INFO& lot, int cell) {
+  FeedlotResult r;
+  r.number = number;
+  runoff_volumes(run, rainfall, lot, cell, r);
+  buffer_times(run, lot, cell, r);
+  buffer_removal(lot, r);
+  area_factors(lot, r);
+  mix_upslope(r);
+  loads(lot, r);
+  pollution_rating(run, lot, cell, r);
+  record_feedlot(run, r, lot, cell);
+  if (run.trace.c(kFeedlotRoutine)) trace_feedlot(run.trace, r, rainfall, cell);
   return r;
 }
 

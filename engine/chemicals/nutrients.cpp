@@ -37,6 +37,115 @@ double share(double part, double sum) {
   return sum != 0 ? part / sum : 0.0;
 }
 
+// The storm over the soil's surface layer in metric units: rain, runoff,
+// porosity, the soluble nutrients there once the available share of the
+// fertilizer has joined them, and the rain its pore space cannot hold.
+// Also the shares of each origin in what the runoff will carry.
+void surface_layer(Run& run, const COLLUMN_INFO& c, double runoff, SoilNutrResult& r) {
+  const SOIL_INFO& soil = c.soil;
+  const MANAGEMENT_INFO& mgt = c.management;
+  r.rainfall_mm = run.watershed.storm_rainfall * kMmPerInch;
+  r.runoff_mm = runoff * kMmPerInch;
+  r.porosity = porosity(bulk_dens(run, soil.soil_id));
+  r.n_fertilizer = mgt.n_fertilizer * kLbPerAcreToKgPerHa;
+  r.p_fertilizer = mgt.p_fertilizer * kLbPerAcreToKgPerHa;
+
+  const double soil_n = soil.pore_water_n * kPoreWaterToKgHa * r.porosity;
+  r.initial_p = soil.pore_water_p * kPoreWaterToKgHa * r.porosity;
+  r.rain_n = run.watershed.rainfall_n_conc * r.rainfall_mm * kRainConcToKgHa;
+  const double n_fert_available = mgt.n_availability / 100.0 * r.n_fertilizer;
+  const double p_fert_available = mgt.p_availability / 100.0 * r.p_fertilizer;
+  r.soluble_n = soil_n + n_fert_available;
+  r.soluble_p = r.initial_p + p_fert_available;
+
+  r.total_porosity = r.porosity * kMixingDepthMm;
+  // Rain that the surface layer's pore space cannot hold moves the nutrients.
+  r.effective_rainfall = std::max(r.rainfall_mm - r.total_porosity, 0.0);
+  r.effective_infiltration = r.effective_rainfall - r.runoff_mm;
+
+  const double n_base = r.rain_n + soil_n;
+  r.n_rain_soil_share = share(n_base, n_base + n_fert_available);
+  r.n_fertilizer_share = share(n_fert_available, n_base + n_fert_available);
+  r.p_soil_share = share(r.initial_p, r.initial_p + p_fert_available);
+  r.p_fertilizer_share = share(p_fert_available, r.initial_p + p_fert_available);
+}
+
+// What the runoff extracts of the soluble nutrients (lb/acre), once
+// infiltration has carried its part down. Open water passes the nitrogen of
+// the rain only; no effective rainfall moves nothing.
+void runoff_loads(const Run& run, const SOIL_INFO& soil, SoilNutrResult& r) {
+  const double q = r.runoff_mm;
+  const double e = r.effective_rainfall;
+  const double i = r.effective_infiltration;
+  const double tp = r.total_porosity;
+  if (soil.soil_id != kSoilWater) {
+    const double f = r.porosity_factor = kPorosityFactor / r.porosity;
+    r.avail_n = r.soluble_n * f;
+    r.avail_p = r.soluble_p * f;
+    r.avail_initial_p = r.initial_p * f;
+    r.rain_n_conc = run.watershed.rainfall_n_conc / kPartsPerMillion;
+    r.down_n = soil.n_leach_extraction / tp;
+    r.runoff_n = soil.n_runoff_extraction / tp;
+    r.down_p = soil.p_leach_extraction / tp;
+    r.runoff_p = soil.p_runoff_extraction / tp;
+    // What infiltration has not carried down, the runoff extracts. The
+    // terms depend on the soil and the runoff depth only, which repeat.
+    static thread_local ExpMemo exp;
+    double n_out = (r.avail_n - r.rain_n_conc) *
+                   (exp(-r.down_n * i) - exp(-r.down_n * i - r.runoff_n * q)) / f;
+    if (e > 0) n_out += r.rain_n * q / e;
+    const double p_out = (r.avail_p - r.avail_initial_p) *
+                             (exp(-r.down_p * i) - exp(-r.down_p * i - r.runoff_p * q)) / f +
+                         r.avail_initial_p * r.runoff_p * q / f;
+    r.n_runoff = n_out / kLbPerAcreToKgPerHa;
+    r.p_runoff = p_out / kLbPerAcreToKgPerHa;
+  } else {
+    r.n_runoff = r.rain_n / kLbPerAcreToKgPerHa;
+    r.p_runoff = 0;
+  }
+  if (e == 0) {
+    r.n_runoff = 0;
+    r.p_runoff = 0;
+  }
+}
+
+// The loads by origin into the cell source record.
+void record_nutrient_sources(Run& run, const SoilNutrResult& r) {
+  auto& rec = run.binary.cell_source;
+  rec.put_real(src::kNRainSoil, static_cast<float>(r.n_runoff * r.n_rain_soil_share));
+  rec.put_real(src::kNFertilizer, static_cast<float>(r.n_runoff * r.n_fertilizer_share));
+  rec.put_real(src::kPSoil, static_cast<float>(r.p_runoff * r.p_soil_share));
+  rec.put_real(src::kPFertilizer, static_cast<float>(r.p_runoff * r.p_fertilizer_share));
+}
+
+void trace_soil_nutr(const Trace& t, const COLLUMN_INFO& c, const SoilNutrResult& r) {
+  const SOIL_INFO& soil = c.soil;
+  const MANAGEMENT_INFO& mgt = c.management;
+  t.print("INPUTS: rainfall %f(mm) runoff %f(mm) porosity %f\n", r.rainfall_mm, r.runoff_mm,
+          r.porosity);
+  t.print("        Nit fert. rate %f(kg/ha) p fert. rate %f(kg/ha)\n", r.n_fertilizer,
+          r.p_fertilizer);
+  t.print("        Nit avail. %d(per)  p avail. %d(per)  soil pore Nit %f (ppm)\n",
+          mgt.n_availability, mgt.p_availability, static_cast<double>(soil.pore_water_n));
+  t.print("        soil pore p %f(ppm) n leaching extract. %f\n",
+          static_cast<double>(soil.pore_water_p), static_cast<double>(soil.n_leach_extraction));
+  t.print("        p leaching extract. %f n runoff extrct. %f\n",
+          static_cast<double>(soil.p_leach_extraction),
+          static_cast<double>(soil.n_runoff_extraction));
+  t.print("        p runoff extract. %f\n", static_cast<double>(soil.p_runoff_extraction));
+  t.print("INTER:  soluble nitrogen %f(kg/ha) soluble phosphorus %f (kg/ha)\n", r.soluble_n,
+          r.soluble_p);
+  t.print("        effective infiltration %f(mm) total porosity %f(mm)\n", r.effective_infiltration,
+          r.total_porosity);
+  t.print("        effective rainfall %f(mm) porosity factor %f\n", r.effective_rainfall,
+          r.porosity_factor);
+  t.print("        avail soil n %f(kg/ha) avail soil p %f(kg/ha) init phos %f(kg/ha)\n", r.avail_n,
+          r.avail_p, r.avail_initial_p);
+  t.print("        avail rainfall n %f(kg/ha)\n", r.rain_n_conc);
+  t.print("        down. mov. n %f  down. mov. p %f  runoff mov. n %f  runoff mov. p %f\n",
+          r.down_n, r.down_p, r.runoff_n, r.runoff_p);
+}
+
 }  // namespace
 
 double enrichment_ratio(double sediment_kg_ha, double texture_factor) {
@@ -46,144 +155,20 @@ double enrichment_ratio(double sediment_kg_ha, double texture_factor) {
 
 SoilNutrResult soil_nutr(Run& run, int cell, double runoff) {
   const COLLUMN_INFO& c = run.cell(cell);
-  const SOIL_INFO& soil = c.soil;
-  const MANAGEMENT_INFO& mgt = c.management;
-  require_soil_type(run, cell, soil.soil_id, "soil_id");
-
+  require_soil_type(run, cell, c.soil.soil_id, "soil_id");
   const Trace& t = run.trace;
   if (t.b(6)) {
     t.print("****\n");
     t.print("1.11 CALCULATE NUTRIENT RUNOFF VALUES\n");
   }
-
-  // The terms are worked as locals and the result built from them once, so
-  // that no zeroed result is written first.
-  const double p = run.watershed.storm_rainfall * kMmPerInch;
-  const double q = runoff * kMmPerInch;
-  const double phi = porosity(bulk_dens(run, soil.soil_id));
-  const double n_fertilizer = mgt.n_fertilizer * kLbPerAcreToKgPerHa;
-  const double p_fertilizer = mgt.p_fertilizer * kLbPerAcreToKgPerHa;
-
-  double soluble_n = soil.pore_water_n * kPoreWaterToKgHa * phi;
-  double soluble_p = soil.pore_water_p * kPoreWaterToKgHa * phi;
-  const double initial_p = soluble_p;
-  const double soil_n_before_fertilizer = soluble_n;
-  const double rain_n = run.watershed.rainfall_n_conc * p * kRainConcToKgHa;
-  double n_out = rain_n;
-  double p_out = 0;
-
-  const double n_fert_available = mgt.n_availability / 100.0 * n_fertilizer;
-  const double p_fert_available = mgt.p_availability / 100.0 * p_fertilizer;
-  soluble_n += n_fert_available;
-  soluble_p += p_fert_available;
-
-  const double tp = phi * kMixingDepthMm;
-  // Rain that the surface layer's pore space cannot hold moves the nutrients.
-  const double e = std::max(p - tp, 0.0);
-  const double i = e - q;
-
-  double f = 0;
-  double avail_n = 0;
-  double avail_p = 0;
-  double avail_initial_p = 0;
-  double rain_n_conc = 0;
-  double down_n = 0;
-  double runoff_n = 0;
-  double down_p = 0;
-  double runoff_p = 0;
-  if (soil.soil_id != kSoilWater) {
-    f = kPorosityFactor / phi;
-    avail_n = soluble_n * f;
-    avail_p = soluble_p * f;
-    avail_initial_p = initial_p * f;
-    rain_n_conc = run.watershed.rainfall_n_conc / kPartsPerMillion;
-    down_n = soil.n_leach_extraction / tp;
-    runoff_n = soil.n_runoff_extraction / tp;
-    down_p = soil.p_leach_extraction / tp;
-    runoff_p = soil.p_runoff_extraction / tp;
-    // What infiltration has not carried down, the runoff extracts. The
-    // terms depend on the soil and the runoff depth only, which repeat.
-    static thread_local ExpMemo exp;
-    n_out = (avail_n - rain_n_conc) * (exp(-down_n * i) - exp(-down_n * i - runoff_n * q)) / f;
-    if (e > 0) n_out += rain_n * q / e;
-    p_out = (avail_p - avail_initial_p) * (exp(-down_p * i) - exp(-down_p * i - runoff_p * q)) / f +
-            avail_initial_p * runoff_p * q / f;
-    n_out /= kLbPerAcreToKgPerHa;
-    p_out /= kLbPerAcreToKgPerHa;
-  } else {
-    // Open water passes the nitrogen of the rain only.
-    n_out = rain_n / kLbPerAcreToKgPerHa;
-    p_out = 0;
-  }
-  if (e == 0) {
-    n_out = 0;
-    p_out = 0;
-  }
-
-  const double n_base = rain_n + soil_n_before_fertilizer;
-  const SoilNutrResult r{
-      .n_runoff = n_out,
-      .p_runoff = p_out,
-      .rainfall_mm = p,
-      .runoff_mm = q,
-      .porosity = phi,
-      .n_fertilizer = n_fertilizer,
-      .p_fertilizer = p_fertilizer,
-      .rain_n = rain_n,
-      .soluble_n = soluble_n,
-      .soluble_p = soluble_p,
-      .initial_p = initial_p,
-      .total_porosity = tp,
-      .effective_rainfall = e,
-      .effective_infiltration = i,
-      .porosity_factor = f,
-      .avail_n = avail_n,
-      .avail_p = avail_p,
-      .avail_initial_p = avail_initial_p,
-      .rain_n_conc = rain_n_conc,
-      .down_n = down_n,
-      .down_p = down_p,
-      .runoff_n = runoff_n,
-      .runoff_p = runoff_p,
-      .n_rain_soil_share = share(n_base, n_base + n_fert_available),
-      .n_fertilizer_share = share(n_fert_available, n_base + n_fert_available),
-      .p_soil_share = share(initial_p, initial_p + p_fert_available),
-      .p_fertilizer_share = share(p_fert_available, initial_p + p_fert_available),
-  };
+  SoilNutrResult r;
+  surface_layer(run, c, runoff, r);
+  runoff_loads(run, c.soil, r);
   // Both loads end in single-precision fields: they must fit there.
-  checked_float(run, cell, "soluble nutrient runoff", "nitrogen in runoff (lb/acre)", n_out);
-  checked_float(run, cell, "soluble nutrient runoff", "phosphorus in runoff (lb/acre)", p_out);
-
-  if (run.switches.source_accounting) {
-    auto& rec = run.binary.cell_source;
-    rec.put_real(src::kNRainSoil, static_cast<float>(n_out * r.n_rain_soil_share));
-    rec.put_real(src::kNFertilizer, static_cast<float>(n_out * r.n_fertilizer_share));
-    rec.put_real(src::kPSoil, static_cast<float>(p_out * r.p_soil_share));
-    rec.put_real(src::kPFertilizer, static_cast<float>(p_out * r.p_fertilizer_share));
-  }
-
-  if (t.b(6)) {
-    t.print("INPUTS: rainfall %f(mm) runoff %f(mm) porosity %f\n", p, q, phi);
-    t.print("        Nit fert. rate %f(kg/ha) p fert. rate %f(kg/ha)\n", r.n_fertilizer,
-            r.p_fertilizer);
-    t.print("        Nit avail. %d(per)  p avail. %d(per)  soil pore Nit %f (ppm)\n",
-            mgt.n_availability, mgt.p_availability, static_cast<double>(soil.pore_water_n));
-    t.print("        soil pore p %f(ppm) n leaching extract. %f\n",
-            static_cast<double>(soil.pore_water_p), static_cast<double>(soil.n_leach_extraction));
-    t.print("        p leaching extract. %f n runoff extrct. %f\n",
-            static_cast<double>(soil.p_leach_extraction),
-            static_cast<double>(soil.n_runoff_extraction));
-    t.print("        p runoff extract. %f\n", static_cast<double>(soil.p_runoff_extraction));
-    t.print("INTER:  soluble nitrogen %f(kg/ha) soluble phosphorus %f (kg/ha)\n", r.soluble_n,
-            r.soluble_p);
-    t.print("        effective infiltration %f(mm) total porosity %f(mm)\n", i, tp);
-    t.print("        effective rainfall %f(mm) porosity factor %f\n", e, r.porosity_factor);
-    t.print("        avail soil n %f(kg/ha) avail soil p %f(kg/ha) init phos %f(kg/ha)\n",
-            r.avail_n, r.avail_p, r.avail_initial_p);
-    t.print("        avail rainfall n %f(kg/ha)\n", r.rain_n_conc);
-    t.print("        down. mov. n %f  down. mov. p %f  runoff mov. n %f  runoff mov. p %f\n",
-            r.down_n, r.down_p, r.runoff_n, r.runoff_p);
-  }
+  checked_float(run, cell, "soluble nutrient runoff", "nitrogen in runoff (lb/acre)", r.n_runoff);
+  checked_float(run, cell, "soluble nutrient runoff", "phosphorus in runoff (lb/acre)", r.p_runoff);
+  if (run.switches.source_accounting) record_nutrient_sources(run, r);
+  if (t.b(6)) trace_soil_nutr(t, c, r);
   if (t.c(26)) {
     t.print("SOIL_NUTR routine: \n");
     t.print("   Input:  %d...col_number   %f...runoff\n", cell, runoff);

@@ -18,8 +18,6 @@ inline constexpr double kEnrichmentExponent = -0.2;
 // unused); open water carries no attached nutrients of its own.
 inline constexpr std::array<double, 6> kNutrientTextureFactor = {0, 0.85, 1.0, 1.15, 1.5, 0.0};
 
-inline constexpr double kPartsPerMillion = 1.0e6;
-
 // Enrichment ratio of sediment of `sediment_kg_ha` kg/ha (0 for no sediment).
 double enrichment_ratio(double sediment_kg_ha, double texture_factor);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chemicals/nutrients.h"
 #include "chemicals/soil_density.h"
 #include "run/checked_value.h"
 #include "run/constants.h"
@@ -20,8 +21,6 @@ namespace pst = layout::cell_pesticide;
 
 constexpr int kPesticideRoutine = 18;  // routine-trace switch of the cell routine
 
-constexpr double kPercent = 100.0;
-constexpr double kPartsPerMillion = 1.0e6;
 // Depth of the soil layer the pesticide mixes into per unit of incorporation
 // depth, and the conversion of runoff inches to the depth the water
 // concentration applies over (mm / 100).
@@ -33,10 +32,6 @@ constexpr double kSoilLayerFactor = 10.0;
 constexpr double kLeachingFactor = 0.1;
 // A pesticide whose solubility is at most this (ppm) does not leach.
 constexpr double kLeachingSolubility = 1.0;
-
-// Enrichment ratio of the eroded sediment: 7.4 S^-0.2 x texture factor, S in kg/ha.
-constexpr double kEnrichmentCoefficient = 7.4;
-constexpr double kEnrichmentExponent = -0.2;
 
 struct ErrorText {
   const char* first;
@@ -148,9 +143,25 @@ void fill_record(Run& run, int cell, int soil_id, double rainfall, double runoff
   real(pst::kSolubleAgain, r.soluble);
 }
 
-void compute(Run& run, int soil_id, double rainfall, double runoff, double sediment,
-             double cell_area, const PESTICIDE_INFO& info, const PESTICIDE_DATA& data, int cell,
-             PesticideCellResult& r) {
+// What the cell routine works from.
+struct PesticideCell {
+  int cell = 0;
+  int soil_id = 0;
+  double rainfall = 0;   // inches
+  double runoff = 0;     // inches
+  double sediment = 0;   // pounds eroded
+  double cell_area = 0;  // acres
+  const PESTICIDE_INFO& info;
+  const PESTICIDE_DATA& data;
+};
+
+// The soil's pore space, the enrichment of the finer eroded sediment and the
+// partition between soil and water.
+void soil_partition(Run& run, const PesticideCell& in, PesticideCellResult& r) {
+  const int soil_id = in.soil_id;
+  const double sediment = in.sediment, cell_area = in.cell_area;
+  const PESTICIDE_DATA& data = in.data;
+  const int cell = in.cell;
   // 1. Soil pore space.
   r.bulk_density = bulk_dens(run, soil_id);
   const double bd = r.bulk_density;
@@ -160,16 +171,23 @@ void compute(Run& run, int soil_id, double rainfall, double runoff, double sedim
   // 2. Enrichment of the pesticide on the finer eroded sediment.
   r.texture_factor = pesticide_texture_factor(soil_id);
   if (sediment > 0) {
-    r.enrichment = kEnrichmentCoefficient *
-                   std::pow(sediment / cell_area * kLbPerAcreToKgPerHa, kEnrichmentExponent) *
-                   r.texture_factor;
+    r.enrichment = enrichment_ratio(sediment / cell_area * kLbPerAcreToKgPerHa, r.texture_factor);
   }
 
   // 3. Partition between soil and water.
   r.kd = static_cast<double>(run.cell(cell).soil.organic_matter) *
          static_cast<double>(data.organic_carbon_sorption) * kOrganicCarbonPerOrganicMatter;
   r.b = partition_b(r.kd);
+}
 
+// The pesticide on the soil when the storm comes: the application split
+// between foliage and soil, diluted by incorporation, both residues decayed
+// until the storm and the foliar residue the rain washes off.
+void at_storm(const PesticideCell& in, PesticideCellResult& r) {
+  const double bd = r.bulk_density;
+  const double rainfall = in.rainfall;
+  const PESTICIDE_INFO& info = in.info;
+  const PESTICIDE_DATA& data = in.data;
   // 4. Applied pesticide, split between foliage and soil.
   r.applied = info.application_efficiency / kPercent * info.application_rate;
   r.foliar = r.applied * info.foliar_interception / kPercent;
@@ -211,7 +229,13 @@ void compute(Run& run, int soil_id, double rainfall, double runoff, double sedim
                 kSoilLayerFactor / bd;
   }
   r.soil_at_storm = r.soil_residue + r.washoff;
+}
 
+void leaching(const PesticideCell& in, PesticideCellResult& r) {
+  const double bd = r.bulk_density;
+  const PESTICIDE_INFO& info = in.info;
+  const PESTICIDE_DATA& data = in.data;
+  const double rainfall = in.rainfall, runoff = in.runoff;
   // 9. Leaching by the water that infiltrates beyond the surface layer's pores.
   r.infiltration = std::max((rainfall - runoff) * kMmPerInch - r.total_porosity, 0.0);
   r.after_leaching = r.soil_at_storm;
@@ -231,7 +255,12 @@ void compute(Run& run, int soil_id, double rainfall, double runoff, double sedim
   } else {
     r.leached_share = r.leached * kPercent / info.application_rate;
   }
+}
 
+void leaving_cell(const PesticideCell& in, PesticideCellResult& r) {
+  const PESTICIDE_INFO& info = in.info;
+  const PESTICIDE_DATA& data = in.data;
+  const double runoff = in.runoff, sediment = in.sediment, cell_area = in.cell_area;
   // 11. Concentration in the runoff water, at most the solubility.
   const double partition = r.b * r.kd + 1;
   if (partition <= 0) {
@@ -254,6 +283,13 @@ void compute(Run& run, int soil_id, double rainfall, double runoff, double sedim
   }
   r.attached = r.attached_per_acre * cell_area;
   r.soluble = r.soluble_per_acre * cell_area;
+}
+
+void compute(Run& run, const PesticideCell& in, PesticideCellResult& r) {
+  soil_partition(run, in, r);
+  at_storm(in, r);
+  leaching(in, r);
+  leaving_cell(in, r);
 }
 
 }  // namespace
@@ -291,7 +327,7 @@ PesticideCellResult PESTICIDE(Run& run, int soil_id, double rainfall, double run
     if (!(cell_area > 0)) {
       stop_on_bad_value(run, cell, "Pesticide loads per acre", "cell_area (acres)", cell_area);
     }
-    compute(run, soil_id, rainfall, runoff, sediment, cell_area, info, data, cell, r);
+    compute(run, {cell, soil_id, rainfall, runoff, sediment, cell_area, info, data}, r);
     if (r.error_code != kPestNoError) report(run, cell, soil_id, r, info, data);
 
     const char* what = "Pesticide in the cell";

@@ -15,7 +15,6 @@ namespace {
 
 constexpr double kMmPerFoot = 304.8;
 constexpr double kGravity = 32.2;  // ft/s2
-constexpr double kPercent = 100.0;
 // Efficiency of transport: 0.322 theta^-1.6262, at most 1.
 constexpr double kEfficiencyCoefficient = 0.322;
 constexpr double kEfficiencyExponent = -1.6262;

@@ -18,7 +18,6 @@ namespace {
 
 namespace hyr = layout::routed_hydrology;
 
-constexpr double kPercent = 100.0;
 // channel_indicator of a cell whose flow stays overland.
 constexpr int32_t kNoChannelIndicator = 1;
 // Manning's radius exponent as the engine has always evaluated it.
@@ -50,17 +49,11 @@ void record(Run& run, int cell, const ConcentrationTime& t) {
   rec.put_real(hyr::kTcStored, c.runoff.upstream_time_concentration);
 }
 
-}  // namespace
-
-ConcentrationTime wsdtr55_concentration_time(Run& run, int cell, float chan_length) {
-  COLLUMN_INFO& c = run.cell(cell);
+// Values that "nan" or "inf" in the data file would carry into every time.
+void require_finite_inputs(Run& run, int cell, float chan_length) {
+  const COLLUMN_INFO& c = run.cell(cell);
   const CHANNEL_INFO& ch = c.channel;
-  RUNOFF_INFO& ro = c.runoff;
-  const bool section = run.trace.b(9);
-  if (section && run.watershed.geomorphic_channels == 0) {
-    run.trace.print("Function Wsdtr55 , Non-Geomorphic\n");
-  }
-
+  const RUNOFF_INFO& ro = c.runoff;
   for (float v : {ch.chan_width, ch.chan_depth, ch.flow_depth, ch.chan_slope, ch.chan_mannings,
                   ch.segment_length, chan_length, ro.upstream_time_concentration}) {
     if (!std::isfinite(v)) {
@@ -75,53 +68,47 @@ ConcentrationTime wsdtr55_concentration_time(Run& run, int cell, float chan_leng
                       as_double(ro.upstream_time_concentration)));
     }
   }
+}
 
-  ConcentrationTime t;
-  t.channel_length = run.watershed.geomorphic_channels == 1 ? ch.segment_length : chan_length;
-  const double length = t.channel_length;
-  const bool water = is_water_cell(run, cell);
-  // Open water may have no length to cross; a channel must have one.
-  const bool bad_length = water ? !(length >= 0) : !(length > 0);
-  if (bad_length) {
-    stop_with_message(run, format_text("ERROR: Channel segment length in column %d < 0.0\n", cell),
-                      cell, "channel",
-                      format_text("INPUT:  Channel segment length (feet): %f \n", length));
+// A headwater path starts as sheet flow, up to kMaxSheetLength feet, then
+// runs as shallow flow before it reaches the channel. Gives the length
+// (ft) left for the channel.
+double overland_flow(Run& run, int cell, double length, ConcentrationTime& t) {
+  COLLUMN_INFO& c = run.cell(cell);
+  const double rainfall = run.watershed.storm_rainfall;
+  const double land_slope = c.slope.ave_land_slope;
+  require_sheet_flow_inputs(run, cell, land_slope, rainfall);
+  const double s = land_slope / kPercent;
+  const double sheet = std::clamp(length, 0.0, kMaxSheetLength);
+  const double shallow =
+      length >= kFullShallowPath ? kMaxShallowLength : std::max(length - kMaxSheetLength, 0.0);
+  const double velocity_uncapped = tr55_shallow_velocity(s);
+  const double velocity = std::min(velocity_uncapped, kMaxShallowVelocity);
+  const double time_sheet = tr55_sheet_time(c.overland_mannings, sheet, rainfall, s);
+  const double time_shallow = shallow / (velocity * kSecondsPerHour);
+  if (!finite_as_float(time_sheet) || !finite_as_float(time_shallow)) {
+    stop_not_finite(run, cell, "Sheet and shallow flow time",
+                    format_text("overland mannings %f, sheet length %f(feet), land slope %f(%%)",
+                                as_double(c.overland_mannings), sheet, land_slope));
   }
+  t.sheet_length = static_cast<float>(sheet);
+  t.shallow_length = static_cast<float>(shallow);
+  t.velocity_shallow_uncapped = static_cast<float>(velocity_uncapped);
+  t.velocity_shallow = static_cast<float>(velocity);
+  t.time_sheet = static_cast<float>(time_sheet);
+  t.time_shallow = static_cast<float>(time_shallow);
+  c.runoff.time_sheet = t.time_sheet;
+  c.runoff.time_shallow = t.time_shallow;
+  return length - sheet - shallow;
+}
 
-  t.headwater = c.source_cells.empty();
-  double channel_segment = length;
-  if (t.headwater) {
-    const double rainfall = run.watershed.storm_rainfall;
-    const double land_slope = c.slope.ave_land_slope;
-    require_sheet_flow_inputs(run, cell, land_slope, rainfall);
-    const double s = land_slope / kPercent;
-    const double sheet = std::clamp(length, 0.0, kMaxSheetLength);
-    const double shallow =
-        length >= kFullShallowPath ? kMaxShallowLength : std::max(length - kMaxSheetLength, 0.0);
-    channel_segment = length - sheet - shallow;
-    const double velocity_uncapped = tr55_shallow_velocity(s);
-    const double velocity = std::min(velocity_uncapped, kMaxShallowVelocity);
-    const double time_sheet = tr55_sheet_time(c.overland_mannings, sheet, rainfall, s);
-    const double time_shallow = shallow / (velocity * kSecondsPerHour);
-    if (!finite_as_float(time_sheet) || !finite_as_float(time_shallow)) {
-      stop_not_finite(run, cell, "Sheet and shallow flow time",
-                      format_text("overland mannings %f, sheet length %f(feet), land slope %f(%%)",
-                                  as_double(c.overland_mannings), sheet, land_slope));
-    }
-    t.sheet_length = static_cast<float>(sheet);
-    t.shallow_length = static_cast<float>(shallow);
-    t.velocity_shallow_uncapped = static_cast<float>(velocity_uncapped);
-    t.velocity_shallow = static_cast<float>(velocity);
-    t.time_sheet = static_cast<float>(time_sheet);
-    t.time_shallow = static_cast<float>(time_shallow);
-    ro.time_sheet = t.time_sheet;
-    ro.time_shallow = t.time_shallow;
-  }
-  t.channel_segment = static_cast<float>(channel_segment);
-
+// Manning's velocity in the channel and the time to run `segment` feet.
+void channel_flow(Run& run, int cell, double segment, ConcentrationTime& t) {
+  COLLUMN_INFO& c = run.cell(cell);
+  const CHANNEL_INFO& ch = c.channel;
   // Open water flows at its flow depth rather than the bank depth.
   const double w = ch.chan_width;
-  const double d = water ? ch.flow_depth : ch.chan_depth;
+  const double d = is_water_cell(run, cell) ? ch.flow_depth : ch.chan_depth;
   // A channel without a cross-section (w + 2d = 0) has no hydraulic radius
   // rather than 0 / 0.
   const double radius = (w + 2 * d) != 0 ? w * d / (w + 2 * d) : 0.0;
@@ -137,35 +124,30 @@ ConcentrationTime wsdtr55_concentration_time(Run& run, int cell, float chan_leng
   // shallow times), so its channel time is 0 rather than a length over no
   // velocity.
   const bool overland_only = ch.channel_indicator == kNoChannelIndicator && !(w > 0 && d > 0);
-  const double time_channel = channel_segment == 0 || overland_only
-                                  ? 0.0
-                                  : channel_segment / (velocity_channel * kSecondsPerHour);
+  const double time_channel =
+      segment == 0 || overland_only ? 0.0 : segment / (velocity_channel * kSecondsPerHour);
   if (!finite_as_float(radius) || !finite_as_float(velocity_channel) ||
       !finite_as_float(time_channel)) {
     stop_not_finite(
         run, cell, "Channel velocity and travel time",
         format_text("width %f, depth %f, channel slope %f, channel mannings %f, "
                     "channel length %f",
-                    w, d, as_double(ch.chan_slope), as_double(ch.chan_mannings), channel_segment));
+                    w, d, as_double(ch.chan_slope), as_double(ch.chan_mannings), segment));
   }
   t.width = ch.chan_width;
   t.depth = static_cast<float>(d);
   t.hydraulic_radius = static_cast<float>(radius);
   t.velocity_channel = static_cast<float>(velocity_channel);
   t.time_channel = static_cast<float>(time_channel);
-  ro.time_channel = t.time_channel;
+  c.runoff.time_channel = t.time_channel;
+}
 
-  if (section) {
-    run.trace.print("Column %d:\n", cell);
-    run.trace.print("INPUT: Width %f  Depth %f  Chan. slope %f Chan. mannings %f \n",
-                    as_double(ch.chan_width), as_double(ch.chan_depth), as_double(ch.chan_slope),
-                    as_double(ch.chan_mannings));
-    run.trace.print("       Channel Length %f \n", as_double(t.channel_length));
-    run.trace.print("INTER: hydraulic radius %f chan velocity %f \n", as_double(t.hydraulic_radius),
-                    as_double(t.velocity_channel));
-  }
-
-  const double tc = t.headwater
+// The concentration time: the whole overland and channel path of a
+// headwater cell, the upstream time plus the channel below it. It becomes
+// the upstream time the receiving cell starts from.
+void concentration(Run& run, int cell, bool headwater, ConcentrationTime& t) {
+  RUNOFF_INFO& ro = run.cell(cell).runoff;
+  const double tc = headwater
                         ? static_cast<double>(ro.time_sheet) + ro.time_shallow + ro.time_channel
                         : static_cast<double>(ro.upstream_time_concentration) + ro.time_channel;
   if (!finite_as_float(tc)) {
@@ -177,26 +159,73 @@ ConcentrationTime wsdtr55_concentration_time(Run& run, int cell, float chan_leng
   t.time_concentration = static_cast<float>(tc);
   ro.time_concentration = t.time_concentration;
   ro.upstream_time_concentration = t.time_concentration;
+}
 
-  if (section) {
-    run.trace.print("overland time %f hours", as_double(ro.time_sheet));
-    run.trace.print("Shallow time %f hours", as_double(ro.time_shallow));
-    run.trace.print("total time %f hours\n", as_double(ro.time_concentration));
-    run.trace.print("conc. time %f hours\n", as_double(ro.time_channel));
+void trace_channel_flow(const Trace& tr, int cell, const CHANNEL_INFO& ch,
+                        const ConcentrationTime& t) {
+  tr.print("Column %d:\n", cell);
+  tr.print("INPUT: Width %f  Depth %f  Chan. slope %f Chan. mannings %f \n",
+           as_double(ch.chan_width), as_double(ch.chan_depth), as_double(ch.chan_slope),
+           as_double(ch.chan_mannings));
+  tr.print("       Channel Length %f \n", as_double(t.channel_length));
+  tr.print("INTER: hydraulic radius %f chan velocity %f \n", as_double(t.hydraulic_radius),
+           as_double(t.velocity_channel));
+}
+
+// The cell's stored times (a cell below a headwater keeps the sheet and
+// shallow times it had).
+void trace_times(const Trace& tr, const RUNOFF_INFO& ro) {
+  tr.print("overland time %f hours", as_double(ro.time_sheet));
+  tr.print("Shallow time %f hours", as_double(ro.time_shallow));
+  tr.print("total time %f hours\n", as_double(ro.time_concentration));
+  tr.print("conc. time %f hours\n", as_double(ro.time_channel));
+}
+
+void fill_water_column(WaterTableColumn& w, const CHANNEL_INFO& ch, const ConcentrationTime& t) {
+  w.overland_length = t.sheet_length;
+  w.overland_time = t.time_sheet;
+  w.shallow_length = t.shallow_length;
+  w.shallow_velocity = t.velocity_shallow;
+  w.shallow_time = t.time_shallow;
+  w.channel_width = t.width;
+  w.channel_depth = ch.chan_depth;
+  w.segment_length = t.channel_segment;
+  w.channel_velocity = t.velocity_channel;
+  w.channel_time = t.time_channel;
+  w.time_concentration = t.time_concentration;
+}
+
+}  // namespace
+
+ConcentrationTime wsdtr55_concentration_time(Run& run, int cell, float chan_length) {
+  const COLLUMN_INFO& c = run.cell(cell);
+  const CHANNEL_INFO& ch = c.channel;
+  const bool section = run.trace.b(9);
+  if (section && run.watershed.geomorphic_channels == 0) {
+    run.trace.print("Function Wsdtr55 , Non-Geomorphic\n");
   }
+  require_finite_inputs(run, cell, chan_length);
+
+  ConcentrationTime t;
+  t.channel_length = run.watershed.geomorphic_channels == 1 ? ch.segment_length : chan_length;
+  const double length = t.channel_length;
+  // Open water may have no length to cross; a channel must have one.
+  const bool bad_length = is_water_cell(run, cell) ? !(length >= 0) : !(length > 0);
+  if (bad_length) {
+    stop_with_message(run, format_text("ERROR: Channel segment length in column %d < 0.0\n", cell),
+                      cell, "channel",
+                      format_text("INPUT:  Channel segment length (feet): %f \n", length));
+  }
+  t.headwater = c.source_cells.empty();
+  const double channel_segment = t.headwater ? overland_flow(run, cell, length, t) : length;
+  t.channel_segment = static_cast<float>(channel_segment);
+  channel_flow(run, cell, channel_segment, t);
+  if (section) trace_channel_flow(run.trace, cell, ch, t);
+  concentration(run, cell, t.headwater, t);
+  if (section) trace_times(run.trace, c.runoff);
   if (run.switches.binary_files != 0) record(run, cell, t);
   if (WaterTableColumn* w = run.verification.water_column(run.trace.a(1), cell)) {
-    w->overland_length = t.sheet_length;
-    w->overland_time = t.time_sheet;
-    w->shallow_length = t.shallow_length;
-    w->shallow_velocity = t.velocity_shallow;
-    w->shallow_time = t.time_shallow;
-    w->channel_width = t.width;
-    w->channel_depth = ch.chan_depth;
-    w->segment_length = t.channel_segment;
-    w->channel_velocity = t.velocity_channel;
-    w->channel_time = t.time_channel;
-    w->time_concentration = t.time_concentration;
+    fill_water_column(*w, ch, t);
   }
   return t;
 }

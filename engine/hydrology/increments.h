@@ -5,10 +5,12 @@
 // outflow of the cell's ponds; and the channel hydraulics of one increment.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <vector>
 
 #include "run/constants.h"
+#include "run/record_layouts.h"
 #include "run/records.h"
 
 namespace stormcalc {
@@ -44,8 +46,16 @@ struct CellHydrograph {
   int own_increments = 0;            // N
   int max_inc = 0;                   // increments worked
   std::vector<int> pond_increments;  // n_k per pond, chain order
-  std::vector<float> top;            // cfs, entries 1..max_inc
-  std::vector<float> bottom;         // cfs, entries 1..max_inc
+  std::vector<double> pond_remaining;  // ft3 each pond releases in its last increment
+  std::vector<float> top;              // cfs, entries 1..max_inc
+  std::vector<float> bottom;           // cfs, entries 1..max_inc
+  // The first increments as the routed hydrology record keeps them: the
+  // triangle's flows, then with the point water, before the ponds' release
+  // (entries 1..kRecordedIncrements; 0 past the cell's own increments).
+  struct IncrementFlows {
+    float top_before = 0, bottom_before = 0, top = 0, bottom = 0;
+  };
+  std::array<IncrementFlows, layout::routed_hydrology::kRecordedIncrements + 1> recorded{};
 };
 
 // Flow (cfs) of a triangular hydrograph of peak `q`, time to peak `tp` and

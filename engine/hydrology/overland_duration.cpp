@@ -20,7 +20,6 @@ namespace hyd = layout::cell_hydrology;
 // that of a cell receiving flow from upslope cells.
 constexpr double kHeadwaterShallowShare = 0.884;
 constexpr double kReceivingShallowShare = 0.375;
-constexpr double kPercent = 100.0;
 
 void record_tr55(Run& run, const Tr55Overland& r) {
   auto& rec = run.binary.cell_hydrology;

@@ -19,7 +19,6 @@ namespace hyr = layout::routed_hydrology;
 
 constexpr double kMinAbstractionRatio = 0.1;
 constexpr double kMaxAbstractionRatio = 0.5;
-constexpr double kPercent = 100.0;
 constexpr std::size_t kStormTypeChars = sizeof(WATERSHED_INFO{}.storm_type);
 
 void record_wsdtr55(Run& run, const Wsdtr55Flow& p, const char* storm_word) {

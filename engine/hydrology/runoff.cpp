@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "run/constants.h"
 #include "run/record_layouts.h"
 #include "run/run.h"
 #include "run/stop.h"
@@ -16,7 +17,6 @@ constexpr double kDenominatorRetentionRatio = 0.8;
 // S = 1000 / CN - 10, inches.
 constexpr double kRetentionScale = 1000.0;
 constexpr double kRetentionOffset = 10.0;
-constexpr double kPercent = 100.0;
 constexpr float kImperviousCurveNumber = 100.0f;
 
 // The runoff values of the cell hydrology record.

@@ -3,16 +3,12 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <condition_variable>
-#include <functional>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "output/ordered_ring.h"
 #include "output/text_buffer.h"
 #include "run/constants.h"
 #include "run/particle_classes.h"
@@ -24,8 +20,6 @@ namespace stormcalc {
 
 namespace {
 
-constexpr double kPartsPerMillion = 1000000.0;
-constexpr double kPercent = 100.0;
 // Roughness read as 0.013 marks a cell whose leaving sediment is held to
 // what it has available. Compared in the field's own single precision: the
 // value as read.
@@ -306,134 +300,9 @@ void format_pesticide(Run& run, int first, int last, ChunkText& text) {
   }
 }
 
-// Runs `units` pieces of work through a ring of `slots` chunk texts: `format`
-// fills the text of a unit, and each of `writers` takes the units in order.
-// With `workers` threads the units are formatted in parallel and each writer
-// after the first has a thread of its own, so that the streams are written
-// side by side; no more than `slots` units are held at once. Without workers
-// the calling thread does it all, unit by unit. Nothing after a unit whose
-// text has a stop cell is written.
-class OrderedChunks {
- public:
-  using Format = std::function<void(int unit, ChunkText& text)>;
-  using Writer = std::function<void(int unit, const ChunkText& text)>;
-
-  OrderedChunks(int units, int workers, Format format, std::vector<Writer> writers)
-      : units_(units),
-        workers_(workers),
-        slots_(workers > 0 ? 2 * workers : 1),
-        format_(std::move(format)),
-        writers_(std::move(writers)),
-        texts_(static_cast<std::size_t>(slots_)),
-        slot_unit_(static_cast<std::size_t>(slots_), -1),
-        written_(writers_.size(), 0) {}
-
-  // Returns the stop cell of the run, 0 for none.
-  int run() {
-    if (workers_ == 0) return run_alone();
-    // Every thread waits for the start, so that when the system refuses one
-    // nothing has been done yet and the calling thread can do it all.
-    std::vector<std::thread> threads;
-    threads.reserve(static_cast<std::size_t>(workers_) + writers_.size());
-    bool refused = false;
-    try {
-      for (int k = 0; k < workers_; ++k) threads.emplace_back([this] { work(); });
-      for (std::size_t w = 1; w < writers_.size(); ++w) {
-        threads.emplace_back([this, w] { write(w); });
-      }
-    } catch (const std::system_error&) {
-      refused = true;
-    }
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      started_ = true;
-      stopping_ = refused;
-    }
-    changed_.notify_all();
-    if (!refused) write(0);
-    for (std::thread& t : threads) t.join();
-    return refused ? run_alone() : stop_cell_;
-  }
-
- private:
-  int run_alone() {
-    ChunkText& text = texts_[0];
-    for (int u = 0; u < units_; ++u) {
-      text.clear();
-      format_(u, text);
-      for (const Writer& w : writers_) w(u, text);
-      if (text.stop_cell != 0) return text.stop_cell;
-    }
-    return 0;
-  }
-
-  void wait_for_start(std::unique_lock<std::mutex>& lock) {
-    changed_.wait(lock, [&] { return started_; });
-  }
-
-  int slot(int unit) const { return unit % slots_; }
-
-  int least_written() const { return *std::min_element(written_.begin(), written_.end()); }
-
-  void work() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    wait_for_start(lock);
-    while (next_ < units_ && !stopping_) {
-      const int u = next_++;
-      // The slot is free once every writer has taken the unit before it.
-      changed_.wait(lock, [&] { return stopping_ || least_written() > u - slots_; });
-      if (stopping_) return;
-      lock.unlock();
-      ChunkText& text = texts_[static_cast<std::size_t>(slot(u))];
-      text.clear();
-      format_(u, text);
-      lock.lock();
-      slot_unit_[static_cast<std::size_t>(slot(u))] = u;
-      changed_.notify_all();
-    }
-  }
-
-  // Every writer ends with the unit that stops the run.
-  void write(std::size_t w) {
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      wait_for_start(lock);
-      if (stopping_) return;
-    }
-    for (int u = 0; u < units_; ++u) {
-      const std::size_t s = static_cast<std::size_t>(slot(u));
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return slot_unit_[s] == u; });
-      }
-      writers_[w](u, texts_[s]);
-      const bool stops = texts_[s].stop_cell != 0;
-      std::lock_guard<std::mutex> lock(mutex_);
-      written_[w] = u + 1;
-      if (stops) {
-        stopping_ = true;
-        stop_cell_ = texts_[s].stop_cell;
-      }
-      changed_.notify_all();
-      if (stops) return;
-    }
-  }
-
-  const int units_;
-  const int workers_;
-  const int slots_;
-  const Format format_;
-  const std::vector<Writer> writers_;
-  std::vector<ChunkText> texts_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<int> slot_unit_;  // the unit whose text a slot holds, -1 none yet
-  std::vector<int> written_;    // units taken by each writer
-  int next_ = 0;                // the next unit to format
-  bool started_ = false;        // every thread is there (or one was refused)
-  bool stopping_ = false;       // a writer has reached the stop, or no threads
-  int stop_cell_ = 0;
-};
+// The chunks of the per-cell sections, formatted side by side and written in
+// cell order.
+using OrderedChunks = OrderedRing<ChunkText>;
 
 // Cells per chunk: a few megabytes of text, and enough chunks on a large
 // watershed to keep every worker busy.
@@ -445,76 +314,117 @@ void write_to(std::FILE* stream, std::string_view text) {
   if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stream);
 }
 
+// The units the cell sections are formatted in: SOIL_LOSS, NUTRIENT and
+// PESTICIDE one after the other, each split into the same chunks of cells.
+struct SectionChunks {
+  enum Section { kSoilLoss, kNutrient, kPesticide, kSections };
+  int cells = 0;
+  int chunk = 0;   // cells per chunk
+  int chunks = 0;  // chunks per section
+
+  Section section_of(int unit) const { return static_cast<Section>(unit / chunks); }
+  int first_cell(int unit) const { return unit % chunks * chunk + 1; }
+  int last_cell(int unit) const { return std::min(cells, first_cell(unit) + chunk - 1); }
+  bool opens(int unit) const { return unit % chunks == 0; }
+  bool closes(int unit) const { return unit % chunks == chunks - 1; }
+};
+
+void format_unit(Run& run, const SectionChunks& units, bool with_gis, int unit, ChunkText& text) {
+  const int first = units.first_cell(unit);
+  const int last = units.last_cell(unit);
+  switch (units.section_of(unit)) {
+    case SectionChunks::kSoilLoss:
+      format_soil_loss(run, first, last, with_gis, text);
+      break;
+    case SectionChunks::kNutrient:
+      format_nutrient(run, first, last, with_gis, text);
+      break;
+    default:
+      format_pesticide(run, first, last, text);
+      break;
+  }
+}
+
+// The results file's part of each unit: the section's name before its first
+// chunk, the pesticide listing's head before its first line, and the close
+// after the last chunk (a PESTICIDE section without lines says 0).
+class ResultsSectionWriter {
+ public:
+  ResultsSectionWriter(TextBuffer& out, const SectionChunks& units) : out_(out), units_(units) {}
+
+  void operator()(int unit, const ChunkText& text) {
+    const SectionChunks::Section section = units_.section_of(unit);
+    if (units_.opens(unit)) {
+      out_.put(section == SectionChunks::kSoilLoss   ? "SOIL_LOSS\n"
+               : section == SectionChunks::kNutrient ? "NUTRIENT\n"
+                                                     : "PESTICIDE\n");
+    }
+    std::string_view lines = text.results.pending();
+    if (!listed_ && text.first_listed != ChunkText::kNotListed) {
+      out_.put(lines.substr(0, text.first_listed));
+      out_.put(text.listing_head);
+      lines.remove_prefix(text.first_listed);
+      listed_ = true;
+    }
+    out_.flush();
+    write_to(out_.stream(), lines);
+    if (text.stop_cell != 0 || !units_.closes(unit)) return;
+    if (section == SectionChunks::kPesticide && !listed_) out_.write<"0\n">();
+    out_.write<"****\n">();
+  }
+
+ private:
+  TextBuffer& out_;
+  SectionChunks units_;
+  bool listed_ = false;  // a pesticide line was written
+};
+
+// The GIS file's part: the SOIL_LOSS and NUTRIENT blocks, each under its head.
+void write_gis_unit(std::FILE* gis, const SectionChunks& units, int unit, const ChunkText& text) {
+  const SectionChunks::Section section = units.section_of(unit);
+  if (section == SectionChunks::kPesticide) return;
+  if (units.opens(unit)) {
+    write_to(gis, section == SectionChunks::kSoilLoss ? "******* GIS SOIL LOSS OUTPUT *******\n"
+                                                      : "******* GIS NUTRIENT OUTPUT *******\n");
+  }
+  write_to(gis, text.gis.pending());
+}
+
+// Formatting threads: none for a single chunk, or when two of the streams
+// written side by side are one.
+int format_workers(unsigned threads, int chunks, std::FILE* results, std::FILE* gis,
+                   std::FILE* console) {
+  const bool distinct = gis != console && results != console && (results != gis || gis == nullptr);
+  return threads > 1 && distinct && chunks > 1
+             ? static_cast<int>(std::min(threads, static_cast<unsigned>(kMostWorkers)))
+             : 0;
+}
+
+// A cell without class fractions stops the run in the SOIL_LOSS section:
+// nothing after its chunk is formatted, so no cell's pesticide values
+// change.
+int units_to_format(const Run& run, const SectionChunks& units) {
+  for (int i = 1; i <= units.cells; ++i) {
+    if (!valid_soil_type(run.cell(i).soil.soil_id)) return (i - 1) / units.chunk + 1;
+  }
+  return SectionChunks::kSections * units.chunks;
+}
+
 // The SOIL_LOSS, NUTRIENT and PESTICIDE sections and the two GIS blocks,
 // one chunk of cells after the other, on `threads` threads.
 void write_cell_sections(Run& run, TextBuffer& out, std::FILE* gis, unsigned threads,
                          int chunk_cells) {
-  enum Section { kSoilLoss, kNutrient, kPesticide, kSections };
-  const int cells = run.num_cells;
-  const int chunk = chunk_cells > 0 ? chunk_cells : kDefaultChunkCells;
-  const int chunks = (cells + chunk - 1) / chunk;
+  SectionChunks units;
+  units.cells = run.num_cells;
+  units.chunk = chunk_cells > 0 ? chunk_cells : kDefaultChunkCells;
+  units.chunks = (units.cells + units.chunk - 1) / units.chunk;
   const bool with_gis = gis != nullptr;
-  auto section_of = [chunks](int unit) { return static_cast<Section>(unit / chunks); };
-  auto first_cell = [chunks, chunk](int unit) { return unit % chunks * chunk + 1; };
-  auto last_cell = [&](int unit) { return std::min(cells, first_cell(unit) + chunk - 1); };
-  auto opens = [chunks](int unit) { return unit % chunks == 0; };
-  auto closes = [chunks](int unit) { return unit % chunks == chunks - 1; };
-
-  auto format = [&](int unit, ChunkText& text) {
-    const int first = first_cell(unit);
-    const int last = last_cell(unit);
-    switch (section_of(unit)) {
-      case kSoilLoss:
-        format_soil_loss(run, first, last, with_gis, text);
-        break;
-      case kNutrient:
-        format_nutrient(run, first, last, with_gis, text);
-        break;
-      default:
-        format_pesticide(run, first, last, text);
-        break;
-    }
-  };
-
-  bool listed = false;  // a pesticide line was written
-  auto write_results_text = [&](int unit, const ChunkText& text) {
-    const Section section = section_of(unit);
-    if (opens(unit)) {
-      out.put(section == kSoilLoss   ? "SOIL_LOSS\n"
-              : section == kNutrient ? "NUTRIENT\n"
-                                     : "PESTICIDE\n");
-    }
-    std::string_view lines = text.results.pending();
-    if (!listed && text.first_listed != ChunkText::kNotListed) {
-      out.put(lines.substr(0, text.first_listed));
-      out.put(text.listing_head);
-      lines.remove_prefix(text.first_listed);
-      listed = true;
-    }
-    out.flush();
-    write_to(out.stream(), lines);
-    if (text.stop_cell != 0 || !closes(unit)) return;
-    if (section == kPesticide && !listed) out.write<"0\n">();
-    out.write<"****\n">();
-  };
-  auto write_gis_text = [&](int unit, const ChunkText& text) {
-    const Section section = section_of(unit);
-    if (section == kPesticide) return;
-    if (opens(unit)) {
-      write_to(gis, section == kSoilLoss ? "******* GIS SOIL LOSS OUTPUT *******\n"
-                                         : "******* GIS NUTRIENT OUTPUT *******\n");
-    }
-    write_to(gis, text.gis.pending());
-  };
   // The chunks' progress lines go to the console stream directly, after
   // whatever the Trace still holds.
   run.trace.flush();
   std::FILE* console = run.trace.out;
-  auto write_console_text = [console](int, const ChunkText& text) {
-    write_to(console, text.console.pending());
-  };
 
-  if (chunks == 0) {
+  if (units.chunks == 0) {
     // No cells: the sections are empty.
     out.write<"SOIL_LOSS\n****\nNUTRIENT\n****\nPESTICIDE\n0\n****\n">();
     if (with_gis) {
@@ -523,34 +433,27 @@ void write_cell_sections(Run& run, TextBuffer& out, std::FILE* gis, unsigned thr
     return;
   }
   std::vector<OrderedChunks::Writer> writers;
-  if (out.stream() != nullptr) writers.emplace_back(write_results_text);
-  if (with_gis) writers.emplace_back(write_gis_text);
-  writers.emplace_back(write_console_text);
-  // Streams written side by side must be distinct; a single chunk gains
-  // nothing from threads.
-  const bool distinct =
-      gis != console && out.stream() != console && (out.stream() != gis || gis == nullptr);
-  const int workers = threads > 1 && distinct && chunks > 1
-                          ? static_cast<int>(std::min(threads, static_cast<unsigned>(kMostWorkers)))
-                          : 0;
-  // A cell without class fractions stops the run in the SOIL_LOSS section:
-  // nothing after its chunk is formatted, so no cell's pesticide values
-  // change.
-  int units = kSections * chunks;
-  for (int i = 1; i <= cells; ++i) {
-    if (!valid_soil_type(run.cell(i).soil.soil_id)) {
-      units = (i - 1) / chunk + 1;
-      break;
-    }
+  if (out.stream() != nullptr) writers.emplace_back(ResultsSectionWriter(out, units));
+  if (with_gis) {
+    writers.emplace_back(
+        [gis, units](int unit, const ChunkText& text) { write_gis_unit(gis, units, unit, text); });
   }
-  const int stop_cell = OrderedChunks(units, workers, format, std::move(writers)).run();
+  writers.emplace_back(
+      [console](int, const ChunkText& text) { write_to(console, text.console.pending()); });
+  auto format = [&run, units, with_gis](int unit, ChunkText& text) {
+    format_unit(run, units, with_gis, unit, text);
+  };
+  const int workers = format_workers(threads, units.chunks, out.stream(), gis, console);
+  const int stop_cell =
+      OrderedChunks(units_to_format(run, units), workers, format, std::move(writers)).run();
   // Stops with the message of the cell's soil type.
   if (stop_cell != 0) soil_loss_values(run, stop_cell);
 
   // What the sections leave behind as the sequential pass did: the last
   // cell's yield by class, and as total the sediment leaving it.
-  soil_loss_values(run, cells);
-  run.outlet_sediment[kClassTotal] = static_cast<float>(nutrient_values(run, cells).sediment_total);
+  soil_loss_values(run, units.cells);
+  run.outlet_sediment[kClassTotal] =
+      static_cast<float>(nutrient_values(run, units.cells).sediment_total);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@ inline constexpr double kWaterLbPerAcreInch = 226512.0;  // pounds of water per 
 inline constexpr double kLbPerAcreToKgPerHa = 1.1206;    // lb/acre -> kg/ha
 inline constexpr double kMmPerInch = 25.4;               // millimetres per inch
 inline constexpr double kManningConstant = 1.49;         // Manning's equation, English units
+inline constexpr double kPercent = 100.0;                // percent in a whole (slopes, shares)
+inline constexpr double kPartsPerMillion = 1.0e6;        // ppm in a whole (concentrations)
 // Peak rate factor of the triangular hydrograph = rising fraction x 1290.6 (twice 645.3).
 inline constexpr double kPeakRateFactorPerRisingFraction = 1290.6;
 

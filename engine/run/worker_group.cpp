@@ -2,13 +2,20 @@
 
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
 namespace stormcalc {
 
-WorkerGroup::WorkerGroup(int threads) {
+std::thread start_thread(std::function<void()> body) {
+  return std::thread(std::move(body));
+}
+
+WorkerGroup::WorkerGroup(int threads, const ThreadStarter& start) {
+  // Room first, so that a thread once started always has its place.
+  threads_.reserve(static_cast<std::size_t>(std::max(threads - 1, 0)));
   for (int k = 1; k < threads; ++k) {
     try {
-      threads_.emplace_back([this, k] { serve(k); });
+      threads_.push_back(start([this, k] { serve(k); }));
     } catch (const std::system_error&) {
       break;  // work with the threads there are
     }
@@ -27,7 +34,7 @@ WorkerGroup::~WorkerGroup() {
 void WorkerGroup::serve(int k) {
   uint64_t seen = 0;
   for (;;) {
-    const std::function<void(int)>* task = nullptr;
+    const Task* task = nullptr;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       start_.wait(lock, [&] { return stopping_ || round_ != seen; });
@@ -45,8 +52,16 @@ void WorkerGroup::serve(int k) {
   }
 }
 
-void WorkerGroup::run(int count, const std::function<void(int)>& task) {
-  count = std::clamp(count, 1, size());
+void WorkerGroup::run(int count, const Task& task, const std::function<void()>& alone) {
+  if (count < 1) return;
+  if (count > size()) {
+    if (alone) {
+      alone();
+    } else {
+      for (int k = count - 1; k >= 0; --k) task(k);
+    }
+    return;
+  }
   if (count > 1) {
     {
       std::lock_guard<std::mutex> lock(mutex_);

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "run/debug_flags.h"
+#include "input/debug_flags.h"
 #include "run/trace.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/driver.h"
+#include "model/driver.h"
 #include "run/run.h"
 #include "run/stop.h"
 

@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ShadeBounds b = trace.bounds;
     const int scale = amorph_scale(b.max_row - b.min_row + 3, b.max_col - b.min_col + 3);
     amorph_arrows(state, lookup.chindex, b.min_row - 1, b.max_row + 1, b.min_col - 1, b.max_col + 1,
-                  scale, [](int, int, std::span<const FlowArrow>) {});
+                  scale, [](int, int, std::span<const Arrow>) {});
   } else if (col >= 1 && row >= 1 && col <= cols && row <= rows) {
     __builtin_trap();  // a start inside the raster always traces
   }

@@ -12,12 +12,10 @@
 #include <vector>
 
 #include "engine_test_support.h"
-#include "hydro_test_support.h"
+#include "model/driver.h"
 #include "record_dump.h"
-#include "run/driver.h"
 #include "run/record_layouts.h"
 #include "run/run.h"
-#include "run/stop.h"
 
 namespace stormcalc {
 namespace {
@@ -26,8 +24,12 @@ namespace fs = std::filesystem;
 namespace hyd = layout::cell_hydrology;
 namespace pond = layout::cell_impoundment;
 namespace src = layout::cell_source;
+namespace head = layout::routed_cell_head;
 using testing::read_file;
 using testing::write_file;
+
+// A file with a header starts with num_cells, one int.
+constexpr std::size_t kFileHeader = layout::kFieldBytes;
 
 // Little-endian fields of a file read back.
 struct Bytes {
@@ -51,11 +53,7 @@ int run_engine(std::vector<std::string> args) {
   args.insert(args.begin(), "stormcalc");
   Run run;
   testing::Console console(run);
-  try {
-    return run_stormcalc(run, args);
-  } catch (const Stop& stop) {
-    return stop.status();
-  }
+  return testing::exit_status([&] { return run_stormcalc(run, args); });
 }
 
 // Curve-number runoff (inches) with Ia = 0.2 S.
@@ -93,11 +91,11 @@ TEST_F(BinaryFiles, CellHydrologyFileHoldsEveryCellAndEveryPond) {
   ASSERT_EQ(run_engine({"ponds.dat", "0"}), 0);
   const Bytes f{read_file("ponds.hyd")};
   // Header, three cells, and the three ponds: the sinkhole's pond too.
-  ASSERT_EQ(f.data.size(), 4u + 3 * hyd::kSize + 3 * pond::kSize);
-  EXPECT_EQ(f.int_at(0), 3);
+  ASSERT_EQ(f.data.size(), kFileHeader + 3 * hyd::kSize + 3 * pond::kSize);
+  EXPECT_EQ(f.int_at(0), 3);  // num_cells
 
   const double q = cn_runoff(78, 2.5);
-  const std::size_t cell1 = 4;
+  const std::size_t cell1 = kFileHeader;
   EXPECT_EQ(f.int_at(cell1 + hyd::kCellPosition), 1);
   EXPECT_EQ(f.int_at(cell1 + hyd::kReceivingPosition), 2);
   EXPECT_EQ(f.int_at(cell1 + hyd::kImpoundmentCount), 2);
@@ -173,12 +171,14 @@ TEST_F(BinaryFiles, RoutedRecordsHoldTheHydrographOfAPointSourceAndAPond) {
   ASSERT_EQ(run_engine({"pp.dat", "0"}), 0);
   const Bytes f{read_file("pp.hyr")};
   // num_cells; cell 1: head, point source, pond, routed record; cell 2: head, routed record.
-  ASSERT_EQ(f.data.size(), 4 + (8 + ps::kSize + inc::kSize + hyr::kSize) + (8 + hyr::kSize));
-  EXPECT_EQ(f.int_at(0), 2);
-  EXPECT_EQ(f.int_at(4), 1);  // pond count
-  EXPECT_EQ(f.int_at(8), 0);
+  ASSERT_EQ(f.data.size(), kFileHeader + (head::kSize + ps::kSize + inc::kSize + hyr::kSize) +
+                               (head::kSize + hyr::kSize));
+  EXPECT_EQ(f.int_at(0), 2);  // num_cells
+  EXPECT_EQ(f.int_at(kFileHeader + head::kImpoundmentCount), 1);
+  EXPECT_EQ(f.int_at(kFileHeader + head::kZero), 0);
 
-  const std::size_t point = 12, pond_at = point + ps::kSize, cell1 = pond_at + inc::kSize;
+  const std::size_t point = kFileHeader + head::kSize, pond_at = point + ps::kSize,
+                    cell1 = pond_at + inc::kSize;
   const double q = cn_runoff(78, 2.5);
   const float d = f.real_at(cell1 + hyr::kDuration);
   const float tp = f.real_at(cell1 + hyr::kTp);
@@ -240,7 +240,7 @@ TEST_F(BinaryFiles, RoutedRecordsHoldTheHydrographOfAPointSourceAndAPond) {
 
   // Cell 2 takes what cell 1 passes on: its volume, its peak with the pond's
   // release, and the point-source water.
-  const std::size_t cell2 = cell1 + hyr::kSize + 8;
+  const std::size_t cell2 = cell1 + hyr::kSize + head::kSize;
   EXPECT_EQ(f.int_at(cell1 + hyr::kSize), 0);  // cell 2 has no pond
   EXPECT_EQ(f.int_at(cell2 + hyr::kCellPosition), 2);
   EXPECT_FLOAT_EQ(f.real_at(cell2 + hyr::kAreaAbove), 10.0f);
@@ -285,7 +285,8 @@ TEST_F(BinaryFiles, RoutedRecordsOfTheFarm) {
   text.replace(line2, text.find('\n', line2) - line2, "0 1 1 0 0 1");
   write_file("farm.dat", text);
   ASSERT_EQ(run_engine({"farm.dat", "0"}), 0);
-  EXPECT_EQ(fs::file_size("farm.hyr"), 4 + 33 * (8 + hyr::kSize) + layout::point_source::kSize +
+  EXPECT_EQ(fs::file_size("farm.hyr"), kFileHeader + 33 * (head::kSize + hyr::kSize) +
+                                           layout::point_source::kSize +
                                            2 * layout::impoundment_increment::kSize);
   EXPECT_EQ(fs::file_size("farm.dep"), 33 * layout::routed_source::kSize);
   // recdump walks the routed hydrology file record by record to its end.
@@ -294,10 +295,10 @@ TEST_F(BinaryFiles, RoutedRecordsOfTheFarm) {
   std::fclose(out);
 
   const Bytes f{read_file("farm.psr")};
-  ASSERT_GT(f.data.size(), 4u);
-  ASSERT_EQ((f.data.size() - 4) % psr::kSize, 0u);
-  EXPECT_EQ(f.int_at(0), 33);
-  for (std::size_t at = 4; at < f.data.size(); at += psr::kSize) {
+  ASSERT_GT(f.data.size(), kFileHeader);
+  ASSERT_EQ((f.data.size() - kFileHeader) % psr::kSize, 0u);
+  EXPECT_EQ(f.int_at(0), 33);  // num_cells
+  for (std::size_t at = kFileHeader; at < f.data.size(); at += psr::kSize) {
     const int cell = f.int_at(at + psr::kCell);
     EXPECT_GE(cell, 1);
     EXPECT_LE(cell, 33);
@@ -350,10 +351,10 @@ TEST_F(BinaryFiles, PesticideFileHasOneRecordPerCellWithPesticide) {
   ASSERT_EQ(run_engine({"farm.dat", "0"}), 0);
   const Bytes f{read_file("farm.pst")};
   namespace pst = layout::cell_pesticide;
-  ASSERT_EQ(f.data.size(), 4u + 2 * pst::kSize);  // the two atrazine cells
-  EXPECT_EQ(f.int_at(0), 33);
+  ASSERT_EQ(f.data.size(), kFileHeader + 2 * pst::kSize);  // the two atrazine cells
+  EXPECT_EQ(f.int_at(0), 33);                              // num_cells
   int previous = 0;
-  for (std::size_t at = 4; at < f.data.size(); at += pst::kSize) {
+  for (std::size_t at = kFileHeader; at < f.data.size(); at += pst::kSize) {
     const int cell = f.int_at(at + pst::kCell);
     EXPECT_GT(cell, previous);  // loop 1b order
     EXPECT_LE(cell, 33);
@@ -372,10 +373,11 @@ TEST_F(BinaryFiles, RecordFileNameHeldByAFolderEndsTheRun) {
   fs::create_directory("ponds.hyd");
   stormcalc::Run run;
   std::vector<std::string> args = {"stormcalc", "ponds.dat", "0"};
-  const std::string console = hydro_test::expect_stop(run, [&] { run_stormcalc(run, args); });
-  EXPECT_NE(console.find("output file [ponds.hyd] exists and is not a regular file"),
-            std::string::npos)
-      << console;
+  testing::Console console(run);
+  EXPECT_EQ(testing::exit_status([&] { return run_stormcalc(run, args); }), 1);
+  testing::expect_last_message(console.text(),
+                               "\nError: output file [ponds.hyd] exists and is not a regular file; "
+                               "it is left as it is. Move it away or rename the data file.\n");
   EXPECT_TRUE(fs::is_directory("ponds.hyd"));
 }
 
@@ -423,15 +425,14 @@ TEST_F(BinaryFiles, RoutedFilesAppendInTheirOrderAndClearTheSourceRecord) {
   close_output(run, run.files.routed_pesticide, run.names.routed_pesticide);
 
   const Bytes hyr_file{read_file("w.hyr")};
-  ASSERT_EQ(hyr_file.data.size(), 4u + 8 + layout::point_source::kSize +
-                                      2 * layout::impoundment_increment::kSize + hyr::kSize + 8 +
-                                      hyr::kSize);
-  EXPECT_EQ(hyr_file.int_at(0), 2);
-  EXPECT_EQ(hyr_file.int_at(4), 2);  // pond count of cell 1
-  EXPECT_EQ(hyr_file.int_at(8), 0);
-  EXPECT_EQ(hyr_file.int_at(12 + layout::point_source::kTopEntry), 1);
+  const std::size_t point1 = kFileHeader + head::kSize;
   const std::size_t routed1 =
-      12 + layout::point_source::kSize + 2 * layout::impoundment_increment::kSize;
+      point1 + layout::point_source::kSize + 2 * layout::impoundment_increment::kSize;
+  ASSERT_EQ(hyr_file.data.size(), routed1 + hyr::kSize + head::kSize + hyr::kSize);
+  EXPECT_EQ(hyr_file.int_at(0), 2);                                      // num_cells
+  EXPECT_EQ(hyr_file.int_at(kFileHeader + head::kImpoundmentCount), 2);  // of cell 1
+  EXPECT_EQ(hyr_file.int_at(kFileHeader + head::kZero), 0);
+  EXPECT_EQ(hyr_file.int_at(point1 + layout::point_source::kTopEntry), 1);
   EXPECT_FLOAT_EQ(hyr_file.real_at(routed1 + hyr::final_bottom(7)), 2.25f);
 
   const Bytes dep_file{read_file("w.dep")};
@@ -442,8 +443,8 @@ TEST_F(BinaryFiles, RoutedFilesAppendInTheirOrderAndClearTheSourceRecord) {
   EXPECT_EQ(dep_file.real_at(dep::kSize + dep::deposition(5)), 0.0f);
 
   const Bytes psr_file{read_file("w.psr")};
-  ASSERT_EQ(psr_file.data.size(), 4u + psr::kSize);
-  EXPECT_FLOAT_EQ(psr_file.real_at(4 + 116), 0.75f);  // 104 + 4 x 3
+  ASSERT_EQ(psr_file.data.size(), kFileHeader + psr::kSize);
+  EXPECT_FLOAT_EQ(psr_file.real_at(kFileHeader + psr::by_class(psr::kSedimentYieldBase, 3)), 0.75f);
 
   // recdump finds the point source from the routed record's count.
   std::FILE* out = std::tmpfile();
@@ -482,18 +483,22 @@ TEST_F(BinaryFiles, RecdumpPrintsRecordsAndRefusesBrokenFiles) {
     const char* path;
     const char* kind;
     int status;
-    const char* first_row;
+    const char* text;  // the start of the first row, or the whole error message
   };
   write_file("short.src", std::string(100, '\0'));
-  write_file("short.hyd", read_file("ponds.hyd").substr(0, 4 + 184 + 20));
+  write_file("short.hyd", read_file("ponds.hyd").substr(0, kFileHeader + hyd::kSize + 20));
   const Case cases[] = {
       {"cell hydrology", "ponds.hyd", "", 0, "cell_hydrology\t2\t1\t2\t78\t2.5\t"},
       {"cell source", "ponds.src", "", 0, "cell_source\t1\t0\t2\t0\t3\t"},
       {"kind given", "ponds.src", "src", 0, "cell_source\t1\t0\t2\t0\t3\t"},
-      {"broken source file", "short.src", "", 1, nullptr},
-      {"pond record cut off", "short.hyd", "", 1, nullptr},
-      {"unknown kind", "ponds.dat", "", 1, nullptr},
-      {"missing file", "none.hyd", "", 1, nullptr},
+      {"broken source file", "short.src", "", 1,
+       "recdump: [short.src] breaks off at byte 0 of 100: not a whole src file\n"},
+      {"pond record cut off", "short.hyd", "", 1,
+       "recdump: [short.hyd] breaks off at byte 188 of 208: not a whole hyd file\n"},
+      {"unknown kind", "ponds.dat", "", 1,
+       "recdump: [dat] is no record file kind; give one of hyd hyr src dep pst psr\n"},
+      {"missing file", "none.hyd", "", 1,
+       "recdump: cannot open [none.hyd]: No such file or directory\n"},
   };
   for (const Case& c : cases) {
     std::FILE* out = std::tmpfile();
@@ -504,10 +509,10 @@ TEST_F(BinaryFiles, RecdumpPrintsRecordsAndRefusesBrokenFiles) {
     text.resize(std::fread(text.data(), 1, text.size(), c.status == 0 ? out : err));
     std::fclose(out);
     std::fclose(err);
-    if (c.first_row != nullptr) {
-      EXPECT_NE(text.find(std::string("\n") + c.first_row), std::string::npos) << c.name << text;
+    if (c.status == 0) {
+      EXPECT_NE(text.find(std::string("\n") + c.text), std::string::npos) << c.name << text;
     } else {
-      EXPECT_EQ(text.rfind("recdump: ", 0), 0u) << c.name << text;
+      EXPECT_EQ(text, c.text) << c.name;
     }
   }
 }

@@ -7,15 +7,16 @@
 #include <limits>
 #include <string>
 
-#include "chem_test_support.h"
 #include "chemicals/feedlot.h"
-#include "run/stop.h"
+#include "engine_test_support.h"
+#include "run/record_layouts.h"
 
 namespace stormcalc {
 namespace {
 
-using testing_support::ConsoleCapture;
-using testing_support::make_cells;
+namespace src = layout::cell_source;
+using testing::Console;
+using testing::make_cells;
 
 // A 2-acre lot (CN 90) with 0.5 acre of roof, 500/100/5000 ppm N/P/COD, 10
 // acres of CN 80 above it, 4 acres of CN 70 beside it, a vegetated buffer
@@ -267,9 +268,9 @@ TEST(Pntsrc, FeedlotsAddToTheCell) {
   ASSERT_TRUE(c.feedlot_totals.has_value());
   EXPECT_NEAR(c.feedlot_totals->n_total, n, 2e-3);
   EXPECT_NEAR(c.feedlot_totals->cod_total, cod, 2e-2);
-  EXPECT_NEAR(run.binary.cell_source.get_real(92), n, 2e-3);
-  EXPECT_NEAR(run.binary.cell_source.get_real(104), p, 2e-3);
-  EXPECT_NEAR(run.binary.cell_source.get_real(112), cod, 2e-2);
+  EXPECT_NEAR(run.binary.cell_source.get_real(src::kFeedlotN), n, 2e-3);
+  EXPECT_NEAR(run.binary.cell_source.get_real(src::kFeedlotP), p, 2e-3);
+  EXPECT_NEAR(run.binary.cell_source.get_real(src::kFeedlotCod), cod, 2e-2);
 }
 
 TEST(Pntsrc, SinkholeKeepsItsSolubleYieldAndOneLotHasNoTotals) {
@@ -281,7 +282,7 @@ TEST(Pntsrc, SinkholeKeepsItsSolubleYieldAndOneLotHasNoTotals) {
   EXPECT_NEAR(c.runoff.N_runoff, r.n / 10.0, 1e-5);
   EXPECT_EQ(c.runoff.soluble_n, 0.0f);
   EXPECT_FALSE(c.feedlot_totals.has_value());
-  EXPECT_EQ(run.binary.cell_source.get_real(92), 0.0f);  // source accounting off
+  EXPECT_EQ(run.binary.cell_source.get_real(src::kFeedlotN), 0.0f);  // source accounting off
 }
 
 TEST(Pntsrc, Traces) {
@@ -289,7 +290,7 @@ TEST(Pntsrc, Traces) {
   make_cells(run, 4, 10.0f, 3.0f);
   run.trace.set_c(19, 1);
   run.cell(3).feedlots = {FEEDLOT_INFO{}};  // a blank lot yields nothing
-  ConsoleCapture console(run);
+  Console console(run);
   PNTSRC(run, 3, 4);
   EXPECT_EQ(console.text(),
             "FEEDLOT routine: \n"
@@ -307,34 +308,39 @@ TEST(Pntsrc, BadValuesStopWithAMessageNamingTheCell) {
   struct Case {
     const char* name;
     void (*spoil)(COLLUMN_INFO&);
+    const char* message;
   };
   const Case cases[] = {
-      {"cell of no area", [](COLLUMN_INFO& c) { c.cell_area = 0; }},
-      {"NaN lot concentration", [](COLLUMN_INFO& c) { c.feedlots[0].n_conc = std::nanf(""); }},
+      {"cell of no area", [](COLLUMN_INFO& c) { c.cell_area = 0; },
+       "\nError: Feedlot loads per acre of cell 1 (cell number 17) cannot be computed: cell_area "
+       "(acres) is 0\n"},
+      {"NaN lot concentration", [](COLLUMN_INFO& c) { c.feedlots[0].n_conc = std::nanf(""); },
+       "\nError: Feedlot outflow of cell 1 (cell number 17) cannot be computed: nitrogen "
+       "concentration is nan\n"},
       {"infinite upslope area",
        [](COLLUMN_INFO& c) {
          c.feedlots[0].upslope_area[0] = std::numeric_limits<float>::infinity();
-       }},
-      {"NaN removal", [](COLLUMN_INFO& c) { c.feedlots[0].paved_removal_cod = std::nanf(""); }},
+       },
+       "\nError: Feedlot rating of cell 1 (cell number 17) cannot be computed: COD rating term is "
+       "inf\n"},
+      {"NaN removal", [](COLLUMN_INFO& c) { c.feedlots[0].paved_removal_cod = std::nanf(""); },
+       "\nError: Feedlot rating of cell 1 (cell number 17) cannot be computed: COD rating term is "
+       "nan\n"},
       {"lot area beyond single precision loads",
-       [](COLLUMN_INFO& c) { c.feedlots[0].adjacent_area[0] = 3.0e38f; }},
+       [](COLLUMN_INFO& c) { c.feedlots[0].adjacent_area[0] = 3.0e38f; },
+       "\nError: Feedlot outflow of cell 1 (cell number 17) cannot be computed: nitrogen mass is "
+       "inf\n"},
   };
   for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.name);
     stormcalc::Run run;
     make_cells(run, 2, 10.0f, 3.0f);
     COLLUMN_INFO& c = run.cell(1);
     c.col_number = 17;
     c.feedlots = {typical_lot()};
     tc.spoil(c);
-    ConsoleCapture console(run);
-    try {
-      PNTSRC(run, 1, 2);
-      ADD_FAILURE() << tc.name << ": no stop";
-    } catch (const Stop& stop) {
-      EXPECT_EQ(stop.status(), 1) << tc.name;
-      EXPECT_NE(console.text().find("cell 1 (cell number 17)"), std::string::npos)
-          << tc.name << ": " << console.text();
-    }
+    testing::expect_stop(
+        run, [&] { PNTSRC(run, 1, 2); }, tc.message);
   }
 }
 

@@ -5,16 +5,17 @@
 #include <cmath>
 #include <string>
 
-#include "chem_test_support.h"
 #include "chemicals/pesticid.h"
-#include "run/stop.h"
+#include "engine_test_support.h"
+#include "run/record_layouts.h"
 
 namespace stormcalc {
 namespace {
 
-using testing_support::ConsoleCapture;
-using testing_support::make_cells;
-using testing_support::ScratchDirectory;
+namespace pst = layout::cell_pesticide;
+using testing::Console;
+using testing::make_cells;
+using testing::ScratchDir;
 
 TEST(Pesticide, PartitionB) {
   const struct {
@@ -177,7 +178,7 @@ TEST(Pesticide, TraceAndRecord) {
   run.trace.set_c(18, 1);
   run.switches.pesticide_files = 1;
   PESTICIDE_INFO info = silt_application();
-  ConsoleCapture console(run);
+  Console console(run);
   PESTICIDE(run, 2, 2.0, 0.8, 4000.0, 10.0, info, silt_pesticide(), 1);
   EXPECT_EQ(console.text(),
             "PESTICIDE routine: \n"
@@ -186,16 +187,16 @@ TEST(Pesticide, TraceAndRecord) {
             "           4000.000000...sediment     10.000000...cell_area\n"
             "   Output: 0.006019...pesticide_in_sediment \n"
             "           1.077891...soluble_pesticide \n");
-  const BinaryRecord<216>& rec = run.binary.cell_pesticide;
-  EXPECT_FLOAT_EQ(rec.get_real(0), 2.0f);             // application rate
-  EXPECT_EQ(rec.get_int(56), 1);                      // cell
-  EXPECT_EQ(rec.get_int(60), 2);                      // soil_id
-  EXPECT_NEAR(rec.get_real(64), 1.3, 1e-6);           // bulk density
-  EXPECT_NEAR(rec.get_real(76), 2.182376, 1e-5);      // ER
-  EXPECT_NEAR(rec.get_real(152), 6.897110, 1e-4);     // C_t
-  EXPECT_NEAR(rec.get_real(176), 0.5944316, 1e-6);    // c_w capped
-  EXPECT_NEAR(rec.get_real(208), 0.006019348, 1e-8);  // attached, pounds
-  EXPECT_NEAR(rec.get_real(212), 1.077891, 1e-5);     // soluble, pounds
+  const BinaryRecord<pst::kSize>& rec = run.binary.cell_pesticide;
+  EXPECT_FLOAT_EQ(rec.get_real(pst::kApplicationRate), 2.0f);
+  EXPECT_EQ(rec.get_int(pst::kCell), 1);
+  EXPECT_EQ(rec.get_int(pst::kSoilId), 2);
+  EXPECT_NEAR(rec.get_real(pst::kBulkDensity), 1.3, 1e-6);
+  EXPECT_NEAR(rec.get_real(pst::kEnrichment), 2.182376, 1e-5);    // ER
+  EXPECT_NEAR(rec.get_real(pst::kSoilAtStorm), 6.897110, 1e-4);   // C_t
+  EXPECT_NEAR(rec.get_real(pst::kWaterConc), 0.5944316, 1e-6);    // c_w capped
+  EXPECT_NEAR(rec.get_real(pst::kAttached), 0.006019348, 1e-8);   // attached, pounds
+  EXPECT_NEAR(rec.get_real(pst::kSolubleAgain), 1.077891, 1e-5);  // soluble, pounds
 }
 
 TEST(Pesticide, ErrorsStopTheRunAndAreReportedEvenWithoutDataChecking) {
@@ -203,56 +204,66 @@ TEST(Pesticide, ErrorsStopTheRunAndAreReportedEvenWithoutDataChecking) {
     const char* name;
     int soil_id;
     void (*spoil)(PESTICIDE_INFO&, PESTICIDE_DATA&);
-    int code;
+    const char* error;  // the error lines of the report
   };
   const Case cases[] = {
-      {"unknown soil", 7, [](PESTICIDE_INFO&, PESTICIDE_DATA&) {}, 1},
+      {"unknown soil", 7, [](PESTICIDE_INFO&, PESTICIDE_DATA&) {},
+       "ERROR #1    Bulk Density is zero.  \n"
+       "Check to make sure there is a valid soil type. \n"
+       "\n"},
       {"foliar half life 0", 2, [](PESTICIDE_INFO&, PESTICIDE_DATA& d) { d.foliar_half_life = 0; },
-       2},
-      {"soil half life 0", 2, [](PESTICIDE_INFO&, PESTICIDE_DATA& d) { d.soil_half_life = 0; }, 3},
+       "ERROR #2    Foliar Residue half life <= 0.0-Check input values \n"
+       "Check that there is a value input for foliar residue half life \n"
+       "\n"},
+      {"soil half life 0", 2, [](PESTICIDE_INFO&, PESTICIDE_DATA& d) { d.soil_half_life = 0; },
+       "ERROR #3    Soil Residue half life <= 0.0-Check input values \n"
+       "Check to see that there is a value input for soil residue half life \n"
+       "\n"},
       // Kd = -1: retention -1 x 1.3 + 0.509 < 0, partition 0.5 x -1 + 1 > 0
       {"negative sorption", 2,
-       [](PESTICIDE_INFO&, PESTICIDE_DATA& d) { d.organic_carbon_sorption = -86.2069f; }, 4},
+       [](PESTICIDE_INFO&, PESTICIDE_DATA& d) { d.organic_carbon_sorption = -86.2069f; },
+       "ERROR #4    Porosity+Kd*bulk density = 0 -Check the input values \n"
+       "for soil type, organic_carbon_sorption, and soil organc matter \n"
+       "\n"},
       {"no application rate", 2, [](PESTICIDE_INFO& p, PESTICIDE_DATA&) { p.application_rate = 0; },
-       5},
+       "ERROR #5    Application Rate <= 0.0-Check input values \n"
+       "Check to see if there is a value input for application rate \n"
+       "\n"},
       // Kd = -5.8: retention fails (4) and then partition fails (6, the later check)
       {"very negative sorption", 2,
-       [](PESTICIDE_INFO&, PESTICIDE_DATA& d) { d.organic_carbon_sorption = -500; }, 6},
+       [](PESTICIDE_INFO&, PESTICIDE_DATA& d) { d.organic_carbon_sorption = -500; },
+       "ERROR #6    1+B_value*Kd = 0 - Check the input values for \n"
+       "organic carbon sorption and soil organic matter \n"
+       "\n"},
   };
   for (const Case& tc : cases) {
-    ScratchDirectory dir;
+    SCOPED_TRACE(tc.name);
+    ScratchDir dir;
     stormcalc::Run run;
     silt_cell(run);
     run.switches.error_check = 0;  // data checking off: no error.log beforehand
     PESTICIDE_INFO info = silt_application();
     PESTICIDE_DATA data = silt_pesticide();
     tc.spoil(info, data);
-    ConsoleCapture console(run);
-    try {
-      PESTICIDE(run, tc.soil_id, 2.0, 0.8, 4000.0, 10.0, info, data, 1);
-      ADD_FAILURE() << tc.name << ": no stop";
-    } catch (const Stop& stop) {
-      EXPECT_EQ(stop.status(), 1) << tc.name;
-      EXPECT_EQ(stop.pause_seconds(), 5) << tc.name;
-    }
-    EXPECT_EQ(console.text(), "Error encountered-Program stopped-Check error.log") << tc.name;
-    const std::string log = dir.read("error.log");
-    EXPECT_NE(log.find("ERROR #" + std::to_string(tc.code) + "    "), std::string::npos)
-        << tc.name << "\n"
-        << log;
+    const int pause_seconds = testing::expect_stop(
+        run, [&] { PESTICIDE(run, tc.soil_id, 2.0, 0.8, 4000.0, 10.0, info, data, 1); },
+        testing::kCheckErrorLog);
+    EXPECT_EQ(pause_seconds, 5);
+    EXPECT_EQ(testing::report_error_lines(testing::read_file("error.log")), tc.error);
   }
 }
 
 TEST(Pesticide, ReportLayout) {
-  ScratchDirectory dir;
+  ScratchDir dir;
   stormcalc::Run run;
   silt_cell(run);
   PESTICIDE_INFO info = silt_application();
   PESTICIDE_DATA data = silt_pesticide();
   data.soil_half_life = 0;
-  ConsoleCapture console(run);
-  EXPECT_THROW(PESTICIDE(run, 2, 2.0, 0.8, 4000.0, 10.0, info, data, 1), Stop);
-  EXPECT_EQ(dir.read("error.log"),
+  testing::expect_stop(
+      run, [&] { PESTICIDE(run, 2, 2.0, 0.8, 4000.0, 10.0, info, data, 1); },
+      testing::kCheckErrorLog);
+  EXPECT_EQ(testing::read_file("error.log"),
             "Error Occured in the Pesticide cell routine!!\n"
             "Error occured while processing cell..1 \n"
             "Routine is located in loop 1 (pesticid) \n"
@@ -280,30 +291,31 @@ TEST(Pesticide, BadValuesStopWithAMessageNamingTheCell) {
     const char* name;
     double cell_area;
     void (*spoil)(PESTICIDE_INFO&, PESTICIDE_DATA&);
+    const char* message;
   };
   const Case cases[] = {
-      {"cell of no area", 0.0, [](PESTICIDE_INFO&, PESTICIDE_DATA&) {}},
+      {"cell of no area", 0.0, [](PESTICIDE_INFO&, PESTICIDE_DATA&) {},
+       "\nError: Pesticide loads per acre of cell 1 (cell number 23) cannot be computed: cell_area "
+       "(acres) is 0\n"},
       {"storm long before the application", 10.0,
-       [](PESTICIDE_INFO& p, PESTICIDE_DATA&) { p.days_to_storm = -1.0e6f; }},
+       [](PESTICIDE_INFO& p, PESTICIDE_DATA&) { p.days_to_storm = -1.0e6f; },
+       "\nError: Pesticide in the cell of cell 1 (cell number 23) cannot be computed: leached "
+       "pesticide is -nan\n"},
       {"NaN residue", 10.0,
-       [](PESTICIDE_INFO& p, PESTICIDE_DATA&) { p.soil_residue = std::nanf(""); }},
+       [](PESTICIDE_INFO& p, PESTICIDE_DATA&) { p.soil_residue = std::nanf(""); },
+       "\nError: Pesticide in the cell of cell 1 (cell number 23) cannot be computed: runoff "
+       "concentration is nan\n"},
   };
   for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.name);
     stormcalc::Run run;
     silt_cell(run);
     run.cell(1).col_number = 23;
     PESTICIDE_INFO info = silt_application();
     PESTICIDE_DATA data = silt_pesticide();
     tc.spoil(info, data);
-    ConsoleCapture console(run);
-    try {
-      PESTICIDE(run, 2, 2.0, 0.8, 4000.0, tc.cell_area, info, data, 1);
-      ADD_FAILURE() << tc.name << ": no stop";
-    } catch (const Stop& stop) {
-      EXPECT_EQ(stop.status(), 1) << tc.name;
-      EXPECT_NE(console.text().find("cell 1 (cell number 23)"), std::string::npos)
-          << tc.name << ": " << console.text();
-    }
+    testing::expect_stop(
+        run, [&] { PESTICIDE(run, 2, 2.0, 0.8, 4000.0, tc.cell_area, info, data, 1); }, tc.message);
   }
 }
 

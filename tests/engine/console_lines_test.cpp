@@ -55,7 +55,7 @@ TEST(ProgressLines, GoOutBeforeWhatFollowsThem) {
     std::string after;
   };
   const auto stops = [](const std::function<void(stormcalc::Run&)>& stop) {
-    return [stop](stormcalc::Run& run) { EXPECT_THROW(stop(run), Stop); };
+    return [stop](stormcalc::Run& run) { EXPECT_EQ(testing::exit_status([&] { stop(run); }), 1); };
   };
   const Case cases[] = {
       {"a trace print", 3, [](stormcalc::Run& run) { run.trace.print("next %d\n", 7); },

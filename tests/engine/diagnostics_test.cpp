@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine_test_support.h"
-#include "run/debug_flags.h"
+#include "input/debug_flags.h"
 #include "run/run.h"
 #include "run/stop.h"
 
@@ -85,7 +85,6 @@ TEST(DebugFlags, StartValuesShortFilesAndLongLines) {
 TEST(ErrorReport, CommonLayoutReplacesNoErrorsDetected) {
   testing::ScratchDir dir;
   stormcalc::Run run;
-  testing::Console console(run);
   open_error_log(run);
   ErrorReport r;
   r.heading = "Error Occured in the Cell Division routine!!\n";
@@ -94,13 +93,9 @@ TEST(ErrorReport, CommonLayoutReplacesNoErrorsDetected) {
   r.code = 2;
   r.text = "Division 2 not in the range 0-4";
   r.dump = format_text("INPUT:  Division 1     (flag):     %d \n", 5);
-  try {
-    stop_with_report(run, r);
-    FAIL() << "no stop";
-  } catch (const Stop& stop) {
-    EXPECT_EQ(stop.status(), 1);
-    EXPECT_EQ(stop.pause_seconds(), 5);
-  }
+  const int pause_seconds = testing::expect_stop(
+      run, [&] { stop_with_report(run, r); }, testing::kCheckErrorLog);
+  EXPECT_EQ(pause_seconds, 5);
   EXPECT_FALSE(run.files.error_log);
   EXPECT_EQ(testing::read_file("error.log"),
             "Error Occured in the Cell Division routine!!\n"
@@ -111,13 +106,11 @@ TEST(ErrorReport, CommonLayoutReplacesNoErrorsDetected) {
             "========================================================= \n"
             "Data Dump........\n"
             "INPUT:  Division 1     (flag):     5 \n");
-  EXPECT_EQ(console.text(), "Error encountered-Program stopped-Check error.log");
 }
 
 TEST(ErrorReport, TwoLineMessageCreatesTheLogWhenMissing) {
   testing::ScratchDir dir;
   stormcalc::Run run;
-  testing::Console console(run);
   ErrorReport r;
   r.heading = "Error Occured in the Pesticide cell routine!!\n";
   r.cell = 2;
@@ -126,7 +119,8 @@ TEST(ErrorReport, TwoLineMessageCreatesTheLogWhenMissing) {
   r.code = 3;
   r.text = "first";
   r.second_text = "second";
-  EXPECT_THROW(stop_with_report(run, r), Stop);
+  testing::expect_stop(
+      run, [&] { stop_with_report(run, r); }, testing::kCheckErrorLog);
   EXPECT_EQ(testing::read_file("error.log"),
             "Error Occured in the Pesticide cell routine!!\n"
             "Error occured while processing cell..2 \n"
@@ -154,15 +148,11 @@ TEST(MemoryStop, MessageOfEachLocation) {
       {700, 5, "\nGeneral out of memory error in location 700 for cell 5.\n"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE("location " + std::to_string(c.code));
     stormcalc::Run run;
-    testing::Console console(run);
-    try {
-      stop_out_of_memory(run, c.code, c.cell);
-      FAIL();
-    } catch (const Stop& stop) {
-      EXPECT_EQ(stop.status(), 1);
-    }
-    EXPECT_EQ(console.text(), std::string(c.text) + "Program terminated\n");
+    testing::expect_stop(
+        run, [&] { stop_out_of_memory(run, c.code, c.cell); },
+        std::string(c.text) + "Program terminated\n");
   }
 }
 

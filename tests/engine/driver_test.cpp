@@ -1,11 +1,10 @@
 // The stormcalc run driver: command line, banners, files and exit status.
-#include "run/driver.h"
+#include "model/driver.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -13,7 +12,6 @@
 #include <vector>
 
 #include "engine_test_support.h"
-#include "hydro_test_support.h"
 #include "run/run.h"
 #include "run/stop.h"
 
@@ -35,11 +33,7 @@ Outcome run_args(std::vector<std::string> args, stormcalc::Run* keep = nullptr) 
   stormcalc::Run& run = keep != nullptr ? *keep : local;
   testing::Console console(run);
   Outcome out;
-  try {
-    out.status = run_stormcalc(run, args);
-  } catch (const Stop& stop) {
-    out.status = stop.status();
-  }
+  out.status = testing::exit_status([&] { return run_stormcalc(run, args); });
   out.console = console.text();
   return out;
 }
@@ -230,14 +224,21 @@ TEST_F(Driver, RefusedRunsWriteNothing) {
     const char* message;
   };
   const Case cases[] = {
-      {{"bin.dat", "0", "0", "0", "h"}, "both write bin.hyd"},
-      {{"w.nps", "0"}, "is the data file"},
-      {{"ab", "0"}, "too short"},
+      {{"bin.dat", "0", "0", "0", "h"},
+       "\nError: the binary-file switch of data file [bin.dat] and the hydrograph listing switch h "
+       "both write bin.hyd; leave one of them off\n"},
+      {{"w.nps", "0"},
+       "\nError: output file [w.nps] is the data file [w.nps]; it would be overwritten. Rename the "
+       "data file.\n"},
+      {{"ab", "0"},
+       "\nError: data file name [ab] is too short: its last three characters are replaced to name "
+       "the output files\n"},
   };
   for (const Case& c : cases) {
     Outcome out = run_args(c.args);
     EXPECT_EQ(out.status, 1) << c.args[0];
-    EXPECT_NE(out.console.find(c.message), std::string::npos) << out.console;
+    // Refused before reading: the banner, then the message.
+    EXPECT_EQ(out.console, kBanner + std::string(c.message));
   }
   EXPECT_FALSE(fs::exists("bin.nps"));
   EXPECT_FALSE(fs::exists("bin.hyd"));
@@ -314,14 +315,10 @@ TEST_F(Driver, StoppedRunsLeaveTheEarlierFilesAndReportInErrorLog) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     write_file("small.dat", replaced(good, c.from, c.to));
-    std::string console;
-    {
-      // The stopped run's hidden files go with it.
-      stormcalc::Run run;
-      console = hydro_test::expect_stop(run, [&] { run_stormcalc(run, args); });
-    }
-    ASSERT_GE(console.size(), std::strlen(c.message));
-    EXPECT_EQ(console.substr(console.size() - std::strlen(c.message)), c.message);
+    // The stopped run's hidden files go with it.
+    const Outcome out = run_args({args.begin() + 1, args.end()});
+    EXPECT_EQ(out.status, 1);
+    testing::expect_last_message(out.console, c.message);
     EXPECT_EQ(earlier_files("small.dat"), before);
 
     std::string message = c.message;
@@ -332,7 +329,7 @@ TEST_F(Driver, StoppedRunsLeaveTheEarlierFilesAndReportInErrorLog) {
         log.rfind(c.heading + format_text("Error occured while processing cell..%d \n", c.cell), 0),
         0u)
         << log;
-    EXPECT_NE(log.find("ERROR #1    " + message + " \n\n=====", 0), std::string::npos) << log;
+    EXPECT_EQ(testing::report_error_lines(log), "ERROR #1    " + message + " \n\n");
     EXPECT_NE(log.find(std::string("Data Dump........\n") + c.dump), std::string::npos) << log;
   }
 }
@@ -347,11 +344,22 @@ TEST_F(Driver, OutputNamesHeldByOtherFiles) {
     const char* name;
     const char* held;  // the output name
     bool folder;       // else a named pipe
+    const char* message;
   };
   const Case cases[] = {
-      {"folder at the results", "w.nps", true},
-      {"pipe at the GIS file", "w.gis", false},
-      {"folder at error.log", "error.log", true},
+      {"folder at the results", "w.nps", true,
+       "\nError: output file [w.nps] exists and is not a regular file; it is left as it is. Move "
+       "it away or rename the data file.\n"},
+      {"pipe at the GIS file", "w.gis", false,
+       "\nError: output file [w.gis] exists and is not a regular file; it is left as it is. Move "
+       "it away or rename the data file.\n"},
+      // The stop's report cannot be written either.
+      {"folder at error.log", "error.log", true,
+       "\nError: output file [error.log] exists and is not a regular file; it is left as it is. "
+       "Move it away or rename the data file.\n"
+       "\nError: output file [error.log] exists and is not a regular file; it is left as it is. "
+       "Move it away or rename the data file.\n"
+       "\nError: could not write the error report to error.log\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -364,11 +372,7 @@ TEST_F(Driver, OutputNamesHeldByOtherFiles) {
     }
     Outcome out = run_args({"w.dat", "1"});
     EXPECT_EQ(out.status, 1);
-    EXPECT_NE(out.console.find(format_text("\nError: output file [%s] exists and is not a regular "
-                                           "file; it is left as it is.",
-                                           c.held)),
-              std::string::npos)
-        << out.console;
+    testing::expect_last_message(out.console, c.message);
     EXPECT_EQ(fs::status(c.held).type(), c.folder ? fs::file_type::directory : fs::file_type::fifo);
     fs::remove(c.held);
     fs::rename("kept", c.held);
@@ -460,16 +464,29 @@ TEST_F(Driver, WorkSharingChangesNoByte) {
 
 TEST_F(Driver, BadDataFilesEndWithStatusOne) {
   std::string good = chain_watershed(3);
-  const std::string cases[] = {
-      good.substr(0, good.size() - 20),  // truncated last cell
-      "t\n1 0 0 0 0 0\nid\nd\n10.0 0 2000000000 0 0 1 484\nII 1 0 2 0\n",
-      std::string("\x7f\x45\x4c\x46\x02\x01\x01\0\0\0\0\0", 12) + std::string(300, '\xff'),
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* message;
   };
-  for (const std::string& text : cases) {
-    write_file("bad.dat", text);
+  const Case cases[] = {
+      {"truncated last cell", good.substr(0, good.size() - 20),
+       "\nError: Data file [bad.dat] ends before the block of cell 3 of 3 is complete (cell number "
+       "3); the file is incomplete\n"},
+      {"more cells than bytes", "t\n1 0 0 0 0 0\nid\nd\n10.0 0 2000000000 0 0 1 484\nII 1 0 2 0\n",
+       "\nError: Data file [bad.dat]: header line 5 gives 2000000000 cells, more than its 58 bytes "
+       "can hold\n"},
+      {"a binary file",
+       std::string("\x7f\x45\x4c\x46\x02\x01\x01\0\0\0\0\0", 12) + std::string(300, '\xff'),
+       "\nError: Data file [bad.dat]: header line 5 gives 0 cells; a watershed needs at least 1 "
+       "cell\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file("bad.dat", c.text);
     Outcome out = run_args({"bad.dat", "0"});
     EXPECT_EQ(out.status, 1);
-    EXPECT_NE(out.console.find("[bad.dat]"), std::string::npos) << out.console;
+    testing::expect_last_message(out.console, c.message);
   }
 }
 

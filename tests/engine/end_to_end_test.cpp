@@ -1,5 +1,6 @@
 // stormcalc on the example watersheds, its results and GIS files compared
-// with reviewed copies kept in tests/engine/golden/.
+// with the reviewed copies of the output regression test
+// (tests/engine/goldens/<example>/), which also writes them.
 //
 // Numbers are compared field by field: whole numbers exactly, printed
 // decimals within one unit of their last printed digit (the digit a
@@ -7,8 +8,8 @@
 // difference names the file, the line and the field.
 //
 // After a deliberate change of the results, regenerate the copies with
-//   RILL_REGENERATE_GOLDEN=1 build/release/tests/engine/end_to_end_test
-// and review the difference line by line before committing it.
+// tools/update-goldens and review the difference line by line before
+// committing it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -99,20 +100,18 @@ TEST(GoldenCompare, ToleratesOnlyTheLastPrintedDigit) {
 }
 
 // Runs the stormcalc program in a scratch folder on a copy of an example and
-// compares (or, when regenerating, replaces) its reviewed results.
+// compares its reviewed results.
 void expect_reviewed_results(const std::string& example, const std::string& name) {
   testing::ScratchDir dir;
   fs::copy(testing::example_path(example + "/" + name + ".dat"), name + ".dat");
   const std::string command =
       std::string(RILL_STORMCALC) + " " + name + ".dat 1 0 0 > console.txt 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << read_file("console.txt");
-  const fs::path reviewed = fs::path(RILL_SOURCE_DIR) / "tests/engine/golden";
-  const bool regenerate = std::getenv("RILL_REGENERATE_GOLDEN") != nullptr;
+  const fs::path reviewed = fs::path(RILL_SOURCE_DIR) / "tests/engine/goldens" / example;
   for (const std::string suffix : {".nps", ".gis"}) {
     const std::string file = name + suffix;
     const std::string got = read_file(file);
     ASSERT_FALSE(got.empty()) << file;
-    if (regenerate) write_file(reviewed / file, got);
     for (const std::string& d : differences(file, read_file(reviewed / file), got)) {
       ADD_FAILURE() << d;
     }

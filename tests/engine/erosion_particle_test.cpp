@@ -2,15 +2,15 @@
 
 #include <string>
 
+#include "engine_test_support.h"
 #include "erosion/initial_sediment.h"
-#include "erosion_test_support.h"
 #include "run/particle_classes.h"
 
 namespace stormcalc {
 namespace {
 
-using testing_support::CapturedRun;
-using testing_support::expect_stop;
+using testing::CapturedRun;
+using testing::expect_stop;
 
 TEST(ParticleClasses, EachSoilRowSplitsAllItsSoil) {
   // A typo in the table would create or lose sediment in every cell of that soil.
@@ -24,19 +24,31 @@ TEST(ParticleClasses, EachSoilRowSplitsAllItsSoil) {
 
 TEST(ParticleClasses, TextureOutsideTheTableStopsNamingTheCell) {
   struct Case {
+    const char* name;
     int soil;
     const char* what;
+    const char* message;
   };
   const Case cases[] = {
-      {0, "soil_id"}, {6, "soil_id"}, {-1, "gully soil type"}, {7, "gully soil type"}};
+      {"soil 0", 0, "soil_id",
+       "\nError: cell 2 (cell number 41) has soil_id 0; soil types are 1 sand, 2 silt, 3 clay, 4 "
+       "peat, 5 water\n"},
+      {"soil 6", 6, "soil_id",
+       "\nError: cell 2 (cell number 41) has soil_id 6; soil types are 1 sand, 2 silt, 3 clay, 4 "
+       "peat, 5 water\n"},
+      {"gully soil -1", -1, "gully soil type",
+       "\nError: cell 2 (cell number 41) has gully soil type -1; soil types are 1 sand, 2 silt, 3 "
+       "clay, 4 peat, 5 water\n"},
+      {"gully soil 7", 7, "gully soil type",
+       "\nError: cell 2 (cell number 41) has gully soil type 7; soil types are 1 sand, 2 silt, 3 "
+       "clay, 4 peat, 5 water\n"},
+  };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     CapturedRun t;
     t.run.cell(2).col_number = 41;
-    const std::string text = expect_stop(t, [&] { class_fractions(t.run, 2, c.soil, c.what); });
-    EXPECT_NE(text.find("cell 2 (cell number 41) has " + std::string(c.what) + " " +
-                        std::to_string(c.soil)),
-              std::string::npos)
-        << text;
+    expect_stop(
+        t.run, [&] { class_fractions(t.run, 2, c.soil, c.what); }, c.message);
   }
   CapturedRun ok;
   EXPECT_EQ(class_fractions(ok.run, 1, kSoilSilt)[kSmallAggregate], 0.50);
@@ -104,18 +116,20 @@ TEST(InitialSediment, HydrographWithoutDuration) {
   // Sediment but no time to spread it over: refused, naming the cell.
   CapturedRun u;
   sand_cell(u.run);
-  const std::string text = expect_stop(u, [&] { initial_sediment(u.run, 1, 0, 0, true); });
-  EXPECT_NE(text.find("sediment inflow rate of cell 1 (cell number 1) cannot be computed: "
-                      "hydrograph duration (seconds) is 0"),
-            std::string::npos)
-      << text;
+  expect_stop(
+      u.run, [&] { initial_sediment(u.run, 1, 0, 0, true); },
+      "\nError: sediment inflow rate of cell 1 (cell number 1) cannot be computed: hydrograph "
+      "duration (seconds) is 0\n");
 }
 
 TEST(InitialSediment, RefusesSoilTypeWithoutTableRow) {
   CapturedRun t;
   sand_cell(t.run).soil.soil_id = 9;
-  const std::string text = expect_stop(t, [&] { initial_sediment(t.run, 1, 400, 3600, true); });
-  EXPECT_NE(text.find("cell 1 (cell number 1) has soil_id 9"), std::string::npos) << text;
+  expect_stop(
+      t.run, [&] { initial_sediment(t.run, 1, 400, 3600, true); },
+      "\nError: cell 1 (cell number 1) has soil_id 9; soil types are 1 sand, 2 silt, 3 clay, 4 "
+      "peat, "
+      "5 water\n");
 }
 
 TEST(InitialSediment, SedimentTrace) {

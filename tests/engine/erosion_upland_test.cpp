@@ -4,14 +4,14 @@
 #include <limits>
 #include <string>
 
+#include "engine_test_support.h"
 #include "erosion/upland_erosion.h"
-#include "erosion_test_support.h"
 
 namespace stormcalc {
 namespace {
 
-using testing_support::CapturedRun;
-using testing_support::expect_stop;
+using testing::CapturedRun;
+using testing::expect_stop;
 
 // EI 100, K 0.3, C 0.2, P 0.5: unit-plot erosion = 3 x S x shape factor.
 struct Xeros1Case {
@@ -215,16 +215,28 @@ TEST(CellErosion, RefusesValuesThatGiveNoFiniteErosion) {
     float area;
     float eroded;
     double upslope_runoff;
-    const char* expected;
+    const char* message;
   };
   const Case cases[] = {
-      {"zero area", 0, 100, 0, "cell area (acres) is 0"},
-      {"negative area", -4, 100, 0, "cell area (acres) is -4"},
-      {"missing area", static_cast<float>(nan), 100, 0, "cell area (acres) is nan"},
-      {"infinite sediment", 10, static_cast<float>(inf), 0, "unit-plot erosion"},
-      {"missing upslope runoff", 10, 100, nan, "slope-length factor is nan"},
+      {"zero area", 0, 100, 0,
+       "\nError: upland erosion of cell 3 (cell number 3) cannot be computed: cell area (acres) is "
+       "0\n"},
+      {"negative area", -4, 100, 0,
+       "\nError: upland erosion of cell 3 (cell number 3) cannot be computed: cell area (acres) is "
+       "-4\n"},
+      {"missing area", static_cast<float>(nan), 100, 0,
+       "\nError: upland erosion of cell 3 (cell number 3) cannot be computed: cell area (acres) is "
+       "nan\n"},
+      {"infinite sediment", 10, static_cast<float>(inf), 0,
+       "\nError: upland erosion of cell 3 (cell number 3) cannot be computed: unit-plot erosion "
+       "(tons/acre) is inf\n"},
+      {"missing upslope runoff", 10, 100, nan,
+       "\nError: upland erosion of cell 3 (cell number 3) cannot be computed: slope-length factor "
+       "is "
+       "nan\n"},
   };
   for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
     CapturedRun t;
     t.run.watershed.storm_rainfall = 2.0;
     COLLUMN_INFO& c = t.run.cell(3);
@@ -233,11 +245,8 @@ TEST(CellErosion, RefusesValuesThatGiveNoFiniteErosion) {
     c.runoff.eroded_sediment = k.eroded;
     c.routing.drainage_area = 20;
     c.routing.volume_in = k.upslope_runoff;
-    const std::string text = expect_stop(t, [&] { cell_erosion(t.run, 3, 0.5, 0.5); });
-    EXPECT_NE(text.find("upland erosion of cell 3 (cell number 3) cannot be computed"),
-              std::string::npos)
-        << k.name << ": " << text;
-    EXPECT_NE(text.find(k.expected), std::string::npos) << k.name << ": " << text;
+    expect_stop(
+        t.run, [&] { cell_erosion(t.run, 3, 0.5, 0.5); }, k.message);
   }
 }
 

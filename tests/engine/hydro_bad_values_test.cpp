@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "hydro_test_support.h"
+#include "engine_test_support.h"
 #include "hydrology/channel_geometry.h"
 #include "hydrology/overland_duration.h"
 #include "hydrology/peak_flow.h"
@@ -16,8 +16,8 @@
 namespace stormcalc {
 namespace {
 
-using hydro_test::Console;
-using hydro_test::make_run;
+using testing::Console;
+using testing::make_run;
 
 struct Field {
   const char* name;
@@ -111,7 +111,7 @@ TEST(HydrologyBadValues, StopOrStayFinite) {
             run.cell(1).management.surface_condition = 0.5f;
             *field.of(run) = bad;
             Console console(run);
-            try {
+            const int status = testing::exit_status([&] {
               const COLLUMN_INFO& c = run.cell(1);
               LENGTH(run, 1);
               const Tr55Overland tr = TR55(run, 1);
@@ -126,8 +126,11 @@ TEST(HydrologyBadValues, StopOrStayFinite) {
               for (std::size_t i = 0; i < values.size(); ++i) {
                 EXPECT_TRUE(std::isfinite(values[i])) << "value " << i;
               }
-            } catch (const Stop& stop) {
-              EXPECT_EQ(stop.status(), 1);
+            });
+            // Which check refuses the value depends on the combination; each
+            // message names the column.
+            if (status != 0) {
+              EXPECT_EQ(status, 1);
               EXPECT_NE(console.text().find("ERROR: "), std::string::npos) << console.text();
               EXPECT_NE(console.text().find("column 1"), std::string::npos) << console.text();
             }

@@ -3,15 +3,16 @@
 
 #include <cmath>
 
-#include "hydro_test_support.h"
+#include "engine_test_support.h"
 #include "hydrology/channel_geometry.h"
 
 namespace stormcalc {
 namespace {
 
-using hydro_test::Console;
-using hydro_test::expect_stop;
-using hydro_test::make_run;
+namespace hyd = layout::cell_hydrology;
+using testing::Console;
+using testing::expect_stop;
+using testing::make_run;
 
 struct ChannelIn {
   int method = 0, geomorphic = 0, indicator = 2, soil = 2;
@@ -185,11 +186,12 @@ TEST(ChannelLength, GeomorphicWaterSideSlopeBeforeTheWaterAdjustment) {
   run.switches.binary_files = 1;
   LENGTH(run, 1);
   const auto& rec = run.binary.cell_hydrology;
-  EXPECT_NEAR(rec.get_real(132), 0.303030, 1e-6);
-  EXPECT_FLOAT_EQ(rec.get_real(136), 2.0f);  // channel slope 0 -> half of 4 before water
-  EXPECT_FLOAT_EQ(rec.get_real(156), 0.001f);
-  EXPECT_FLOAT_EQ(rec.get_real(164), 330.0f);
-  EXPECT_EQ(rec.get_int(108), 0);
+  EXPECT_NEAR(rec.get_real(hyd::kSideSlope), 0.303030, 1e-6);
+  EXPECT_FLOAT_EQ(rec.get_real(hyd::kChannelSlope),
+                  2.0f);  // channel slope 0 -> half of 4 before water
+  EXPECT_FLOAT_EQ(rec.get_real(hyd::kFinalSlope), 0.001f);
+  EXPECT_FLOAT_EQ(rec.get_real(hyd::kFinalWidth), 330.0f);
+  EXPECT_EQ(rec.get_int(hyd::kChannelIndicator), 0);
 }
 
 TEST(ChannelLength, SecondRunOnWaterRaisesThenResetsTheSlopeAndTraces) {
@@ -220,10 +222,12 @@ TEST(ChannelLength, UnboundedGeomorphicSizeStopsNamingTheCell) {
            c.geomorphic = 1, c.area = 0, c.depth_coeff = 1, c.depth_exp = -0.5f, c.width_coeff = 1,
            c.width_exp = 0.5f;
          }));
-  const std::string text = expect_stop(run, [&] { LENGTH(run, 1); });
-  EXPECT_NE(text.find("ERROR: Channel description in column 1 is not a finite number"),
-            std::string::npos)
-      << text;
+  expect_stop(
+      run, [&] { LENGTH(run, 1); },
+      "ERROR: Channel description in column 1 is not a finite number (width 0.000000, depth inf, "
+      "side slope 10.000000, channel slope 1.000000, length 500.000000, mannings 0.040000, depth "
+      "relation 1.000000 x A^-0.500000, width relation 1.000000 x A^0.500000, cell area "
+      "0.000000(acres), land slope 4.000000, overland mannings 0.150000)\n");
 }
 
 }  // namespace

@@ -2,15 +2,15 @@
 // the channel length check.
 #include <gtest/gtest.h>
 
-#include "hydro_test_support.h"
+#include "engine_test_support.h"
 #include "hydrology/concentration_time.h"
 
 namespace stormcalc {
 namespace {
 
-using hydro_test::Console;
-using hydro_test::expect_stop;
-using hydro_test::make_run;
+using testing::Console;
+using testing::expect_stop;
+using testing::make_run;
 
 // A channel cell: n 0.1, slope 2 %, P 3 in; channel 10 ft wide, 2 ft deep,
 // slope 1 %, Manning 0.04. By hand:
@@ -121,9 +121,9 @@ TEST(ConcentrationTime, ChannelLengthCheck) {
     run.cell(3).soil.soil_id = k.soil;
     run.cell(3).channel.flow_depth = 0.5f;
     if (k.stops) {
-      const std::string text =
-          expect_stop(run, [&] { wsdtr55_concentration_time(run, 3, k.length); });
-      EXPECT_EQ(text, "ERROR: Channel segment length in column 3 < 0.0\n");
+      expect_stop(
+          run, [&] { wsdtr55_concentration_time(run, 3, k.length); },
+          "ERROR: Channel segment length in column 3 < 0.0\n");
     } else {
       // Open water with no length: no travel time at all.
       const ConcentrationTime t = wsdtr55_concentration_time(run, 3, k.length);
@@ -144,10 +144,11 @@ TEST(ConcentrationTime, ChannelWithoutCrossSectionStopsInsteadOfNaN) {
   EXPECT_EQ(t.time_channel, 0);
   // below a headwater the whole path would take forever
   run.cell(2).source_cells.push_back(SOURCE_CELL{1});
-  const std::string text = expect_stop(run, [&] { wsdtr55_concentration_time(run, 2, 100); });
-  EXPECT_NE(text.find("ERROR: Channel velocity and travel time in column 2 is not a finite"),
-            std::string::npos)
-      << text;
+  expect_stop(
+      run, [&] { wsdtr55_concentration_time(run, 2, 100); },
+      "ERROR: Channel velocity and travel time in column 2 is not a finite number (width 0.000000, "
+      "depth 0.000000, channel slope 1.000000, channel mannings 0.040000, channel length "
+      "100.000000)\n");
 
   // A cell without a discernible channel and without a section: its flow
   // stays overland, so it has no channel time, below a headwater or not.

@@ -4,15 +4,16 @@
 #include <cmath>
 #include <limits>
 
-#include "hydro_test_support.h"
+#include "engine_test_support.h"
 #include "hydrology/overland_duration.h"
 
 namespace stormcalc {
 namespace {
 
-using hydro_test::Console;
-using hydro_test::expect_stop;
-using hydro_test::make_run;
+namespace hyd = layout::cell_hydrology;
+using testing::Console;
+using testing::expect_stop;
+using testing::make_run;
 
 // Cell of 10 acres (width 660 ft), n = 0.15, slope length 200 ft, P = 3 in.
 // Worked by hand from the TR-55 relations:
@@ -52,10 +53,12 @@ TEST(Tr55OverlandDuration, SheetAndShallowTimesAndTheBinaryRecord) {
     EXPECT_NEAR(r.time_shallow, k.time_shallow, 1e-6);
     EXPECT_NEAR(r.duration, k.time_sheet + k.time_shallow, 1e-5);
     // Both velocities, before and after the cap, reach the cell hydrology record.
-    EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(92), r.velocity_uncapped);
-    EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(96), r.velocity_shallow);
-    EXPECT_EQ(run.binary.cell_hydrology.get_int(84), k.cells_in);
-    EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(64), r.duration);
+    EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(hyd::kTr55ShallowVelocityUncapped),
+                    r.velocity_uncapped);
+    EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(hyd::kTr55ShallowVelocity),
+                    r.velocity_shallow);
+    EXPECT_EQ(run.binary.cell_hydrology.get_int(hyd::kTr55CellsFlowingIn), k.cells_in);
+    EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(hyd::kOverlandDuration), r.duration);
   }
 }
 
@@ -97,14 +100,25 @@ TEST(Tr55OverlandDuration, UnboundedTimesStopNamingTheCell) {
   struct BadCase {
     const char* name;
     float slope, rainfall, mannings;
-    const char* says;
+    const char* message;
   };
   const BadCase cases[] = {
-      {"flat", 0.0f, 3.0f, 0.15f, "Land slope in column 3"},
-      {"negative_slope", -2.0f, 3.0f, 0.15f, "Land slope in column 3"},
-      {"no_rain", 4.0f, 0.0f, 0.15f, "sheet-flow time of column 3"},
-      {"negative_mannings", 4.0f, 3.0f, -0.15f, "in column 3 is not a finite number"},
-      {"huge_values", 4.0f, 1e-30f, 3e38f, "in column 3 is not a finite number"},
+      {"flat", 0.0f, 3.0f, 0.15f,
+       "ERROR: Land slope in column 3 is 0.000000(%); the TR-55 travel times need a slope above "
+       "0\n"},
+      {"negative_slope", -2.0f, 3.0f, 0.15f,
+       "ERROR: Land slope in column 3 is -2.000000(%); the TR-55 travel times need a slope above "
+       "0\n"},
+      {"no_rain", 4.0f, 0.0f, 0.15f,
+       "ERROR: Storm rainfall is 0.000000(inches); the TR-55 sheet-flow time of column 3 needs "
+       "rainfall above 0\n"},
+      {"negative_mannings", 4.0f, 3.0f, -0.15f,
+       "ERROR: TR-55 overland duration in column 3 is not a finite number (overland mannings "
+       "-0.150000, slope length 200(feet), cell area 10.000000(acres), land slope 4.000000(%))\n"},
+      {"huge_values", 4.0f, 1e-30f, 3e38f,
+       "ERROR: TR-55 overland duration in column 3 is not a finite number (overland mannings "
+       "300000000549775575777803994281145270272.000000, slope length 200(feet), cell area "
+       "10.000000(acres), land slope 4.000000(%))\n"},
   };
   for (const BadCase& k : cases) {
     SCOPED_TRACE(k.name);
@@ -113,9 +127,8 @@ TEST(Tr55OverlandDuration, UnboundedTimesStopNamingTheCell) {
     run.cell(3).slope.ave_land_slope = k.slope;
     run.watershed.storm_rainfall = k.rainfall;
     run.cell(3).overland_mannings = k.mannings;
-    const std::string text = expect_stop(run, [&] { TR55(run, 3); });
-    EXPECT_NE(text.find(k.says), std::string::npos) << text;
-    EXPECT_EQ(text.rfind("ERROR: ", 0), 0u) << text;
+    expect_stop(
+        run, [&] { TR55(run, 3); }, k.message);
   }
 }
 
@@ -152,10 +165,10 @@ TEST(Ovrld, VelocityCapAndPavedSurfaces) {
     EXPECT_NEAR(r.velocity_uncapped, k.v_uncapped, 1e-5);
     EXPECT_NEAR(r.velocity, k.v, 1e-5);
     EXPECT_NEAR(r.duration, k.duration, 0.01);
-    EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(40), r.slope);
-    EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(56), r.velocity);
-    EXPECT_EQ(run.binary.cell_hydrology.get_int(60), k.length);
-    EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(64), r.duration);
+    EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(hyd::kOvrldSlope), r.slope);
+    EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(hyd::kOvrldVelocity), r.velocity);
+    EXPECT_EQ(run.binary.cell_hydrology.get_int(hyd::kSlopeLength), k.length);
+    EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(hyd::kOverlandDuration), r.duration);
   }
 }
 
@@ -181,15 +194,27 @@ TEST(Ovrld, NonFiniteInputsStopNamingTheCell) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
   struct Case {
+    const char* name;
     float slope, k;
+    const char* message;
   };
-  for (const Case& k : {Case{nan, 0.5f}, Case{4.0f, nan}, Case{inf, kPavedSurfaceCondition}}) {
+  const Case cases[] = {
+      {"missing slope", nan, 0.5f,
+       "ERROR: Overland flow duration in column 2 is not a finite number (slope nan, slope length "
+       "300, surface condition 0.500000)\n"},
+      {"missing surface condition", 4.0f, nan,
+       "ERROR: Overland flow duration in column 2 is not a finite number (slope 4.000000, slope "
+       "length 300, surface condition nan)\n"},
+      {"infinite slope on pavement", inf, kPavedSurfaceCondition,
+       "ERROR: Overland flow duration in column 2 is not a finite number (slope inf, slope length "
+       "300, surface condition -0.180000)\n"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
     stormcalc::Run run;
     make_run(run, 2);
-    const std::string text = expect_stop(run, [&] { OVRLD(run, 2, k.slope, 300, k.k); });
-    EXPECT_NE(text.find("Overland flow duration in column 2 is not a finite number"),
-              std::string::npos)
-        << text;
+    expect_stop(
+        run, [&] { OVRLD(run, 2, k.slope, 300, k.k); }, k.message);
   }
 }
 

@@ -5,15 +5,16 @@
 #include <cstring>
 #include <limits>
 
-#include "hydro_test_support.h"
+#include "engine_test_support.h"
 #include "hydrology/peak_flow.h"
 
 namespace stormcalc {
 namespace {
 
-using hydro_test::Console;
-using hydro_test::expect_stop;
-using hydro_test::make_run;
+namespace hyr = layout::routed_hydrology;
+using testing::Console;
+using testing::expect_stop;
+using testing::make_run;
 
 TEST(StormType, WordsNameTheDistribution) {
   struct Case {
@@ -90,8 +91,8 @@ TEST(Wsdtr55, UnitPeakDischargeAndPeakFlow) {
   EXPECT_NEAR(p.runoff, 0.445455, 1e-6);
   EXPECT_NEAR(p.peak_flow, 131.139, 1e-3);
   const auto& rec = run.binary.routed_hydrology;
-  EXPECT_FLOAT_EQ(rec.get_real(224), p.peak_flow);
-  EXPECT_FLOAT_EQ(rec.get_real(212), p.unit_peak);
+  EXPECT_FLOAT_EQ(rec.get_real(hyr::kPeakFlow), p.peak_flow);
+  EXPECT_FLOAT_EQ(rec.get_real(hyr::kUnitPeak), p.unit_peak);
   EXPECT_EQ(std::memcmp(rec.data() + 180, "II\0\0", 4), 0);
 }
 
@@ -117,8 +118,8 @@ TEST(Wsdtr55, AbstractionRatioIsRecordedUnboundedAndUsedBounded) {
     EXPECT_NEAR(p.ratio, k.ratio, 1e-6);
     EXPECT_NEAR(p.runoff, k.runoff, 1e-6);
     EXPECT_NEAR(p.c0, tr55_coefficients(StormType::III, k.ratio).c0, 1e-6);
-    EXPECT_FLOAT_EQ(run.binary.routed_hydrology.get_real(172), p.ratio_unbounded);
-    EXPECT_FLOAT_EQ(run.binary.routed_hydrology.get_real(176), p.ratio);
+    EXPECT_FLOAT_EQ(run.binary.routed_hydrology.get_real(hyr::kRatioUnbounded), p.ratio_unbounded);
+    EXPECT_FLOAT_EQ(run.binary.routed_hydrology.get_real(hyr::kRatio), p.ratio);
   }
 }
 
@@ -167,10 +168,11 @@ TEST(Wsdtr55, Trace) {
 TEST(Wsdtr55, NoDrainageAreaStopsNamingTheCell) {
   stormcalc::Run run;
   open_water_below(run, 1.0f);
-  const std::string text = expect_stop(run, [&] { Wsdtr55(run, 2, 0, 0, 0, 0); });
-  EXPECT_NE(text.find("ERROR: TR-55 peak flow in column 2 is not a finite number"),
-            std::string::npos)
-      << text;
+  expect_stop(
+      run, [&] { Wsdtr55(run, 2, 0, 0, 0, 0); },
+      "ERROR: TR-55 peak flow in column 2 is not a finite number (drainage area 0.000000(acres), "
+      "curve number x area 0.000000, storm rainfall 3.000000(inches), concentration time "
+      "1.000000(hours))\n");
 }
 
 TEST(HydroPeakFlow, EmpiricalPeakRate) {
@@ -199,8 +201,8 @@ TEST(HydroPeakFlow, EmpiricalPeakRate) {
     EXPECT_NEAR(h.runoff_factor, k.runoff_factor, 1e-6);
     EXPECT_NEAR(h.length_factor, k.length_factor, 1e-6);
     EXPECT_NEAR(h.peak_flow, k.peak, 1e-3);
-    EXPECT_FLOAT_EQ(run.binary.routed_hydrology.get_real(224), h.peak_flow);
-    EXPECT_FLOAT_EQ(run.binary.routed_hydrology.get_real(60), k.length);
+    EXPECT_FLOAT_EQ(run.binary.routed_hydrology.get_real(hyr::kPeakFlow), h.peak_flow);
+    EXPECT_FLOAT_EQ(run.binary.routed_hydrology.get_real(hyr::kEmpiricalFlowLength), k.length);
   }
 }
 
@@ -218,15 +220,33 @@ TEST(HydroPeakFlow, TraceAndUnboundedInputs) {
               "OUTPUT: Peak flow 143.270554 cfs \n");
   }
   struct Bad {
+    const char* name;
     float slope, runoff, length;
+    const char* message;
   };
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  for (const Bad& k :
-       {Bad{2, 1.5f, 0}, Bad{-2, 1.5f, 3000}, Bad{2, -1, 3000}, Bad{nan, 1.5f, 3000}}) {
-    const std::string text =
-        expect_stop(run, [&] { HYDRO_PEAK_FLOW(run, 1, 100, k.slope, k.runoff, k.length); });
-    EXPECT_NE(text.find("ERROR: Peak flow in column 1 is not a finite number"), std::string::npos)
-        << text;
+  const Bad cases[] = {
+      {"no channel length", 2, 1.5f, 0,
+       "*** HYDRO PEAK FLOW CALCULATIONERROR: Peak flow in column 1 is not a finite number (area "
+       "100.000000(acres), channel slope 2.000000, runoff 1.500000(inches), flow length "
+       "0.000000(feet))\n"},
+      {"negative slope", -2, 1.5f, 3000,
+       "*** HYDRO PEAK FLOW CALCULATIONERROR: Peak flow in column 1 is not a finite number (area "
+       "100.000000(acres), channel slope -2.000000, runoff 1.500000(inches), flow length "
+       "3000.000000(feet))\n"},
+      {"negative runoff", 2, -1, 3000,
+       "*** HYDRO PEAK FLOW CALCULATIONERROR: Peak flow in column 1 is not a finite number (area "
+       "100.000000(acres), channel slope 2.000000, runoff -1.000000(inches), flow length "
+       "3000.000000(feet))\n"},
+      {"missing slope", nan, 1.5f, 3000,
+       "*** HYDRO PEAK FLOW CALCULATIONERROR: Peak flow in column 1 is not a finite number (area "
+       "100.000000(acres), channel slope nan, runoff 1.500000(inches), flow length "
+       "3000.000000(feet))\n"},
+  };
+  for (const Bad& k : cases) {
+    SCOPED_TRACE(k.name);
+    expect_stop(
+        run, [&] { HYDRO_PEAK_FLOW(run, 1, 100, k.slope, k.runoff, k.length); }, k.message);
   }
 }
 

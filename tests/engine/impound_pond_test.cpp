@@ -5,15 +5,17 @@
 #include <cmath>
 #include <limits>
 
-#include "chem_test_support.h"
+#include "engine_test_support.h"
 #include "hydrology/impound.h"
-#include "run/stop.h"
+#include "run/record_layouts.h"
 
 namespace stormcalc {
 namespace {
 
-using testing_support::ConsoleCapture;
-using testing_support::make_cells;
+namespace imp = layout::cell_impoundment;
+namespace src = layout::cell_source;
+using testing::Console;
+using testing::make_cells;
 
 IMPOUNDMENT_INFO pond(float area, float pipe, float infiltration = 0) {
   IMPOUNDMENT_INFO p;
@@ -57,7 +59,7 @@ TEST(Terh, TracesUnderTheirSwitches) {
   run.cell(3).runoff.runoff = 1.0f;
   run.trace.set_b(5, 1);
   run.trace.set_c(29, 1);
-  ConsoleCapture console(run);
+  Console console(run);
   IMPOUNDMENT_INFO p = pond(2.0f, 6.0f);
   TERH(run, 3, p);
   EXPECT_EQ(console.text(),
@@ -103,7 +105,7 @@ TEST(Ters, TracesTheSoilLineForClayOnly) {
   run.trace.set_b(5, 1);
   run.trace.set_c(30, 1);
   const IMPOUNDMENT_INFO p = pond(2.0f, 6.0f);
-  ConsoleCapture console(run);
+  Console console(run);
   TERS(run, p, 1, 3.0, 2);
   TERS(run, p, 2, 3.0, 2);
   EXPECT_EQ(console.text(),
@@ -188,18 +190,18 @@ TEST(Impound, SmallPondAndPipeAreWorkedAtTheirLowerLimits) {
   EXPECT_FLOAT_EQ(c.area_not_terraced, 9.5f);
   // The binary record shows both pairs and the pond hydraulics of 0.5 ac:
   // V = 1815 ft3, h = 0.726^0.4 = 0.879781 ft, K = 13968/16 = 873, q = 0.227457 cfs.
-  const BinaryRecord<48>& rec = run.binary.cell_impoundment;
-  EXPECT_FLOAT_EQ(rec.get_real(0), 0.2f);
-  EXPECT_FLOAT_EQ(rec.get_real(4), 2.0f);
-  EXPECT_FLOAT_EQ(rec.get_real(8), 0.5f);
-  EXPECT_FLOAT_EQ(rec.get_real(12), 3.0f);
-  EXPECT_FLOAT_EQ(rec.get_real(16), 1.0f);
-  EXPECT_FLOAT_EQ(rec.get_real(20), 1815.0f);
-  EXPECT_NEAR(rec.get_real(24), 0.879781, 1e-5);
-  EXPECT_FLOAT_EQ(rec.get_real(28), 7500.0f);
-  EXPECT_FLOAT_EQ(rec.get_real(32), 1.5f);
-  EXPECT_FLOAT_EQ(rec.get_real(36), 873.0f);
-  EXPECT_NEAR(rec.get_real(40), 0.227457, 1e-5);
+  const BinaryRecord<imp::kSize>& rec = run.binary.cell_impoundment;
+  EXPECT_FLOAT_EQ(rec.get_real(imp::kAreaAsRead), 0.2f);
+  EXPECT_FLOAT_EQ(rec.get_real(imp::kPipeAsRead), 2.0f);
+  EXPECT_FLOAT_EQ(rec.get_real(imp::kArea), 0.5f);
+  EXPECT_FLOAT_EQ(rec.get_real(imp::kPipe), 3.0f);
+  EXPECT_FLOAT_EQ(rec.get_real(imp::kRunoff), 1.0f);
+  EXPECT_FLOAT_EQ(rec.get_real(imp::kPondVolume), 1815.0f);
+  EXPECT_NEAR(rec.get_real(imp::kPondDepth), 0.879781, 1e-5);
+  EXPECT_FLOAT_EQ(rec.get_real(imp::kShapeCoefficient), 7500.0f);
+  EXPECT_FLOAT_EQ(rec.get_real(imp::kShapeExponent), 1.5f);
+  EXPECT_FLOAT_EQ(rec.get_real(imp::kOutletCoefficient), 873.0f);
+  EXPECT_NEAR(rec.get_real(imp::kPondPeakFlow), 0.227457, 1e-5);
   EXPECT_EQ(r.ponds[0].area_as_read, 0.2f);
   // The pond's share of the impounded nutrients uses the worked area over
   // the area the cell impounded: 0.5 / 0.2 of the attached nitrogen.
@@ -219,8 +221,8 @@ TEST(Impound, CellWithoutReceivingCellWorksNoPond) {
   EXPECT_EQ(c.runoff.sediment_yield[1], 0.0f);
   EXPECT_EQ(c.impoundments[1].pond_peak_flow, 0.0f);
   EXPECT_FLOAT_EQ(c.runoff.tot_N_within_cell, 10.0f);
-  EXPECT_EQ(run.binary.cell_impoundment.get_real(40), 0.0f);
-  EXPECT_FLOAT_EQ(run.binary.cell_impoundment.get_real(0), 2.0f);
+  EXPECT_EQ(run.binary.cell_impoundment.get_real(imp::kPondPeakFlow), 0.0f);
+  EXPECT_FLOAT_EQ(run.binary.cell_impoundment.get_real(imp::kAreaAsRead), 2.0f);
 }
 
 TEST(Impound, AreaNotTerracedAfterPonds) {
@@ -267,10 +269,10 @@ TEST(Impound, SourceRecordAndTrace) {
   run.switches.source_accounting = true;
   run.trace.set_c(12, 1);
   run.cell(1).impoundments = {pond(2.0f, 6.0f)};
-  ConsoleCapture console(run);
+  Console console(run);
   IMPOUND(run, 1, 2, 3.0, 2.0);
-  EXPECT_NEAR(run.binary.cell_source.get_real(68), 1.1995316, 1e-5);
-  EXPECT_NEAR(run.binary.cell_source.get_real(80), 0.2998829, 1e-5);
+  EXPECT_NEAR(run.binary.cell_source.get_real(src::kPondN), 1.1995316, 1e-5);
+  EXPECT_NEAR(run.binary.cell_source.get_real(src::kPondP), 0.2998829, 1e-5);
   EXPECT_EQ(console.text(),
             "IMPOUND routine: \n"
             "   Input:  1...col_number    2...rec_cell\n"
@@ -282,35 +284,39 @@ TEST(Impound, BadValuesStopWithAMessageNamingTheCell) {
   struct Case {
     const char* name;
     void (*spoil)(COLLUMN_INFO&);
+    const char* message;
   };
   const Case cases[] = {
-      {"NaN pond area",
-       [](COLLUMN_INFO& c) { c.impoundments[0].impoundment_area = std::nanf(""); }},
+      {"NaN pond area", [](COLLUMN_INFO& c) { c.impoundments[0].impoundment_area = std::nanf(""); },
+       "\nError: Impoundment of cell 1 (cell number 41) cannot be computed: impoundment_area is "
+       "nan\n"},
       {"infinite pipe",
        [](COLLUMN_INFO& c) {
          c.impoundments[0].pipe_diameter = std::numeric_limits<float>::infinity();
-       }},
-      {"negative runoff", [](COLLUMN_INFO& c) { c.runoff.runoff = -1.0f; }},
-      {"soil type 7", [](COLLUMN_INFO& c) { c.soil.soil_id = 7; }},
+       },
+       "\nError: Impoundment of cell 1 (cell number 41) cannot be computed: pipe_diameter is "
+       "inf\n"},
+      {"negative runoff", [](COLLUMN_INFO& c) { c.runoff.runoff = -1.0f; },
+       "\nError: Impoundment volume of cell 1 (cell number 41) cannot be computed: pond runoff "
+       "volume (cubic feet) is -7260\n"},
+      {"soil type 7", [](COLLUMN_INFO& c) { c.soil.soil_id = 7; },
+       "\nError: cell 1 (cell number 41) has soil_id 7; soil types are 1 sand, 2 silt, 3 clay, 4 "
+       "peat, 5 water\n"},
       {"pond area beyond single precision",
-       [](COLLUMN_INFO& c) { c.impoundments[0].impoundment_area = 3.0e38f; }},
+       [](COLLUMN_INFO& c) { c.impoundments[0].impoundment_area = 3.0e38f; },
+       "\nError: Impoundment volume of cell 1 (cell number 41) cannot be computed: pond_volume is "
+       "inf\n"},
   };
   for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.name);
     stormcalc::Run run;
     impounded_cell(run);
     COLLUMN_INFO& c = run.cell(1);
     c.col_number = 41;
     c.impoundments = {pond(2.0f, 6.0f)};
     tc.spoil(c);
-    ConsoleCapture console(run);
-    try {
-      IMPOUND(run, 1, 2, 3.0, 2.0);
-      ADD_FAILURE() << tc.name << ": no stop";
-    } catch (const Stop& stop) {
-      EXPECT_EQ(stop.status(), 1) << tc.name;
-      EXPECT_NE(console.text().find("cell 1 (cell number 41)"), std::string::npos)
-          << tc.name << ": " << console.text();
-    }
+    testing::expect_stop(
+        run, [&] { IMPOUND(run, 1, 2, 3.0, 2.0); }, tc.message);
   }
 }
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "engine_test_support.h"
-#include "run/line_pieces.h"
-#include "run/line_scan.h"
-#include "run/line_source.h"
+#include "input/line_pieces.h"
+#include "input/line_scan.h"
+#include "input/line_source.h"
 #include "run/worker_group.h"
 
 namespace stormcalc {

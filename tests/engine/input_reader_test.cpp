@@ -1,5 +1,5 @@
 // Reading the watershed input file into the run's records.
-#include "run/input_reader.h"
+#include "input/input_reader.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -50,12 +50,9 @@ ReadResult read_text(stormcalc::Run& run, const std::string& text,
   if (run.names.data.empty()) run.names.data = "test.dat";
   Console console(run);
   MemoryFile file(text);
-  try {
-    read_watershed(run, file.get(), options);
-  } catch (const Stop& stop) {
-    EXPECT_EQ(stop.status(), 1);
-    result.stopped = true;
-  }
+  const int status = testing::exit_status([&] { read_watershed(run, file.get(), options); });
+  EXPECT_TRUE(status == 0 || status == 1);
+  result.stopped = status != 0;
   result.console = console.text();
   return result;
 }
@@ -346,17 +343,38 @@ TEST(InputReader, ControlLineSwitchesAndBinaryNames) {
 
 TEST(InputReader, WaterTableGetsAreasAndReceivingCells) {
   std::string cell1 = plain_cell(1, 2);
-  // Give cell 1 an impoundment (count on line 3, its line before the channel lines).
-  cell1.replace(cell1.find("2 0 0 0 0 0 1"), 13, "2 0 0 0 0 1 1");
-  cell1.insert(cell1.find("CHANNEL"), "IMP 4.5 6.0 0.0\n");
+  // Give cell 1 two impoundments (count on line 3, their lines before the channel lines).
+  cell1.replace(cell1.find("2 0 0 0 0 0 1"), 13, "2 0 0 0 0 2 1");
+  cell1.insert(cell1.find("CHANNEL"), "IMP 4.5 6.0 0.0\nIMP 1.25 6.0 0.0\n");
+  // And cell 2 two feedlots with a point source between them: the feedlot
+  // area is the feedlots' open, roofed, upslope and adjacent areas.
+  auto feedlot = [](const char* area1, const char* roofed, const char* upslope) {
+    return std::string("FEEDLOT ") + area1 + " 90.0 " + roofed + " 2500.0 500.0 20000.0\n" +
+           "1 0.0 0.0 0.0 0.0 0.0 0.0\n" + upslope + " 80.0 1.0 75.0\n" +
+           "0.0 0.0 0.0 0.0\n0.0 0.0 0.0 0.0\n0.0 0.0 0.0 0.0\n0.0 0.0 0.0 0.0\n"
+           "0.0 0.0 0.0 0.0\n"
+           "2.0 0.50 150\n1.5 1.00 50\n0.0 0.00 0\n"
+           "2.0 1.00 1.00 1.00\n0.0 0.00 0.00 0.00\n0.0 0.00 0.00 0.00\n";
+  };
+  std::string cell2 = plain_cell(2, 3);
+  cell2.replace(cell2.find("2 0 0 0 0 0 1"), 13, "2 0 0 3 0 0 1");
+  cell2.insert(cell2.find("CHANNEL"), feedlot("2.0", "0.5", "1.5") +
+                                          "N-POINT 0.50 12.0 4.0 60.0 0\n" +
+                                          feedlot("0.25", "0.0", "0.0"));
   stormcalc::Run run;
   run.trace.set_a(1, 1);
-  ASSERT_FALSE(read_text(run, header("10.0 0 2 0 0 1 484") + cell1 + plain_cell(2, 3)).stopped);
+  ASSERT_FALSE(read_text(run, header("10.0 0 2 0 0 1 484") + cell1 + cell2).stopped);
+  ASSERT_EQ(run.cell(2).feedlots.size(), 2u);
+  ASSERT_EQ(run.cell(2).point_sources.size(), 1u);
   EXPECT_FLOAT_EQ(run.verification.water[1].total_cell_area, 10.0f);
   EXPECT_FLOAT_EQ(run.verification.water[9].total_cell_area, 10.0f);
   EXPECT_EQ(run.verification.water[1].receiving_cell, 2);
   EXPECT_EQ(run.verification.water[2].receiving_cell, 3);
-  EXPECT_FLOAT_EQ(run.verification.water[1].impoundment_area, 4.5f);
+  EXPECT_FLOAT_EQ(run.verification.water[1].impoundment_area, 5.75f);
+  EXPECT_FLOAT_EQ(run.verification.water[1].feedlot_area, 0.0f);
+  // 2.0 + 0.5 + 1.5 + 1.0 and 0.25 + 1.0.
+  EXPECT_FLOAT_EQ(run.verification.water[2].feedlot_area, 6.25f);
+  EXPECT_FLOAT_EQ(run.verification.water[2].impoundment_area, 0.0f);
 }
 
 TEST(InputReader, EveryTruncationIsRefusedWithTheCell) {
@@ -384,7 +402,9 @@ TEST(InputReader, EveryTruncationIsRefusedWithTheCell) {
   // Cutting inside cell 3 names cell 3.
   stormcalc::Run cut;
   ReadResult r = read_text(cut, full.substr(0, full.find("3 000 6 000") + 12));
-  EXPECT_NE(r.console.find("cell 3 of 6"), std::string::npos) << r.console;
+  testing::expect_last_message(r.console,
+                               "\nError: Data file [test.dat] ends before the block of cell 3 of "
+                               "6 is complete (cell number 3); the file is incomplete\n");
 }
 
 // A large file is read by several threads; a stop part-way still leaves the
@@ -398,10 +418,9 @@ TEST(InputReader, LargeFileThatEndsEarlyLeavesTheWholeTable) {
   stormcalc::Run run;
   ReadResult r = read_text(run, text);
   EXPECT_TRUE(r.stopped);
-  EXPECT_NE(
-      r.console.find("ends before the block of cell 5000 of 5000 is complete (cell number 0)"),
-      std::string::npos)
-      << r.console.substr(r.console.size() - 300);
+  testing::expect_last_message(r.console,
+                               "\nError: Data file [test.dat] ends before the block of cell 5000 "
+                               "of 5000 is complete (cell number 0); the file is incomplete\n");
   ASSERT_EQ(run.cells.size(), static_cast<std::size_t>(kCells) + 2);
   EXPECT_EQ(run.cell(kCells - 1).col_number, kCells - 1);
   EXPECT_EQ(run.cell(kCells - 1).channel.class_switches[4], 1);
@@ -531,11 +550,14 @@ TEST(InputReader, ThreadsAndStretchesGiveTheSameRead) {
       {"lone CR", replaced(lf, "\n", "\r"), Expect::kAsLf, nullptr},
       {"overlong lines", padded, Expect::kAnything, nullptr},
       {"ends inside the last block", lf.substr(0, lf.size() - 12), Expect::kStop,
-       "ends before the block of cell 3000 of 3000"},
+       "\nError: Data file [test.dat] ends before the block of cell 3000 of 3000 is complete (cell "
+       "number 3000); the file is incomplete\n"},
       {"a block in the middle takes in the rest", swallowing(1500), Expect::kStop,
-       "ends before the block of cell 1500 of 3000"},
+       "\nError: Data file [test.dat] ends before the block of cell 1500 of 3000 is complete (cell "
+       "number 1500); the file is incomplete\n"},
       {"a block near the start takes in the rest", swallowing(7), Expect::kStop,
-       "ends before the block of cell 7 of 3000"},
+       "\nError: Data file [test.dat] ends before the block of cell 7 of 3000 is complete (cell "
+       "number 7); the file is incomplete\n"},
   };
   struct Way {
     const char* name;
@@ -556,8 +578,8 @@ TEST(InputReader, ThreadsAndStretchesGiveTheSameRead) {
       EXPECT_EQ(one.result.console, reference.result.console) << c.name;
     } else if (c.expect == Expect::kStop) {
       EXPECT_TRUE(one.result.stopped) << c.name;
-      EXPECT_NE(one.result.console.find(c.message), std::string::npos)
-          << c.name << ": " << one.result.console.substr(one.result.console.size() - 200);
+      SCOPED_TRACE(c.name);
+      testing::expect_last_message(one.result.console, c.message);
     }
     for (const Way& w : ways) {
       const ReadOutcome other = read_with(c.text, w.options);
@@ -577,20 +599,37 @@ TEST(InputReader, BadHeadersAreRefusedBeforeAllocating) {
     const char* message;
   };
   const Case cases[] = {
-      {"10.0 0 0 0 0 1 484", "gives 0 cells"},
-      {"10.0 0 -4 0 0 1 484", "gives -4 cells"},
-      {"10.0 0 2000000000 0 0 1 484", "more than its"},
-      {"10.0 0 99999999999 0 0 1 484", "more than its"},
-      {"10.0 0 1 0 0 1 0", "peak factor"},
-      {"10.0 0 1 0 0 0 -5", "peak factor"},
-      {"10.0 0 1 0 0 1", "peak factor"},  // missing value stays 0
-      {"", "gives 0 cells"},
+      {"10.0 0 0 0 0 1 484",
+       "\nError: Data file [test.dat]: header line 5 gives 0 cells; a watershed needs at least 1 "
+       "cell\n"},
+      {"10.0 0 -4 0 0 1 484",
+       "\nError: Data file [test.dat]: header line 5 gives -4 cells; a watershed needs at least "
+       "1 cell\n"},
+      {"10.0 0 2000000000 0 0 1 484",
+       "\nError: Data file [test.dat]: header line 5 gives 2000000000 cells, more than its 283 "
+       "bytes can hold\n"},
+      {"10.0 0 99999999999 0 0 1 484",
+       "\nError: Data file [test.dat]: header line 5 gives 2147483647 cells, more than its 284 "
+       "bytes can hold\n"},
+      {"10.0 0 1 0 0 1 0",
+       "\nError: Data file [test.dat]: the peak factor on header line 5 is 0; it must be above "
+       "0\n"},
+      {"10.0 0 1 0 0 0 -5",
+       "\nError: Data file [test.dat]: the peak factor on header line 5 is -5; it must be above "
+       "0\n"},
+      // a missing peak factor stays 0
+      {"10.0 0 1 0 0 1",
+       "\nError: Data file [test.dat]: the peak factor on header line 5 is 0; it must be above "
+       "0\n"},
+      {"",
+       "\nError: Data file [test.dat]: header line 5 gives 0 cells; a watershed needs at least 1 "
+       "cell\n"},
   };
   for (const Case& c : cases) {
     stormcalc::Run run;
     ReadResult r = read_text(run, header(c.line5) + plain_cell(1, 2));
     EXPECT_TRUE(r.stopped) << c.line5;
-    EXPECT_NE(r.console.find(c.message), std::string::npos) << c.line5 << ": " << r.console;
+    EXPECT_EQ(r.console, c.message) << c.line5;
     EXPECT_TRUE(run.cells.empty()) << c.line5;
   }
 }

@@ -8,21 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "erosion/loops.h"
-#include "loops_test_support.h"
+#include "engine_test_support.h"
+#include "input/input_reader.h"
+#include "model/loops.h"
 #include "routing/source_cells.h"
 #include "run/run.h"
-#include "run/stop.h"
 
 namespace stormcalc {
 namespace {
 
-using loops_testing::Console;
-using loops_testing::error_log_path;
-using loops_testing::first_non_finite_field;
-using loops_testing::read_file;
-using loops_testing::read_watershed_text;
+using testing::Console;
+using testing::error_log_path;
+using testing::first_non_finite_field;
 using testing::lines_of;
+using testing::read_file;
 
 std::vector<std::string> words_of(const std::string& line) {
   std::vector<std::string> words;
@@ -35,6 +34,16 @@ std::string join(const std::vector<std::string>& lines, const char* sep) {
   std::string out;
   for (const std::string& l : lines) out += l + sep;
   return out;
+}
+
+// Reads a watershed input given as text into `run`.
+void read_watershed_text(Run& run, const std::string& text) {
+  std::FILE* data = std::tmpfile();
+  std::fputs(text.c_str(), data);
+  std::rewind(data);
+  run.names.data = "fixture.dat";
+  read_watershed(run, data);
+  std::fclose(data);
 }
 
 bool finite_cells(const stormcalc::Run& run) {
@@ -50,16 +59,14 @@ int run_text(const std::string& text, bool& finite) {
   run.names.error_log = error_log_path("loops_bad_values");
   Console console(run);
   finite = true;
-  try {
+  const int status = testing::exit_status([&] {
     read_watershed_text(run, text);
     loop_1a(run);
     loop_1b(run);
     SRC_CELLS(run, run.num_cells);
-  } catch (const Stop& stop) {
-    return stop.status();
-  }
-  finite = finite_cells(run);
-  return 0;
+  });
+  if (status == 0) finite = finite_cells(run);
+  return status;
 }
 
 TEST(LoopsOnBadValues, EveryFieldOfTheFirstCellBlock) {

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "erosion/loops.h"
-#include "loops_test_support.h"
+#include "engine_test_support.h"
+#include "input/input_reader.h"
+#include "model/loops.h"
 #include "routing/source_cells.h"
-#include "run/input_reader.h"
 #include "run/run.h"
 
 namespace stormcalc {
 namespace {
 
-using loops_testing::Console;
+using testing::Console;
 
 std::string example(const char* name) {
   return std::string(RILL_SOURCE_DIR) + "/examples/watersheds/" + name;
@@ -205,7 +205,7 @@ TEST(LoopsOnFarmExample, GulliesWaterCellsSinkholeAndOutlet) {
   run_loops(run, example("farm/farm.dat"));
   ASSERT_EQ(run.num_cells, 33);  // 30 cells, cell 8 in four quarters
   for (int i = 1; i <= run.num_cells; ++i) {
-    EXPECT_EQ(loops_testing::first_non_finite_field(run.cell(i)), "") << "position " << i;
+    EXPECT_EQ(testing::first_non_finite_field(run.cell(i)), "") << "position " << i;
   }
 
   // Cell 8's quarters are a quarter of the 40-acre base cell.

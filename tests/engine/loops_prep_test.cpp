@@ -4,20 +4,19 @@
 #include <cmath>
 #include <string>
 
+#include "engine_test_support.h"
 #include "erosion/cell_prep.h"
-#include "erosion/loops.h"
-#include "loops_test_support.h"
+#include "model/loops.h"
 #include "routing/receiving_cells.h"
 #include "run/run.h"
-#include "run/stop.h"
 #include "run/storage.h"
 
 namespace stormcalc {
 namespace {
 
-using loops_testing::Console;
-using loops_testing::error_log_path;
-using loops_testing::read_file;
+using testing::Console;
+using testing::error_log_path;
+using testing::read_file;
 
 struct AreaCase {
   int cell_division;
@@ -129,27 +128,22 @@ class StopReport : public ::testing::Test {
     run_.names.error_log = log_;
   }
   void TearDown() override { std::remove(log_.c_str()); }
-  // Prepares cell 1 and returns the exit status of the stop it must raise.
-  int stop_status() {
+  // Loop 1a's progress line for cell 1, printed before any stop of the cell.
+  static constexpr const char* kProgress = "  1  ... Executing Loop#1a            \r";
+  // Prepares cell 1 for loop 1a, which must stop the run with `message`.
+  void expect_stop(const std::string& message) {
     const ReceivingMap map(run_);
-    Console console(run_);
-    try {
-      prepare_cell(run_, 1, CellLoop::k1a, map);
-    } catch (const Stop& stop) {
-      console_ = console.take();
-      return stop.status();
-    }
-    return 0;
+    testing::expect_stop(
+        run_, [&] { prepare_cell(run_, 1, CellLoop::k1a, map); }, message);
   }
   stormcalc::Run run_;
   std::string log_;
-  std::string console_;
 };
 
 TEST_F(StopReport, DivisionCheckWritesTheCellDivisionReport) {
   run_.switches.error_check = 1;
   run_.cell(1).cell_division = 570;
-  ASSERT_EQ(stop_status(), 1);
+  expect_stop(std::string(kProgress) + testing::kCheckErrorLog);
   EXPECT_EQ(read_file(log_),
             "Error Occured in the Cell Division routine!!\n"
             "Error occured while processing cell..1 \n"
@@ -164,34 +158,33 @@ TEST_F(StopReport, DivisionCheckWritesTheCellDivisionReport) {
             "        Base Cell Area (acres):    16.000000 \n\n"
             "OUTPUT: Area           (acres):    1.000000 \n"
             "        Area not terraced (acres): 1.000000 \n");
-  EXPECT_NE(console_.find("Error encountered-Program stopped-Check error.log"), std::string::npos);
 }
 
 TEST_F(StopReport, BadDigitsPassWithoutTheCheckButNoAreaNeverDoes) {
   run_.cell(1).cell_division = 570;
-  EXPECT_EQ(stop_status(), 0);
+  const ReceivingMap map(run_);
+  Console console(run_);
+  EXPECT_EQ(testing::exit_status([&] { prepare_cell(run_, 1, CellLoop::k1a, map); }), 0);
 
   // A base area of 0 would put NaN in every per-acre value: stopped and
   // reported even with data checks off.
   run_.watershed.base_cell_area = 0;
-  ASSERT_EQ(stop_status(), 1);
-  EXPECT_NE(read_file(log_).find("ERROR #5    Base Cell Area is less than or equal to 0 \n"),
-            std::string::npos);
+  expect_stop(std::string(kProgress) + testing::kCheckErrorLog);
+  EXPECT_EQ(testing::report_error_lines(read_file(log_)),
+            "ERROR #5    Base Cell Area is less than or equal to 0 \n\n");
 }
 
 TEST_F(StopReport, NegativeOrUnreadableLandSlopeStopsNamingTheCell) {
-  constexpr const char* kProgress = "  1  ... Executing Loop#1a            \r";
   run_.cell(1).slope.ave_land_slope = -2.5f;
-  ASSERT_EQ(stop_status(), 1);
-  EXPECT_EQ(console_,
-            std::string(kProgress) + "\nERROR: Land slope in column 1 < 0.0 (-2.500000 percent)\n");
+  expect_stop(std::string(kProgress) +
+              "\nERROR: Land slope in column 1 < 0.0 (-2.500000 percent)\n");
 
   run_.cell(1).slope.ave_land_slope = -85002.5f;  // a negative slope under a curve number
-  ASSERT_EQ(stop_status(), 1);
+  expect_stop(std::string(kProgress) +
+              "\nERROR: Land slope in column 1 < 0.0 (-2.500000 percent)\n");
 
   run_.cell(1).slope.ave_land_slope = NAN;
-  ASSERT_EQ(stop_status(), 1);
-  EXPECT_EQ(console_, std::string(kProgress) + "\nERROR: Land slope in column 1 is not a number\n");
+  expect_stop(std::string(kProgress) + "\nERROR: Land slope in column 1 is not a number\n");
 }
 
 TEST(OverlandWalk, CarriesAreaThroughOverlandCellsOnly) {

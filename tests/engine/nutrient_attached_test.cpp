@@ -4,13 +4,13 @@
 #include <string>
 
 #include "chemicals/nutrients.h"
-#include "erosion_test_support.h"
+#include "engine_test_support.h"
 
 namespace stormcalc {
 namespace {
 
-using testing_support::CapturedRun;
-using testing_support::expect_stop;
+using testing::CapturedRun;
+using testing::expect_stop;
 
 // 2000 pounds eroded from 10 acres of silt with 0.001 N and 0.0005 P.
 COLLUMN_INFO& silt_cell(stormcalc::Run& run) {
@@ -81,27 +81,38 @@ TEST(CalcSed, RefusesWhatHasNoSoundValue) {
     int gully_soil;  // 0: no gully
     float area;
     float eroded;
-    const char* expected;
+    const char* message;
   };
   const Case cases[] = {
-      {"soil type 0", 0, 0, 10, 2000, "has soil_id 0"},
-      {"gully soil type 6", 2, 6, 10, 2000, "has gully soil type 6"},
-      {"zero area", 2, 0, 0, 2000, "cell area (acres) is 0"},
-      {"negative sediment", 2, 0, 10, -2000, "enrichment ratio is"},
+      {"soil type 0", 0, 0, 10, 2000,
+       "\nError: cell 1 (cell number 1) has soil_id 0; soil types are 1 sand, 2 silt, 3 clay, 4 "
+       "peat, 5 water\n"},
+      {"gully soil type 6", 2, 6, 10, 2000,
+       "\nError: cell 1 (cell number 1) has gully soil type 6; soil types are 1 sand, 2 silt, 3 "
+       "clay, 4 peat, 5 water\n"},
+      {"zero area", 2, 0, 0, 2000,
+       "\nError: sediment-attached nutrients of cell 1 (cell number 1) cannot be computed: cell "
+       "area "
+       "(acres) is 0\n"},
+      {"negative sediment", 2, 0, 10, -2000,
+       "\nError: sediment-attached nutrients of cell 1 (cell number 1) cannot be computed: "
+       "enrichment ratio is -nan\n"},
       {"infinite sediment", 2, 0, 10, std::numeric_limits<float>::infinity(),
-       "attached nitrogen (pounds) is"},
+       "\nError: sediment-attached nutrients of cell 1 (cell number 1) cannot be computed: "
+       "overland "
+       "attached nitrogen (pounds) is -nan\n"},
   };
   for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
     CapturedRun t;
     COLLUMN_INFO& c = silt_cell(t.run);
     c.soil.soil_id = k.soil;
     c.cell_area = k.area;
     c.runoff.eroded_sediment = k.eroded;
     if (k.gully_soil != 0) c.gullies.push_back({1, k.gully_soil, 0, 0});
-    const std::string text = expect_stop(t, [&] { calc_sed(t.run, 1, 0); });
-    EXPECT_NE(text.find("cell 1 (cell number 1)"), std::string::npos) << k.name << ": " << text;
-    EXPECT_NE(text.find(k.expected), std::string::npos) << k.name << ": " << text;
-    EXPECT_EQ(c.runoff.tot_N_within_cell, 0.0f) << k.name;  // nothing half-written
+    expect_stop(
+        t.run, [&] { calc_sed(t.run, 1, 0); }, k.message);
+    EXPECT_EQ(c.runoff.tot_N_within_cell, 0.0f);  // nothing half-written
   }
 }
 

@@ -4,13 +4,14 @@
 
 #include "chemicals/nutrients.h"
 #include "chemicals/soil_density.h"
-#include "erosion_test_support.h"
+#include "engine_test_support.h"
 
 namespace stormcalc {
 namespace {
 
-using testing_support::CapturedRun;
-using testing_support::expect_stop;
+namespace src = layout::cell_source;
+using testing::CapturedRun;
+using testing::expect_stop;
 
 TEST(BulkDensity, ByTextureWithTrace) {
   const std::pair<int, double> cases[] = {{1, 1.6}, {2, 1.3}, {3, 1.4}, {4, 1.2},
@@ -103,11 +104,14 @@ TEST(SoilNutr, SourceAccountingRecordsOriginShares) {
   t.run.switches.source_accounting = true;
   const SoilNutrResult r = soil_nutr(t.run, 1, 0.8);
   const auto& rec = t.run.binary.cell_source;
-  EXPECT_FLOAT_EQ(rec.get_real(84), static_cast<float>(r.n_runoff * r.n_rain_soil_share));
-  EXPECT_FLOAT_EQ(rec.get_real(88), static_cast<float>(r.n_runoff * r.n_fertilizer_share));
-  EXPECT_FLOAT_EQ(rec.get_real(96), static_cast<float>(r.p_runoff * r.p_soil_share));
-  EXPECT_FLOAT_EQ(rec.get_real(100), static_cast<float>(r.p_runoff * r.p_fertilizer_share));
-  EXPECT_NEAR(rec.get_real(84) + rec.get_real(88), r.n_runoff, 1e-6);
+  EXPECT_FLOAT_EQ(rec.get_real(src::kNRainSoil),
+                  static_cast<float>(r.n_runoff * r.n_rain_soil_share));
+  EXPECT_FLOAT_EQ(rec.get_real(src::kNFertilizer),
+                  static_cast<float>(r.n_runoff * r.n_fertilizer_share));
+  EXPECT_FLOAT_EQ(rec.get_real(src::kPSoil), static_cast<float>(r.p_runoff * r.p_soil_share));
+  EXPECT_FLOAT_EQ(rec.get_real(src::kPFertilizer),
+                  static_cast<float>(r.p_runoff * r.p_fertilizer_share));
+  EXPECT_NEAR(rec.get_real(src::kNRainSoil) + rec.get_real(src::kNFertilizer), r.n_runoff, 1e-6);
 
   // Without fertilizer or soil phosphorus the shares are 0, not 0/0.
   CapturedRun u;
@@ -153,17 +157,19 @@ TEST(SoilNutr, Traces) {
 TEST(SoilNutr, RefusesUnknownSoilAndNonFiniteLoads) {
   CapturedRun t;
   silt_cell(t.run).soil.soil_id = 6;
-  std::string text = expect_stop(t, [&] { soil_nutr(t.run, 1, 0.8); });
-  EXPECT_NE(text.find("cell 1 (cell number 1) has soil_id 6"), std::string::npos) << text;
+  expect_stop(
+      t.run, [&] { soil_nutr(t.run, 1, 0.8); },
+      "\nError: cell 1 (cell number 1) has soil_id 6; soil types are 1 sand, 2 silt, 3 clay, 4 "
+      "peat, "
+      "5 water\n");
 
   // An absurd extraction coefficient overflows the exponential.
   CapturedRun u;
   silt_cell(u.run).soil.n_leach_extraction = -1e30f;
-  text = expect_stop(u, [&] { soil_nutr(u.run, 1, 0.8); });
-  EXPECT_NE(text.find("soluble nutrient runoff of cell 1 (cell number 1) cannot be computed: "
-                      "nitrogen in runoff (lb/acre) is"),
-            std::string::npos)
-      << text;
+  expect_stop(
+      u.run, [&] { soil_nutr(u.run, 1, 0.8); },
+      "\nError: soluble nutrient runoff of cell 1 (cell number 1) cannot be computed: nitrogen in "
+      "runoff (lb/acre) is -nan\n");
 }
 
 }  // namespace

@@ -25,9 +25,8 @@
 #include <vector>
 
 #include "engine_test_support.h"
-#include "run/driver.h"
+#include "model/driver.h"
 #include "run/run.h"
-#include "run/stop.h"
 #include "run_state_dump.h"
 
 namespace stormcalc {
@@ -159,11 +158,7 @@ std::vector<Artefact> run_case(const RegressionCase& c) {
     testing::Console capture(run);
     std::vector<std::string> args = c.args;
     args.insert(args.begin(), "stormcalc");
-    try {
-      status = run_stormcalc(run, args);
-    } catch (const Stop& stop) {
-      status = stop.status();
-    }
+    status = testing::exit_status([&] { return run_stormcalc(run, args); });
     console = capture.text();
   }
   out.push_back({"console.txt", masked_console(console)});

@@ -14,13 +14,12 @@
 #include <vector>
 
 #include "engine_test_support.h"
-#include "erosion/loops.h"
+#include "input/input_reader.h"
+#include "model/loops.h"
+#include "model/route_walk.h"
 #include "output/results.h"
-#include "routing/routing.h"
 #include "routing/source_cells.h"
-#include "run/input_reader.h"
 #include "run/run.h"
-#include "run/stop.h"
 #include "run/storage.h"
 
 namespace stormcalc {
@@ -59,13 +58,9 @@ Written write(Run& run, bool with_gis = true,
   testing::Console console(run);
   std::FILE* results = std::tmpfile();
   std::FILE* gis = with_gis ? std::tmpfile() : nullptr;
-  bool stopped = false;
-  try {
-    write_results(run, results, gis, threads);
-  } catch (const Stop& stop) {
-    EXPECT_EQ(stop.status(), 1);
-    stopped = true;
-  }
+  const int status = testing::exit_status([&] { write_results(run, results, gis, threads); });
+  EXPECT_TRUE(status == 0 || status == 1);
+  const bool stopped = status != 0;
   Written out{read_back(results), gis != nullptr ? read_back(gis) : "", console.text(), stopped};
   std::fclose(results);
   if (gis != nullptr) std::fclose(gis);
@@ -83,20 +78,10 @@ std::string section(const std::string& text, const std::string& name) {
 // n plain silt cells of 10 acres, each draining to the next, the last out of
 // the watershed (position n + 1), which is the outlet.
 void make_cells(Run& run, int n) {
-  create_cell_records(run, n);
+  testing::make_cells(run, n, 10.0f, 2.5f);
   std::snprintf(run.watershed.watershed_id, sizeof run.watershed.watershed_id, "Test field\n");
-  run.watershed.base_cell_area = 10.0f;
-  run.watershed.storm_rainfall = 2.5f;
   run.watershed.storm_ei = 35.0f;
-  for (int i = 1; i <= n; ++i) {
-    COLLUMN_INFO& c = run.cell(i);
-    c.col_number = i;
-    c.cell_area = 10.0f;
-    c.area_not_terraced = 10.0f;
-    c.soil.soil_id = 2;
-    c.rec_cell_position = i + 1;
-    c.routing.drainage_area = 10.0f * static_cast<float>(i);
-  }
+  for (int i = 1; i <= n; ++i) run.cell(i).routing.drainage_area = 10.0f * static_cast<float>(i);
   run.outlet_cell = n;
 }
 
@@ -643,8 +628,9 @@ TEST(ResultsThreads, StopKeepsTheTextBeforeTheCell) {
       "  " + std::to_string(kStopCell) + " ... Soil Loss Output Being Created         \r";
   const std::size_t at = o.written.console.rfind(last_progress);
   ASSERT_NE(at, std::string::npos);
-  EXPECT_EQ(o.written.console.substr(at + last_progress.size(), 7), "\nError:");
-  EXPECT_NE(o.written.console.find("cell " + std::to_string(kStopCell) + " "), std::string::npos);
+  EXPECT_EQ(o.written.console.substr(at + last_progress.size()),
+            "\nError: cell 5330 (cell number 5330) has soil_id 9; soil types are 1 sand, 2 silt, 3 "
+            "clay, 4 peat, 5 water\n");
   const std::string& results = o.written.results;
   const std::size_t soil = results.find("SOIL_LOSS\n");
   ASSERT_NE(soil, std::string::npos);

@@ -12,12 +12,13 @@
 
 #include "chemicals/channel_chemicals.h"
 #include "chemicals/pesticid.h"
+#include "engine_test_support.h"
 #include "erosion/initial_sediment.h"
 #include "erosion/transport.h"
-#include "hydro_test_support.h"
-#include "hydrology/cellcalc.h"
 #include "hydrology/increments.h"
 #include "hydrology/peak_flow.h"
+#include "model/cellcalc.h"
+#include "model/route_walk.h"
 #include "routing/routing.h"
 #include "routing/source_cells.h"
 #include "run/particle_classes.h"
@@ -25,8 +26,8 @@
 namespace stormcalc {
 namespace {
 
-using hydro_test::Console;
-using hydro_test::make_run;
+using testing::Console;
+using testing::make_run;
 
 TEST(CellHydrograph, TriangleIncrements) {
   struct Row {
@@ -233,9 +234,14 @@ TEST(CellHydrograph, IncrementsAreBoundedAndSaidSo) {
     float rising_fraction;
     float pond_volume;  // ft3, released at 0.001 cfs
     int own, pond;
+    const char* warning;
   } rows[] = {
-      {"tiny rising fraction", 1e-5f, 0, kMaxIncrements, 0},
-      {"pond far longer than the hydrograph", 0.375f, 1e9f, 8, kMaxIncrements},
+      {"tiny rising fraction", 1e-5f, 0, kMaxIncrements, 0,
+       "\nCell 1: its hydrograph needs more than 10000 increments of 0.007657 seconds; it is "
+       "worked with 10000\n"},
+      {"pond far longer than the hydrograph", 0.375f, 1e9f, 8, kMaxIncrements,
+       "\nCell 1: the release of its impoundments needs more than 10000 increments of 287.131989 "
+       "seconds; it is worked with 10000\n"},
   };
   for (const Row& row : rows) {
     stormcalc::Run run;
@@ -257,8 +263,7 @@ TEST(CellHydrograph, IncrementsAreBoundedAndSaidSo) {
       EXPECT_EQ(h.pond_increments.at(0), row.pond) << row.name;
     }
     EXPECT_EQ(h.max_inc, kMaxIncrements) << row.name;
-    EXPECT_NE(console.text().find("needs more than 10000 increments"), std::string::npos)
-        << row.name;
+    EXPECT_EQ(console.text(), row.warning) << row.name;
   }
 }
 
@@ -457,10 +462,13 @@ TEST(PesticideRouting, NoWaterLeavingStopsWithTheRoutingReport) {
   stormcalc::Run run;
   pesticide_cell(run, 2);
   double attached = 1.0, soluble = 2.0;
-  const std::string console = hydro_test::expect_stop(run, [&] {
-    PESTICIDE_ROUTING(run, 1000, 0, 100, 2.0, 2, 1, run.sediment.class_weight, attached, soluble);
-  });
-  EXPECT_EQ(console, "Error encountered-Program stopped-Check error.log");
+  testing::expect_stop(
+      run,
+      [&] {
+        PESTICIDE_ROUTING(run, 1000, 0, 100, 2.0, 2, 1, run.sediment.class_weight, attached,
+                          soluble);
+      },
+      testing::kCheckErrorLog);
   EXPECT_EQ(testing::read_file("error.log"),
             "Error Occured in the Pesticide Routing routine!!\n"
             "Error occured while processing cell..1 \n"
@@ -619,10 +627,10 @@ TEST(Route, ARisingFractionOfZeroIsRefused) {
   make_run(run, 1);
   run.cell(1).rec_cell_position = 2;
   run.watershed.rising_fraction = 0;
-  const std::string text = hydro_test::expect_stop(run, [&] { ROUTING(run, 1); });
-  EXPECT_EQ(text,
-            "\nError: the peak rate factor of the triangular hydrograph gives a rising fraction "
-            "of 0; it must be above 0\n");
+  testing::expect_stop(
+      run, [&] { ROUTING(run, 1); },
+      "\nError: the peak rate factor of the triangular hydrograph gives a rising fraction "
+      "of 0; it must be above 0\n");
 }
 
 TEST(Route, LongestSourceAndExtraLength) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "loops_test_support.h"
+#include "engine_test_support.h"
 #include "routing/receiving_cells.h"
 #include "routing/source_cells.h"
 #include "run/run.h"
@@ -14,7 +14,7 @@
 namespace stormcalc {
 namespace {
 
-using loops_testing::Console;
+using testing::Console;
 
 struct Key {
   int number;

@@ -9,13 +9,12 @@
 #include <vector>
 
 #include "engine_test_support.h"
-#include "erosion/loops.h"
-#include "routing/routing.h"
+#include "input/input_reader.h"
+#include "model/loops.h"
+#include "model/route_walk.h"
 #include "routing/source_cells.h"
-#include "run/input_reader.h"
 #include "run/particle_classes.h"
 #include "run/run.h"
-#include "run/stop.h"
 
 namespace stormcalc {
 namespace {
@@ -36,8 +35,7 @@ bool run_generated(stormcalc::Run& run, int cells,
   const std::string command = std::string(RILL_WSGEN) + " " + std::to_string(cells) + " " + file;
   EXPECT_EQ(std::system(command.c_str()), 0);
   Console console(run);
-  bool completed = true;
-  try {
+  const int status = testing::exit_status([&] {
     std::FILE* data = std::fopen(file.c_str(), "rb");
     run.names.data = file;
     read_watershed(run, data);
@@ -47,12 +45,10 @@ bool run_generated(stormcalc::Run& run, int cells,
     loop_1b(run);
     run.outlet_cell = SRC_CELLS(run, run.num_cells);
     ROUTING(run, run.outlet_cell);
-  } catch (const Stop& stop) {
-    EXPECT_EQ(stop.status(), 1);
-    completed = false;
-  }
+  });
+  EXPECT_TRUE(status == 0 || status == 1);
   if (console_text != nullptr) *console_text = console.text();
-  return completed;
+  return status == 0;
 #endif
 }
 
@@ -151,7 +147,7 @@ TEST(RoutingBadInput, EndsCleanly) {
   struct Row {
     const char* name;
     std::function<void(stormcalc::Run&)> change;
-    const char* console;  // expected on the console, when not empty
+    const char* console;  // a whole line expected on the console, when not empty
   };
   const Row rows[] = {
       {"every cell a sinkhole",
@@ -159,7 +155,7 @@ TEST(RoutingBadInput, EndsCleanly) {
          for (int i = 1; i <= r.num_cells; ++i)
            r.cell(i).rec_cell = r.cell(i).rec_cell_division = 0;
        },
-       "Warning: no cell drains out of the watershed; cell 1/"},
+       "Warning: no cell drains out of the watershed; cell 1/000 was routed as its outlet.\n"},
       {"cycle of receiving cells",
        [](stormcalc::Run& r) {
          r.cell(2).rec_cell = r.cell(1).col_number;
@@ -167,7 +163,7 @@ TEST(RoutingBadInput, EndsCleanly) {
          r.cell(1).rec_cell = r.cell(2).col_number;
          r.cell(1).rec_cell_division = r.cell(2).cell_division;
        },
-       "drain into a loop of receiving cells and are not routed"},
+       "Warning: cells 1/000 2/000 drain into a loop of receiving cells and are not routed.\n"},
       {"no outlet, the route starts in a loop",
        [](stormcalc::Run& r) {
          // Cells 1 and 2 drain into each other and the last cell into cell 1:
@@ -179,7 +175,7 @@ TEST(RoutingBadInput, EndsCleanly) {
          r.cell(r.num_cells).rec_cell = r.cell(1).col_number;
          r.cell(r.num_cells).rec_cell_division = r.cell(1).cell_division;
        },
-       "Warning: no cell drains out of the watershed; cell 1/"},
+       "Warning: no cell drains out of the watershed; cell 1/000 was routed as its outlet.\n"},
       {"a ring of every cell",
        [](stormcalc::Run& r) {
          for (int i = 1; i <= r.num_cells; ++i) {
@@ -188,13 +184,14 @@ TEST(RoutingBadInput, EndsCleanly) {
            r.cell(i).rec_cell_division = r.cell(next).cell_division;
          }
        },
-       "Warning: no cell drains out of the watershed; cell 1/"},
+       "Warning: no cell drains out of the watershed; cell 1/000 was routed as its outlet.\n"},
       {"two cells drain outside",
        [](stormcalc::Run& r) {
          r.cell(5).rec_cell = r.cell(r.num_cells).col_number + 1;
          r.cell(5).rec_cell_division = 0;
        },
-       "also drain outside the watershed"},
+       "Warning: cells 5/000 also drain outside the watershed; the outlet is cell 64/000. Their "
+       "trees are routed after the sinkhole trees.\n"},
       {"zero rainfall", [](stormcalc::Run& r) { r.watershed.storm_rainfall = 0; }, ""},
       {"zero areas",
        [](stormcalc::Run& r) {
@@ -208,7 +205,7 @@ TEST(RoutingBadInput, EndsCleanly) {
     std::string console;
     const bool completed = run_generated(run, 64, row.change, &console);
     if (*row.console != '\0') {
-      EXPECT_NE(console.find(row.console), std::string::npos) << row.name;
+      EXPECT_NE(console.find(std::string("\n") + row.console), std::string::npos) << row.name;
     }
     if (!completed) {
       // A stop names what cannot go on ("Error ..." or "ERROR: ...").

@@ -8,12 +8,14 @@
 #include <string>
 
 #include "engine_test_support.h"
+#include "run/record_layouts.h"
 #include "run/run.h"
 #include "run/stop.h"
 
 namespace stormcalc {
 namespace {
 
+namespace hyd = layout::cell_hydrology;
 struct RunoffCase {
   float curve_number;
   float rainfall;
@@ -69,17 +71,14 @@ TEST(Runoff, ReportStopsTheRunWithItsDataDump) {
   run.switches.error_check = 1;
   run.switches.binary_files = 1;
   run.trace.set_c(8, 1);
-  testing::Console console(run);
   open_error_log(run);
 
   float runoff = 7;
-  try {
-    curve_number_runoff(run, 120, 1.0f, 12, "Feedlot Area 2", runoff);
-    FAIL() << "no stop";
-  } catch (const Stop& stop) {
-    EXPECT_EQ(stop.status(), 1);
-    EXPECT_EQ(stop.pause_seconds(), 10);
-  }
+  // The stop comes before the trace; the binary values were stored first.
+  const int pause_seconds = testing::expect_stop(
+      run, [&] { curve_number_runoff(run, 120, 1.0f, 12, "Feedlot Area 2", runoff); },
+      testing::kCheckErrorLog);
+  EXPECT_EQ(pause_seconds, 10);
   EXPECT_EQ(testing::read_file("error.log"),
             "Error Occured in the runoff routine!!\n"
             "Error occured while processing cell..12 \n"
@@ -94,11 +93,10 @@ TEST(Runoff, ReportStopsTheRunWithItsDataDump) {
             "        Equation Top:     1.333333 \n"
             "        Equation Bottom:  -0.333333 \n\n"
             "OUTPUT: Runoff:          (inch-acres)         7.000000 \n");
-  // The stop comes before the trace; the binary values were stored first.
-  EXPECT_EQ(console.text(), "Error encountered-Program stopped-Check error.log");
-  EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(12), 120);
-  EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(28), static_cast<float>(1 - 0.8 * 5 / 3.0));
-  EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(32), 7);
+  EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(hyd::kCurveNumber), 120);
+  EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(hyd::kDenominator),
+                  static_cast<float>(1 - 0.8 * 5 / 3.0));
+  EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(hyd::kRunoff), 7);
 }
 
 TEST(Runoff, EachCodeIsReportedWithItsTextOnlyWhenTheCheckSwitchIsOne) {
@@ -107,6 +105,7 @@ TEST(Runoff, EachCodeIsReportedWithItsTextOnlyWhenTheCheckSwitchIsOne) {
     float rainfall;
     const char* error_line;  // null: no check holds
   };
+  // Rows are named by their curve number and rainfall.
   const Case cases[] = {
       {101, 20, "ERROR #1    Curve Number > 100 \n\n"},
       {80, -1, "ERROR #3    Storm Rainfall <= 0.0 \n\n"},
@@ -120,19 +119,18 @@ TEST(Runoff, EachCodeIsReportedWithItsTextOnlyWhenTheCheckSwitchIsOne) {
       std::filesystem::remove("error.log");
       stormcalc::Run run;
       run.switches.error_check = check;
-      testing::Console console(run);
+      SCOPED_TRACE("CN " + std::to_string(c.curve_number) + ", rainfall " +
+                   std::to_string(c.rainfall) + ", check " + std::to_string(check));
       float runoff = 0;
-      bool stopped = false;
-      try {
+      const auto body = [&] {
         curve_number_runoff(run, c.curve_number, c.rainfall, 1, "loop1a", runoff);
-      } catch (const Stop&) {
-        stopped = true;
-      }
-      const bool reported = check == 1 && c.error_line != nullptr;
-      EXPECT_EQ(stopped, reported) << c.curve_number << " " << c.rainfall << " check " << check;
-      if (reported) {
-        EXPECT_NE(testing::read_file("error.log").find(c.error_line), std::string::npos)
-            << c.error_line;
+      };
+      if (check == 1 && c.error_line != nullptr) {
+        testing::expect_stop(run, body, testing::kCheckErrorLog);
+        EXPECT_EQ(testing::report_error_lines(testing::read_file("error.log")), c.error_line);
+      } else {
+        testing::Console console(run);
+        EXPECT_EQ(testing::exit_status(body), 0);
       }
     }
   }
@@ -143,7 +141,7 @@ TEST(Runoff, TraceAndRecordOfAnImperviousSurface) {
   run.switches.binary_files = 1;
   run.switches.error_check = 1;
   run.trace.set_c(8, 1);
-  run.binary.cell_hydrology.put_real(20, 99);  // stale value of an earlier cell
+  run.binary.cell_hydrology.put_real(hyd::kRetention, 99);  // stale value of an earlier cell
   testing::Console console(run);
   float runoff = 0;
   curve_number_runoff(run, 100, 2.5f, 3, "loop1a", runoff);
@@ -153,19 +151,19 @@ TEST(Runoff, TraceAndRecordOfAnImperviousSurface) {
             "           loop1a...location   \n"
             "   Output: 0.000000...retention_factor  2.500000...runoff(in)\n");
   const auto& rec = run.binary.cell_hydrology;
-  EXPECT_FLOAT_EQ(rec.get_real(12), 100);
-  EXPECT_FLOAT_EQ(rec.get_real(16), 2.5f);
-  EXPECT_FLOAT_EQ(rec.get_real(20), 0);
-  EXPECT_FLOAT_EQ(rec.get_real(24), 0);
-  EXPECT_FLOAT_EQ(rec.get_real(28), 0);
-  EXPECT_FLOAT_EQ(rec.get_real(32), 2.5f);
+  EXPECT_FLOAT_EQ(rec.get_real(hyd::kCurveNumber), 100);
+  EXPECT_FLOAT_EQ(rec.get_real(hyd::kRainfall), 2.5f);
+  EXPECT_FLOAT_EQ(rec.get_real(hyd::kRetention), 0);
+  EXPECT_FLOAT_EQ(rec.get_real(hyd::kNumerator), 0);
+  EXPECT_FLOAT_EQ(rec.get_real(hyd::kDenominator), 0);
+  EXPECT_FLOAT_EQ(rec.get_real(hyd::kRunoff), 2.5f);
 }
 
 TEST(Runoff, NoRecordWithoutTheBinarySwitch) {
   stormcalc::Run run;
   float runoff = 0;
   curve_number_runoff(run, 80, 3.0f, 1, "loop1a", runoff);
-  EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(32), 0);
+  EXPECT_FLOAT_EQ(run.binary.cell_hydrology.get_real(hyd::kRunoff), 0);
 }
 
 }  // namespace

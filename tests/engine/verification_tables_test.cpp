@@ -16,9 +16,8 @@
 #include <vector>
 
 #include "engine_test_support.h"
-#include "run/driver.h"
+#include "model/driver.h"
 #include "run/run.h"
-#include "run/stop.h"
 
 namespace stormcalc {
 namespace {
@@ -50,11 +49,7 @@ std::string all_tables_flags() {
 int run_engine(Run& run, std::vector<std::string> args) {
   args.insert(args.begin(), "stormcalc");
   testing::Console console(run);
-  try {
-    return run_stormcalc(run, args);
-  } catch (const Stop& stop) {
-    return stop.status();
-  }
+  return testing::exit_status([&] { return run_stormcalc(run, args); });
 }
 
 class Tables : public ::testing::Test {

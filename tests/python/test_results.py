@@ -10,7 +10,12 @@ from conftest import SOURCE
 
 from rill.results import CELL_COLUMNS, PESTICIDE_COLUMNS, ResultsError, frames, parse_results, read_results
 
-GOLDEN = SOURCE / "tests" / "engine" / "golden"
+GOLDENS = SOURCE / "tests" / "engine" / "goldens"
+
+
+def golden(example: str, suffix: str) -> Path:
+    """The reviewed results (.nps) or GIS file (.gis) of an example watershed."""
+    return GOLDENS / example / f"{example}{suffix}"
 
 
 def gis_rows(path: Path):
@@ -43,8 +48,8 @@ GIS_NUTRIENT = [("n_cell_attached_lb_ac", 3, float), ("n_attached_out_lb_ac", 4,
 
 @pytest.mark.parametrize("example,cells", [("small", 6), ("farm", 33)], ids=["small", "farm"])
 def test_cells_agree_with_the_gis_file(example, cells):
-    r = read_results(GOLDEN / f"{example}.nps")
-    soil, nutrient = gis_rows(GOLDEN / f"{example}.gis")
+    r = read_results(golden(example, ".nps"))
+    soil, nutrient = gis_rows(golden(example, ".gis"))
     assert len(r.cells) == cells == sum(len(v) for v in soil.values())
     seen = {}
     for c in r.cells:
@@ -60,7 +65,7 @@ def test_cells_agree_with_the_gis_file(example, cells):
 
 
 def test_small_example_outlet_sediment_and_class_lines():
-    r = read_results(GOLDEN / "small.nps")
+    r = read_results(golden("small", ".nps"))
     assert r.identification == "Example field, two rows of three cells draining to the south-east corner"
     assert r.outlet_text == {
         "drainage_area_ac": "60.00", "cell_area_ac": "10.00", "rain_in": "2.50", "ei": "35.00",
@@ -82,7 +87,7 @@ def test_small_example_outlet_sediment_and_class_lines():
 
 
 def test_farm_feedlot_and_pesticide():
-    r = read_results(GOLDEN / "farm.nps")
+    r = read_results(golden("farm", ".nps"))
     assert r.feedlots == [{"cell": 16, "division": "000", "n_out_ppm": 2.861, "p_out_ppm": 1.181,
                            "cod_out_ppm": 32.846, "n_out_lb": 6.114, "p_out_lb": 2.523, "cod_out_lb": 70.182,
                            "rating": 0}]
@@ -96,16 +101,16 @@ def test_farm_feedlot_and_pesticide():
 
 
 def test_frames_carry_the_cells_csv_columns():
-    f = frames(read_results(GOLDEN / "farm.nps"))
+    f = frames(read_results(golden("farm", ".nps")))
     assert list(f["cells"].columns) == list(CELL_COLUMNS) + list(PESTICIDE_COLUMNS)
     assert len(f["cells"]) == 33 and len(f["cell_classes"]) == 33 * 6
     assert f["outlet"].loc[0, "sediment_out_t"] == 666.03
     assert f["sediment"].set_index("class").loc["total", "sediment_out_t"] == 666.03
     assert f["cells"]["erosion_t"].sum() == pytest.approx(sum(c["erosion_t"] for c in read_results(
-        GOLDEN / "farm.nps").cells))
+        golden("farm", ".nps")).cells))
 
 
-SMALL = (GOLDEN / "small.nps").read_text()
+SMALL = golden("small", ".nps").read_text()
 BROKEN = [
     ("empty", "", "the file is empty"),
     ("no-initial", SMALL[: SMALL.index("INITIAL")], "the file ends where the INITIAL section should be"),

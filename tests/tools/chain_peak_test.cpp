@@ -43,7 +43,7 @@ double longest_flow_path_m(const terrain::Project& p) {
     if (!d.inside[i]) continue;
     const size_t t = terrain::downstream(d.code, i);
     if (t != terrain::kNoRaster && d.inside[t])
-      to_outlet[i] = to_outlet[t] + terrain::step_sides(d.code[i]) * p.cellsize;
+      to_outlet[i] = to_outlet[t] + d8::step_sides(d.code[i]) * p.cellsize;
     longest = std::max(longest, to_outlet[i]);
   }
   return longest;

@@ -108,23 +108,48 @@ TEST_F(TerrainCli, BadDemsFailWithAMessageAndLeaveNoDirectory) {
   const struct {
     const char* args;
     int status;
-    const char* message;
+    const char* message;  // the first line of standard error
   } options[] = {
-      {"--synthetic 40", 2, "ROWSxCOLS"},
-      {"--synthetic 4294967299x30", 2, "--synthetic is out of range"},
-      {"--synthetic 30x30 --cell-size 4294967297", 2, "--cell-size is out of range"},
-      {"--synthetic 30x30 --raster-size inf", 1, "finite number greater than 0 m"},
-      {"--synthetic 30x30 --threshold-ha inf", 1, "finite number of hectares"},
-      {"--synthetic 30x30 --threshold-ha 0", 2, "--threshold-ha must be more than 0 ha"},
-      {"--synthetic 30x30 --cell-size 0", 2, "--cell-size must be at least 1 raster"},
+      {"--synthetic 40", 2, "terraingen: --synthetic needs ROWSxCOLS, e.g. 4000x4000"},
+      {"--synthetic 4294967299x30", 2, "terraingen: --synthetic is out of range: '4294967299'"},
+      {"--synthetic 30x30 --cell-size 4294967297", 2,
+       "terraingen: --cell-size is out of range: '4294967297'"},
+      {"--synthetic 30x30 --raster-size inf", 2,
+       "terraingen: --raster-size needs a finite number, not 'inf'"},
+      {"--synthetic 30x30 --raster-size nan", 2,
+       "terraingen: --raster-size needs a finite number, not 'nan'"},
+      {"--synthetic 30x30 --raster-size -30", 1,
+       "terraingen: the raster size must be a finite number greater than 0 m"},
+      {"--synthetic 30x30 --threshold-ha inf", 2,
+       "terraingen: --threshold-ha needs a finite number, not 'inf'"},
+      {"--synthetic 30x30 --threshold-ha 0", 2,
+       "terraingen: --threshold-ha must be more than 0 ha"},
+      {"--synthetic 30x30 --threshold-ha -2", 2,
+       "terraingen: --threshold-ha must be more than 0 ha"},
+      {"--synthetic 30x30 --cell-size 0", 2, "terraingen: --cell-size must be at least 1 raster"},
+      {"--synthetic 30x30 --seed 1.5", 2, "terraingen: --seed needs a whole number, not '1.5'"},
+      {"--synthetic 30x30 --mode square", 2, "terraingen: --mode is grid or amorph, not 'square'"},
+      {"--synthetic 30x30 --colour red", 2, "terraingen: unknown option --colour"},
   };
   for (const auto& o : options) {
     SCOPED_TRACE(o.args);
     const Outcome r = run(std::string(o.args) + " --out '" + (base / "out").string() + "'");
     EXPECT_EQ(r.status, o.status) << "usage errors exit with 2, refused input with 1";
-    EXPECT_NE(r.err.find(o.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), o.message) << r.err;
+    if (o.status == 2) {
+      EXPECT_NE(r.err.find("\nusage: terraingen "), std::string::npos) << r.err;
+    }
   }
   expect_only({"bad.asc"});
+}
+
+TEST_F(TerrainCli, HelpAndVersion) {
+  const Outcome help = run("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: terraingen (--dem FILE", 0), 0u) << help.out;
+  const Outcome version = run("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "terraingen " RILL_VERSION "\n");
 }
 
 // Raster sizes a project cannot record and terrains the memory cannot hold

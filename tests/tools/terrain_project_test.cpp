@@ -6,11 +6,13 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <map>
 #include <set>
 #include <string>
 
+#include "flow_codes.h"
 #include "project.h"
 #include "synthetic_valley.h"
 #include "terrain_error.h"
@@ -22,8 +24,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // Code k at (col, row) drains to (col - dc, row - dr).
-constexpr int kDc[10] = {0, 1, 0, -1, 1, 0, -1, 1, 0, -1};
-constexpr int kDr[10] = {0, 1, 1, 1, 0, 0, 0, -1, -1, -1};
+using d8::kDc;
+using d8::kDr;
 
 struct Dir {
   fs::path path;
@@ -552,6 +554,51 @@ TEST(TerrainProject, SettingsOutsideTheirRangeAreRefused) {
     } catch (const terrain::TerrainError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
+  }
+}
+
+// A value of the Kalvor tables that is not a finite number has no place in
+// their fixed columns: the project is refused, naming where it would stand,
+// and no folder is left.
+TEST(TerrainProject, ANonFiniteTableValueIsRefusedWhereItStands) {
+  const terrain::Project valid =
+      terrain::build_project(valley_dem(), valley_settings(terrain::KalvorMode::kSquareGrid));
+  ASSERT_GE(valid.kalvor.cells.size(), 2u);
+  ASSERT_GE(valid.kalvor.reaches.size(), 2u);
+  const std::string cell = std::to_string(valid.kalvor.cells[1].id);
+  const std::string reach = std::to_string(valid.kalvor.reaches[0].id);
+  const struct {
+    const char* name;
+    std::function<void(terrain::Project&)> spoil;
+    std::string message;
+  } cases[] = {
+      {"a cell's elevation", [](terrain::Project& p) { p.kalvor.cells[1].elev_sum = std::nan(""); },
+       "Kalvor_Cell.dat: the mean elevation of cell " + cell + " is not a finite number (nan)"},
+      {"a reach's outlet",
+       [](terrain::Project& p) {
+         p.kalvor.reaches[0].outlet_elev = std::numeric_limits<double>::infinity();
+       },
+       "Kalvor_Reach.dat: the outlet elevation of reach " + reach +
+           " is not a finite number (inf)"},
+      {"a cell's slope",
+       [](terrain::Project& p) {
+         p.kalvor.cells[0].slope_sum = -std::numeric_limits<double>::infinity();
+       },
+       "Kalvor_Cell.dat: the mean slope of cell " + std::to_string(valid.kalvor.cells[0].id) +
+           " is not a finite number (-inf)"},
+  };
+  const fs::path out = fs::path(testing::TempDir()) / ("nonfinite_" + std::to_string(::getpid()));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    terrain::Project p = valid;
+    c.spoil(p);
+    try {
+      terrain::write_project(p, out, false);
+      ADD_FAILURE() << "written";
+    } catch (const terrain::TerrainError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(out)));
   }
 }
 

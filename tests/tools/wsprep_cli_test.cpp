@@ -152,7 +152,12 @@ TEST_F(WsprepCli, UsageErrorsAndRefusedInputKeepTheOldOutput) {
       {"dir --out old.dat --landuse row-crops --soil B --rain 0", 2, "--rain must be above 0"},
       {"dir --out old.dat --landuse row-crops --soil B --storm-type ABCD", 2, "--storm-type"},
       {"missing --out old.dat --landuse row-crops --soil B", 1, "missing: not a directory"},
-      {"dir --out old.dat --landuse row-crops --soil B --report", 2, "--report needs a value"},
+      {"dir --out old.dat --landuse row-crops --soil B --report", 2,
+       "wsprep: --report: 1 required value missing\nusage: wsprep "},
+      {"dir --out old.dat --landuse row-crops --soil B --ei nan", 2,
+       "wsprep: --ei needs a finite number, not 'nan'\nusage: wsprep "},
+      {"dir --out old.dat --landuse row-crops --soil B --drainage", 2,
+       "wsprep: unknown option --drainage\nusage: wsprep "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);

@@ -22,6 +22,7 @@
 #include "cell_terrain.h"
 #include "dem.h"
 #include "dem_fixtures.h"
+#include "flow_codes.h"
 #include "prep_error.h"
 #include "prepare.h"
 #include "project.h"
@@ -34,8 +35,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // Code k at (col, row) drains to (col - dc, row - dr).
-constexpr int kDc[10] = {0, 1, 0, -1, 1, 0, -1, 1, 0, -1};
-constexpr int kDr[10] = {0, 1, 1, 1, 0, 0, 0, -1, -1, -1};
+using d8::kDc;
+using d8::kDr;
 constexpr double kSquareMetresPerAcre = 4046.8564224;
 
 fs::path own_folder(const std::string& name) {

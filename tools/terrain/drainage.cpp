@@ -1,5 +1,6 @@
 #include "drainage.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -123,61 +124,92 @@ class Divider {
 // Code of a raster at the rim of the terrain that has no lower neighbour: it
 // drains straight off the grid, or into a neighbouring hole of no data.
 uint8_t code_out_of_terrain(const Grid<float>& elev, int r, int c) {
-  if (r == 0) return code_toward(0, -1);
-  if (r == elev.nrows - 1) return code_toward(0, 1);
-  if (c == 0) return code_toward(-1, 0);
-  if (c == elev.ncols - 1) return code_toward(1, 0);
-  for (int k : kNeighbourCodes) {
-    const int nr = r + target_drow(k), nc = c + target_dcol(k);
+  if (r == 0) return d8::code_toward(0, -1);
+  if (r == elev.nrows - 1) return d8::code_toward(0, 1);
+  if (c == 0) return d8::code_toward(-1, 0);
+  if (c == elev.ncols - 1) return d8::code_toward(1, 0);
+  for (int k : d8::kNeighbourCodes) {
+    const int nr = r + d8::target_drow(k), nc = c + d8::target_dcol(k);
     if (std::isnan(elev.at(nr, nc))) return static_cast<uint8_t>(k);
   }
-  return 5;  // not reached: only rim rasters seed the flood
+  return d8::kSelf;  // not reached: only rim rasters seed the flood
 }
 
 bool on_rim(const Grid<float>& elev, int r, int c) {
   if (r == 0 || c == 0 || r == elev.nrows - 1 || c == elev.ncols - 1) return true;
-  for (int k : kNeighbourCodes)
-    if (std::isnan(elev.at(r + target_drow(k), c + target_dcol(k)))) return true;
+  for (int k : d8::kNeighbourCodes)
+    if (std::isnan(elev.at(r + d8::target_drow(k), c + d8::target_dcol(k)))) return true;
   return false;
 }
 
-}  // namespace
+// The grid of Cells with its ring, and the offset on it of each flow code.
+struct RingedGrid {
+  int nrows = 0, ncols = 0;
+  size_t width = 0;         // of the grid with its ring
+  std::ptrdiff_t to[10]{};  // offset to the raster that code k drains to
+  ScratchArray<Cell> at;
+  size_t terrain = 0;  // rasters with terrain
+  bool holes = false;  // rasters without terrain inside the grid
+  uint32_t index(int r, int c) const { return static_cast<uint32_t>((r + 1) * width + (c + 1)); }
+};
 
-Drainage drain(Grid<float> elev) {
-  const int nrows = elev.nrows, ncols = elev.ncols;
-  const size_t width = static_cast<size_t>(ncols) + 2;  // of the grid with its ring
-  const auto ring_index = [width](int r, int c) {
-    return static_cast<uint32_t>((r + 1) * width + (c + 1));
-  };
-  // Offset to the raster that code k drains to; a neighbour reached from a
-  // raster by the offset of k drains back into it with code 10 - k.
+// What the walks over the ringed grid read at every step, held by each walk
+// as its own: a store to a Cell's bytes could otherwise be taken to change
+// the offsets or where the cells lie, and both be read again at every step.
+struct Walk {
+  Cell* at;
   std::ptrdiff_t to[10];
-  for (int k = 0; k < 10; ++k)
-    to[k] = static_cast<std::ptrdiff_t>(target_drow(k)) * static_cast<std::ptrdiff_t>(width) +
-            target_dcol(k);
+  explicit Walk(RingedGrid& g) : at(g.at.data()) { std::copy(g.to, g.to + 10, to); }
+  // The raster p drains to, or 0 (ring: no raster).
+  uint32_t downstream_of(uint32_t p) const {
+    const int k = at[p].code;
+    if (k == d8::kSelf) return 0;
+    const uint32_t t = static_cast<uint32_t>(p + to[k]);
+    return at[t].code == d8::kNoFlow ? 0 : t;
+  }
+};
 
-  ScratchArray<Cell> at((static_cast<size_t>(nrows) + 2) * width);
-  const Cell ring{std::bit_cast<uint32_t>(std::numeric_limits<float>::quiet_NaN()), kNoFlow, 0, 0,
-                  0};
+// The elevations on the ringed grid, every raster with terrain unvisited.
+RingedGrid ring_grid(const Grid<float>& elev) {
+  RingedGrid g;
+  const int nrows = g.nrows = elev.nrows, ncols = g.ncols = elev.ncols;
+  const size_t width = g.width = static_cast<size_t>(ncols) + 2;
+  // A neighbour reached from a raster by the offset of k drains back into it
+  // with code 10 - k.
+  for (int k = 0; k < 10; ++k)
+    g.to[k] = static_cast<std::ptrdiff_t>(d8::target_drow(k)) * static_cast<std::ptrdiff_t>(width) +
+              d8::target_dcol(k);
+  g.at = ScratchArray<Cell>((static_cast<size_t>(nrows) + 2) * width);
+  ScratchArray<Cell>& at = g.at;
+  const Cell ring{std::bit_cast<uint32_t>(std::numeric_limits<float>::quiet_NaN()), d8::kNoFlow, 0,
+                  0, 0};
   for (size_t c = 0; c < width; ++c) at[c] = ring, at[(nrows + 1) * width + c] = ring;
-  bool holes = false;
-  size_t terrain = 0;
   for (int r = 0; r < nrows; ++r) {
     at[(r + 1) * width] = ring;
     at[(r + 1) * width + ncols + 1] = ring;
     const float* z = &elev.v[elev.index(r, 0)];
-    Cell* row = &at[ring_index(r, 0)];
+    Cell* row = &at[g.index(r, 0)];
     for (int c = 0; c < ncols; ++c) {
       const bool none = std::isnan(z[c]);
-      holes |= none;
-      terrain += !none;
-      row[c] = Cell{std::bit_cast<uint32_t>(z[c]), none ? kNoFlow : kUnvisited, 0, 0, 0};
+      g.holes |= none;
+      g.terrain += !none;
+      row[c] = Cell{std::bit_cast<uint32_t>(z[c]), none ? d8::kNoFlow : kUnvisited, 0, 0, 0};
     }
   }
+  return g;
+}
 
-  // Priority flood from the rim: a raster reached from a lower one is raised
-  // to it (filling the depression) and first given the direction back to the
-  // raster that reached it, which is the way out of any flat or pit.
+// Priority flood from the rim: a raster reached from a lower one is raised
+// to it (filling the depression) and first given the direction back to the
+// raster that reached it, which is the way out of any flat or pit. Then
+// steepest descent wherever a strictly lower neighbour exists. Counts each
+// raster's inflows for the accumulation; returns the rasters raised.
+size_t flood(const Grid<float>& elev, RingedGrid& g) {
+  const int nrows = g.nrows, ncols = g.ncols;
+  const size_t width = g.width;
+  const Walk w(g);
+  Cell* const at = w.at;
+  const std::ptrdiff_t* const to = w.to;
   OpenHeap open;
   Fifo pit;
   // Without holes of no data only the grid's edge is rim.
@@ -185,8 +217,8 @@ Drainage drain(Grid<float> elev) {
     for (int c = 0; c < ncols; ++c) {
       const size_t i = elev.index(r, c);
       const bool edge = r == 0 || c == 0 || r == nrows - 1 || c == ncols - 1;
-      if (!std::isnan(elev[i]) && (edge || (holes && on_rim(elev, r, c)))) {
-        const uint32_t p = ring_index(r, c);
+      if (!std::isnan(elev[i]) && (edge || (g.holes && on_rim(elev, r, c)))) {
+        const uint32_t p = g.index(r, c);
         at[p].code = code_out_of_terrain(elev, r, c);
         open.push({elev[i], p});
       }
@@ -210,7 +242,7 @@ Drainage drain(Grid<float> elev) {
     }
     const float here = at[p].elev();
 #pragma GCC unroll 8
-    for (int k : kNeighbourCodes) {
+    for (int k : d8::kNeighbourCodes) {
       const uint32_t n = static_cast<uint32_t>(p + to[k]);
       Cell& next = at[n];
       if (next.code != kUnvisited) continue;
@@ -231,51 +263,50 @@ Drainage drain(Grid<float> elev) {
     double best = 0;
     int best_k = 0;
 #pragma GCC unroll 8
-    for (int k : kNeighbourCodes) {
+    for (int k : d8::kNeighbourCodes) {
       const float e = at[p + to[k]].elev();
       if (std::isnan(e) || !(e < here)) continue;
-      const double slope = (here - e) / step_sides(k);
+      const double slope = (here - e) / d8::step_sides(k);
       if (slope > best) best = slope, best_k = k;
     }
     Cell& cell = at[p];
     if (best_k) cell.code = static_cast<uint8_t>(best_k);
-    if (cell.code != 5) {
+    if (cell.code != d8::kSelf) {
       Cell& t = at[p + to[cell.code]];
-      t.pending += t.code != kNoFlow;
+      t.pending += t.code != d8::kNoFlow;
     }
   }
-  open = OpenHeap();
+  return raised;
+}
 
-  Drainage d;
-  d.raised = raised;
-  d.code = Grid<uint8_t>(nrows, ncols);
-  for (int r = 0; r < nrows; ++r) {
-    Cell* row = &at[ring_index(r, 0)];
+// The filled elevations and flow codes, out of the ringed grid, whose words
+// then start the count of upslope areas at 0.
+void take_flood(RingedGrid& g, Grid<float>& elev, Drainage& d) {
+  d.code = Grid<uint8_t>(g.nrows, g.ncols);
+  for (int r = 0; r < g.nrows; ++r) {
+    Cell* row = &g.at[g.index(r, 0)];
     float* z = &elev.v[elev.index(r, 0)];
     uint8_t* k = &d.code.v[d.code.index(r, 0)];
-    for (int c = 0; c < ncols; ++c) {
+    for (int c = 0; c < g.ncols; ++c) {
       z[c] = row[c].elev();
       k[c] = row[c].code;
       row[c].word = 0;
     }
   }
-  d.elev = std::move(elev);
+}
 
-  // Upslope areas by accumulation in topological order: a raster is passed
-  // on once every raster draining into it has been counted. The order holds
-  // indices of the ringed grid until it is complete.
-  auto downstream_of = [&](uint32_t p) -> uint32_t {
-    const int k = at[p].code;
-    if (k == 5) return 0;
-    const uint32_t t = static_cast<uint32_t>(p + to[k]);
-    return at[t].code == kNoFlow ? 0 : t;  // 0 is ring: no raster
-  };
-  std::vector<uint32_t>& order = d.order;
-  order.reserve(terrain);
-  for (int r = 0; r < nrows; ++r) {
-    const uint32_t p0 = ring_index(r, 0);
-    for (uint32_t p = p0; p < p0 + static_cast<uint32_t>(ncols); ++p)
-      if (at[p].code != kNoFlow && at[p].pending == 0) order.push_back(p);
+// Upslope areas by accumulation in topological order: a raster is passed on
+// once every raster draining into it has been counted. `order` holds indices
+// of the ringed grid. Returns the watershed outlet, the raster draining most
+// of those whose flow leaves the terrain.
+uint32_t accumulate(RingedGrid& g, std::vector<uint32_t>& order) {
+  const Walk w(g);
+  Cell* const at = w.at;
+  order.reserve(g.terrain);
+  for (int r = 0; r < g.nrows; ++r) {
+    const uint32_t p0 = g.index(r, 0);
+    for (uint32_t p = p0; p < p0 + static_cast<uint32_t>(g.ncols); ++p)
+      if (at[p].code != d8::kNoFlow && at[p].pending == 0) order.push_back(p);
   }
   uint32_t outlet = 0;
   for (size_t head = 0; head < order.size(); ++head) {
@@ -283,7 +314,7 @@ Drainage drain(Grid<float> elev) {
     const uint32_t p = order[head];
     Cell& cell = at[p];
     cell.word += 1;
-    const uint32_t t = downstream_of(p);
+    const uint32_t t = w.downstream_of(p);
     if (t == 0) {
       if (outlet == 0 || cell.word > at[outlet].word) outlet = p;
       continue;
@@ -291,36 +322,62 @@ Drainage drain(Grid<float> elev) {
     at[t].word += cell.word;
     if (--at[t].pending == 0) order.push_back(t);
   }
-  if (order.size() != terrain || outlet == 0)
+  if (order.size() != g.terrain || outlet == 0)
     throw TerrainError("internal error: the flow directions form a loop");
+  return outlet;
+}
 
-  // The watershed: rasters whose path reaches the outlet, downstream first.
+// The watershed: rasters whose path reaches the outlet, downstream first.
+void mark_watershed(RingedGrid& g, const std::vector<uint32_t>& order, uint32_t outlet) {
+  const Walk w(g);
+  Cell* const at = w.at;
   at[outlet].inside = 1;
   for (size_t j = order.size(); j-- > 0;) {
     if (j >= static_cast<size_t>(kAhead)) __builtin_prefetch(&at[order[j - kAhead]]);
     const uint32_t p = order[j];
-    const uint32_t t = downstream_of(p);
+    const uint32_t t = w.downstream_of(p);
     if (t != 0 && at[t].inside) at[p].inside = 1;
   }
+}
 
-  d.uparea = Grid<uint32_t>(nrows, ncols);
-  d.inside = Grid<uint8_t>(nrows, ncols);
-  for (int r = 0; r < nrows; ++r) {
-    const Cell* row = &at[ring_index(r, 0)];
+// The upslope areas and the watershed, out of the ringed grid; the order and
+// the outlet back from it: row r + 1, column c + 1 there is r * ncols + c here.
+void take_areas(const RingedGrid& g, uint32_t outlet, Drainage& d) {
+  d.uparea = Grid<uint32_t>(g.nrows, g.ncols);
+  d.inside = Grid<uint8_t>(g.nrows, g.ncols);
+  for (int r = 0; r < g.nrows; ++r) {
+    const Cell* row = &g.at[g.index(r, 0)];
     uint32_t* up = &d.uparea.v[d.uparea.index(r, 0)];
     uint8_t* in = &d.inside.v[d.inside.index(r, 0)];
-    for (int c = 0; c < ncols; ++c) up[c] = row[c].word, in[c] = row[c].inside;
+    for (int c = 0; c < g.ncols; ++c) up[c] = row[c].word, in[c] = row[c].inside;
   }
-  d.watershed_rasters = at[outlet].word;
-  at.release();
-  // Back from the ringed grid: row r + 1, column c + 1 there is r * ncols + c here.
-  const Divider row_of(static_cast<uint32_t>(width));
+  d.watershed_rasters = g.at[outlet].word;
+}
+
+void unring_order(const RingedGrid& g, uint32_t outlet, Drainage& d) {
+  const Divider row_of(static_cast<uint32_t>(g.width));
+  const uint32_t width = static_cast<uint32_t>(g.width), ncols = static_cast<uint32_t>(g.ncols);
   auto plain = [&](uint32_t p) {
     const uint32_t r = row_of(p);
-    return (r - 1) * static_cast<uint32_t>(ncols) + (p - r * static_cast<uint32_t>(width) - 1);
+    return (r - 1) * ncols + (p - r * width - 1);
   };
-  for (uint32_t& p : order) p = plain(p);
+  for (uint32_t& p : d.order) p = plain(p);
   d.outlet = plain(outlet);
+}
+
+}  // namespace
+
+Drainage drain(Grid<float> elev) {
+  RingedGrid g = ring_grid(elev);
+  Drainage d;
+  d.raised = flood(elev, g);
+  take_flood(g, elev, d);
+  d.elev = std::move(elev);
+  const uint32_t outlet = accumulate(g, d.order);
+  mark_watershed(g, d.order, outlet);
+  take_areas(g, outlet, d);
+  g.at.release();
+  unring_order(g, outlet, d);
   return d;
 }
 

@@ -43,12 +43,12 @@ inline void prefetch_along(const std::vector<uint32_t>& order, size_t j, std::pt
 inline size_t downstream(const Grid<uint8_t>& code, int r, int c) {
   const size_t i = code.index(r, c);
   const int k = code[i];
-  if (k == kNoFlow || k == 5) return kNoRaster;
-  if (!code.contains(r + target_drow(k), c + target_dcol(k))) return kNoRaster;
+  if (k == d8::kNoFlow || k == d8::kSelf) return kNoRaster;
+  if (!code.contains(r + d8::target_drow(k), c + d8::target_dcol(k))) return kNoRaster;
   const size_t n =
       static_cast<size_t>(static_cast<std::ptrdiff_t>(i) +
-                          std::ptrdiff_t{target_drow(k)} * code.ncols + target_dcol(k));
-  return code[n] == kNoFlow ? kNoRaster : n;
+                          std::ptrdiff_t{d8::target_drow(k)} * code.ncols + d8::target_dcol(k));
+  return code[n] == d8::kNoFlow ? kNoRaster : n;
 }
 
 // The same for raster i. Its row and column take one division, in 32 bits

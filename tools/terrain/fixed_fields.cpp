@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "terrain_error.h"
+
 namespace terrain {
 namespace {
 
@@ -22,9 +24,16 @@ std::string int_field(long long v) {
   return right_aligned(buf);
 }
 
-std::string real_field(double v, int decimals) {
-  if (!std::isfinite(v)) v = 0;
+std::string real_field(double v, int decimals, const FieldPlace& at) {
   char buf[64];
+  if (!std::isfinite(v)) {
+    std::snprintf(buf, sizeof buf, "%g", v);
+    const std::string place = at.table.empty()
+                                  ? std::string("a table value")
+                                  : std::string(at.table) + ": the " + std::string(at.item) +
+                                        " of " + std::string(at.row);
+    throw TerrainError(place + " is not a finite number (" + buf + ")");
+  }
   int n = 0;
   for (int dec = decimals; dec >= 0; --dec) {
     n = std::snprintf(buf, sizeof buf, "%.*f", dec, v);

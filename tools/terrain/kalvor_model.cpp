@@ -130,7 +130,7 @@ void build_square_grid(KalvorModel& m, const Drainage& d, const Network& net, do
   for (KalvorReach& reach : m.reaches) {
     const ReachPath& p = paths[reach.id - 1];
     // An outlet without inflow conveys the cell's water over its one step out.
-    reach.length = p.length > 0 ? p.length : step_sides(d.code[outlets[reach.id - 1]]);
+    reach.length = p.length > 0 ? p.length : d8::step_sides(d.code[outlets[reach.id - 1]]);
     reach.drop = p.drop;
   }
   std::vector<double> total(m.cells.size(), 0);

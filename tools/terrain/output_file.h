@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -46,27 +45,5 @@ class OutputFile {
   size_t used_ = 0;
   bool failed_ = false;
 };
-
-// The hidden name beside `target` that an output is written to before it is
-// renamed over it: ".NAME.partial-PID", so that two runs never share one.
-std::filesystem::path partial_path(const std::filesystem::path& target);
-
-// Whether two paths name one directory entry, a link told from what it names
-// (so a link given as an input is not the file it names).
-bool same_entry(const std::filesystem::path& a, const std::filesystem::path& b);
-
-// Whether the process `pid` still runs (one of another user counts as running).
-bool process_runs(long pid);
-
-// Removes from `dir` what killed runs left of an output: the entries named
-// `prefix` + PID + `suffix` (a hidden partial name, and the side files a
-// library made beside it, which go on with '.' or '-') whose process no
-// longer runs. Partial folders go whole; links are removed, not followed.
-// A partial of a live process is another run's work and stays.
-void remove_stale_partials(const std::filesystem::path& dir, const std::string& prefix,
-                           const std::string& suffix = "");
-
-// The same for the partial names partial_path() gives `target`.
-void remove_stale_partials(const std::filesystem::path& target);
 
 }  // namespace terrain

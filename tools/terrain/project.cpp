@@ -15,6 +15,7 @@
 #include "pictures.h"
 #include "raster_files.h"
 #include "relief_scale.h"
+#include "replacement.h"
 #include "table_files.h"
 #include "terrain_error.h"
 
@@ -228,25 +229,21 @@ void write_project(const Project& p, const fs::path& out_arg, bool force) {
   fs::create_directories(parent, ec);
   check("create the output folder", out);
   const bool exists = target.exists;
-  remove_stale_partials(out);
-  const fs::path tmp = partial_path(out);
+  // The project is written into a folder of its own beside the target, which
+  // goes again unless it is put in place.
+  tools::Replacement partial(out);
+  const fs::path& tmp = partial.temp();
   fs::remove_all(tmp, ec);
   check("clear the leftover folder", tmp);
   fs::create_directory(tmp, ec);
   check("create the output folder", out);
-  std::error_code ignored;
-  try {
-    write_project_files(p, tmp);
-  } catch (...) {
-    fs::remove_all(tmp, ignored);
-    throw;
-  }
+  write_project_files(p, tmp);
   if (!exists) {
-    fs::rename(tmp, out, ec);
-    if (ec) fs::remove_all(tmp, ignored);
+    partial.commit(ec);
     check("move the finished project into place at", out);
     return;
   }
+  std::error_code ignored;
   if (exchange(tmp, out, ec)) {
     // A file put into the old folder while this run wrote is not lost either.
     if (fs::is_directory(fs::symlink_status(tmp, ignored))) {
@@ -254,27 +251,23 @@ void write_project(const Project& p, const fs::path& out_arg, bool force) {
         refuse_foreign(out, tmp);
       } catch (...) {
         exchange(tmp, out, ignored);
-        fs::remove_all(tmp, ignored);
         throw;
       }
     }
+    // The folder now holds the replaced project.
     fs::remove_all(tmp, ec);
     check("remove the replaced project, left at", tmp);
+    partial.release();
     return;
   }
-  if (ec) fs::remove_all(tmp, ignored);
   check("move the finished project into place at", out);
   // Without an exchange: the old project steps aside under a hidden name first.
   const fs::path old = parent / ("." + name + ".old-" + std::to_string(::getpid()));
   fs::remove_all(old, ignored);
   fs::rename(out, old, ec);
-  if (ec) fs::remove_all(tmp, ignored);
   check("move the project it replaces out of the way:", out);
-  fs::rename(tmp, out, ec);
-  if (ec) {
-    fs::rename(old, out, ignored);
-    fs::remove_all(tmp, ignored);
-  }
+  partial.commit(ec);
+  if (ec) fs::rename(old, out, ignored);
   check("move the finished project into place at", out);
   fs::remove_all(old, ec);
   check("remove the replaced project, left at", old);

@@ -42,7 +42,7 @@ std::vector<uint32_t> in_cell_upslope(const GridCells& g) {
         up[t] += up[i];
         if (--pending[t] != 0) break;
         const int k = g.code[i];
-        r += target_drow(k), c += target_dcol(k), i = t;
+        r += d8::target_drow(k), c += d8::target_dcol(k), i = t;
       }
     }
   return up;
@@ -77,7 +77,7 @@ bool entered_path(const GridCells& g, size_t k, size_t start, ReachPath& p) {
   for (size_t steps = 0; steps <= g.code.size(); ++steps) {
     const size_t t = downstream(g.code, at);
     if (t == kNoRaster || g.cell_of[t] != cell) return false;
-    p.length += step_sides(g.code[at]);
+    p.length += d8::step_sides(g.code[at]);
     at = t;
     if (at == g.outlets[k]) return true;
   }
@@ -95,8 +95,8 @@ ReachPath headwater_path(const GridCells& g, const std::vector<uint32_t>& up, si
   for (;;) {
     const int r = static_cast<int>(at / ncols), c = static_cast<int>(at % ncols);
     size_t best = kNone;
-    for (int code : kNeighbourCodes) {
-      const int nr = r + kDr[code], nc = c + kDc[code];
+    for (int code : d8::kNeighbourCodes) {
+      const int nr = r + d8::kDr[code], nc = c + d8::kDc[code];
       if (!g.code.contains(nr, nc)) continue;
       const size_t n = g.code.index(nr, nc);
       if (g.code[n] != code || g.cell_of[n] != cell) continue;
@@ -106,7 +106,7 @@ ReachPath headwater_path(const GridCells& g, const std::vector<uint32_t>& up, si
     // overland flow above it belongs to the cell's slopes.
     const bool head = at != outlet && g.strahler[at] && (best == kNone || !g.strahler[best]);
     if (best == kNone || head) break;
-    p.length += step_sides(g.code[best]);
+    p.length += d8::step_sides(g.code[best]);
     at = best;
   }
   p.top = at;

@@ -163,11 +163,17 @@ void write_kalvor_reach(const Project& p, const std::filesystem::path& path) {
   out.write("                     (h)     (m)     (m)   (m/m)\n");
   const uint32_t highest = k.reaches.empty() ? 0 : k.reaches.back().id;
   out.write(int_field(highest) + "\n");
+  const std::string table = path.filename().string();
   for (const KalvorReach& r : k.reaches) {
     const double length_m = r.length * p.cellsize;
-    out.write(int_field(r.id) + int_field(r.receiving) + real_field(r.total_rasters * ha, 2) +
-              real_field(r.outlet_elev, 2) + real_field(length_m, 1) +
-              real_field(reach_slope(r.drop, length_m), 4) + "\n");
+    const std::string row = "reach " + std::to_string(r.id);
+    auto field = [&](const char* item, double v, int decimals) {
+      return real_field(v, decimals, {table, row, item});
+    };
+    out.write(int_field(r.id) + int_field(r.receiving) +
+              field("total area", r.total_rasters * ha, 2) +
+              field("outlet elevation", r.outlet_elev, 2) + field("reach length", length_m, 1) +
+              field("reach slope", reach_slope(r.drop, length_m), 4) + "\n");
   }
   out.close();
 }
@@ -189,13 +195,21 @@ void write_kalvor_cell(const Project& p, const std::filesystem::path& path) {
   out.write(int_field(static_cast<long long>(k.cells.size())) + "\n");
   double area = 0, elev = 0, slope = 0, gx = 0, gy = 0, lo = 0, hi = 0, rasters = 0, chan = 0;
   bool first = true;
+  const std::string table = path.filename().string();
+  std::string row;
+  auto field = [&](const char* item, double v, int decimals) {
+    return real_field(v, decimals, {table, row, item});
+  };
   for (const KalvorCell& c : k.cells) {
     const double n = c.rasters;
-    out.write(int_field(c.id) + real_field(n * ha, 2) + real_field(c.elev_sum / n, 2) +
-              real_field(aspect_degrees(c.grad_x, c.grad_y), 1) + real_field(c.slope_sum / n, 4) +
-              real_field(c.elev_min, 2) + real_field(c.elev_max, 2) + int_field(c.rasters) +
-              int_field(c.channel_rasters) + real_field(c.row_sum / n, 1) +
-              real_field(c.col_sum / n, 1) + "\n");
+    row = "cell " + std::to_string(c.id);
+    out.write(int_field(c.id) + field("local area", n * ha, 2) +
+              field("mean elevation", c.elev_sum / n, 2) +
+              field("aspect", aspect_degrees(c.grad_x, c.grad_y), 1) +
+              field("mean slope", c.slope_sum / n, 4) + field("lowest elevation", c.elev_min, 2) +
+              field("highest elevation", c.elev_max, 2) + int_field(c.rasters) +
+              int_field(c.channel_rasters) + field("centre row", c.row_sum / n, 1) +
+              field("centre column", c.col_sum / n, 1) + "\n");
     area += n * ha;
     elev += c.elev_sum;
     slope += c.slope_sum;
@@ -210,9 +224,11 @@ void write_kalvor_cell(const Project& p, const std::filesystem::path& path) {
   // Watershed averages, weighted by area; the raster counts are totals.
   const double cells = std::max<double>(1, static_cast<double>(k.cells.size()));
   const double total = std::max(1.0, rasters);
-  out.write("ws avg.:" + real_field(area / cells, 2) + real_field(elev / total, 2) +
-            real_field(aspect_degrees(gx, gy), 1) + real_field(slope / total, 4) +
-            real_field(lo, 2) + real_field(hi, 2) + int_field(static_cast<long long>(rasters)) +
+  row = "the watershed averages";
+  out.write("ws avg.:" + field("local area", area / cells, 2) +
+            field("mean elevation", elev / total, 2) + field("aspect", aspect_degrees(gx, gy), 1) +
+            field("mean slope", slope / total, 4) + field("lowest elevation", lo, 2) +
+            field("highest elevation", hi, 2) + int_field(static_cast<long long>(rasters)) +
             int_field(static_cast<long long>(chan)) + "\n");
   out.close();
 }

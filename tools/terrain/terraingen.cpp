@@ -4,16 +4,15 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <climits>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <string>
-#include <string_view>
 
+#include "command_line.h"
 #include "project.h"
 #include "synthetic_valley.h"
 #include "terrain_error.h"
@@ -38,32 +37,6 @@ constexpr const char* kUsage =
     "  --cell-size P      rasters per side of a Kalvor grid cell, at least 1\n"
     "                     (default: about 300 cells)\n"
     "  --force            replace DIR when it was written by terraingen\n";
-
-[[noreturn]] void usage_error(const std::string& what) {
-  std::fprintf(stderr, "terraingen: %s\n%s", what.c_str(), kUsage);
-  std::exit(2);
-}
-
-double to_double(const std::string& flag, const std::string& text) {
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0') usage_error(flag + " needs a number, not '" + text + "'");
-  return v;
-}
-
-long to_long(const std::string& flag, const std::string& text) {
-  char* end = nullptr;
-  const long v = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0') usage_error(flag + " needs a whole number, not '" + text + "'");
-  return v;
-}
-
-// A whole number that must fit an int; a larger one is refused, not wrapped.
-int to_int(const std::string& flag, const std::string& text) {
-  const long v = to_long(flag, text);
-  if (v < INT_MIN || v > INT_MAX) usage_error(flag + " is out of range: '" + text + "'");
-  return static_cast<int>(v);
-}
 
 // What a run holds per raster at its peak (elevations, flow codes, upslope
 // areas, channel and cell rasters and the work arrays of the fill), measured
@@ -145,78 +118,80 @@ void check_raster_size(double m) {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::string dem_path, out, synthetic;
+// The terrain a run is asked for and where its project goes.
+struct Request {
+  std::string dem_path, out;
+  int rows = 0, cols = 0;  // of the synthetic valley, when there is no DEM
   long seed = 1;
   double raster_size = 30;
   bool force = false;
   terrain::DemOptions dem_options;
   terrain::Settings settings;
-  for (int i = 1; i < argc; ++i) {
-    const std::string flag = argv[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= argc) usage_error(flag + " needs a value");
-      return argv[++i];
-    };
-    if (flag == "--dem")
-      dem_path = value();
-    else if (flag == "--synthetic")
-      synthetic = value();
-    else if (flag == "--seed")
-      seed = to_long(flag, value());
-    else if (flag == "--raster-size")
-      raster_size = to_double(flag, value());
-    else if (flag == "--out")
-      out = value();
-    else if (flag == "--no-reproject")
-      dem_options.reproject = false;
-    else if (flag == "--threshold-ha") {
-      // 0 stands for the default inside; on the command line it is a mistake.
-      settings.threshold_ha = to_double(flag, value());
-      if (settings.threshold_ha == 0) usage_error("--threshold-ha must be more than 0 ha");
-    } else if (flag == "--cell-size") {
-      settings.pixels_per_cell = to_int(flag, value());
-      if (settings.pixels_per_cell == 0) usage_error("--cell-size must be at least 1 raster");
-    } else if (flag == "--force")
-      force = true;
-    else if (flag == "--mode") {
-      const std::string m = value();
-      if (m == "grid")
-        settings.mode = terrain::KalvorMode::kSquareGrid;
-      else if (m == "amorph")
-        settings.mode = terrain::KalvorMode::kAmorphous;
-      else
-        usage_error("--mode is grid or amorph, not '" + m + "'");
-    } else if (flag == "--help" || flag == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else {
-      usage_error("unknown option '" + flag + "'");
+};
+
+Request parse_command_line(int argc, char** argv) {
+  Request q;
+  tools::CommandLine cli("terraingen", kUsage, 2);
+  std::string synthetic, mode;
+  bool no_reproject = false;
+  cli.text("--dem", q.dem_path);
+  cli.text("--synthetic", synthetic);
+  cli.whole<long>("--seed", q.seed);
+  cli.number("--raster-size", q.raster_size);
+  cli.text("--out", q.out);
+  cli.flag("--no-reproject", no_reproject);
+  // 0 stands for the default inside; on the command line it is a mistake.
+  cli.number(
+      "--threshold-ha", q.settings.threshold_ha, [](double ha) { return ha > 0; },
+      "--threshold-ha must be more than 0 ha");
+  cli.whole<int>(
+      "--cell-size", q.settings.pixels_per_cell, [](int p) { return p >= 1; },
+      "--cell-size must be at least 1 raster");
+  cli.flag("--force", q.force);
+  cli.text("--mode", mode);
+  cli.parse(argc, argv);
+  q.dem_options.reproject = !no_reproject;
+  if (mode == "amorph")
+    q.settings.mode = terrain::KalvorMode::kAmorphous;
+  else if (!mode.empty() && mode != "grid")
+    cli.usage_error("--mode is grid or amorph, not '" + mode + "'");
+  if (q.dem_path.empty() == synthetic.empty()) cli.usage_error("give either --dem or --synthetic");
+  if (q.out.empty()) cli.usage_error("--out is required");
+  if (!synthetic.empty()) {
+    const size_t x = synthetic.find('x');
+    if (x == std::string::npos) cli.usage_error("--synthetic needs ROWSxCOLS, e.g. 4000x4000");
+    try {
+      q.rows = tools::to_whole<int>("--synthetic", synthetic.substr(0, x));
+      q.cols = tools::to_whole<int>("--synthetic", synthetic.substr(x + 1));
+    } catch (const tools::UsageError& e) {
+      cli.usage_error(e.what());
     }
   }
-  if (dem_path.empty() == synthetic.empty()) usage_error("give either --dem or --synthetic");
-  if (out.empty()) usage_error("--out is required");
+  return q;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Request q = parse_command_line(argc, argv);
+  const std::string& out = q.out;
+  terrain::Settings& settings = q.settings;
 
   try {
     // Refused before the terrain is read and computed, not after.
-    terrain::check_project_target(out, force);
+    terrain::check_project_target(out, q.force);
     terrain::Dem dem;
-    dem_options.before_reading = check_memory;
-    if (!dem_path.empty()) {
-      dem = terrain::read_dem(dem_path, dem_options);
+    q.dem_options.before_reading = check_memory;
+    if (!q.dem_path.empty()) {
+      dem = terrain::read_dem(q.dem_path, q.dem_options);
       for (const std::string& note : dem.geo.notes)
-        std::printf("terraingen: %s: %s\n", dem_path.c_str(), note.c_str());
+        std::printf("terraingen: %s: %s\n", q.dem_path.c_str(), note.c_str());
     } else {
-      const size_t x = synthetic.find('x');
-      if (x == std::string::npos) usage_error("--synthetic needs ROWSxCOLS, e.g. 4000x4000");
-      const int rows = to_int("--synthetic", synthetic.substr(0, x));
-      const int cols = to_int("--synthetic", synthetic.substr(x + 1));
+      const int rows = q.rows, cols = q.cols;
       if (rows >= 3 && cols >= 3 && rows <= terrain::kMaxRasterSide &&
           cols <= terrain::kMaxRasterSide)
         check_memory(rows, cols);
-      dem = terrain::synthetic_valley(rows, cols, static_cast<uint32_t>(seed), raster_size);
+      dem = terrain::synthetic_valley(rows, cols, static_cast<uint32_t>(q.seed), q.raster_size);
     }
     check_raster_size(dem.cellsize);
     if (static_cast<double>(dem.z.nrows) * dem.z.ncols >= kLargeRasters)
@@ -226,7 +201,7 @@ int main(int argc, char** argv) {
       };
     const terrain::Project project = terrain::build_project(std::move(dem), settings);
     if (settings.progress) settings.progress(("writing " + out).c_str());
-    terrain::write_project(project, out, force);
+    terrain::write_project(project, out, q.force);
     std::printf(
         "terraingen: wrote %s: %d x %d rasters, watershed %zu rasters, %zu channels, %zu cells\n",
         out.c_str(), project.drainage.code.nrows, project.drainage.code.ncols,

@@ -1,11 +1,8 @@
 #include "output_set.h"
 
-#include <unistd.h>
-
 #include <system_error>
 
 #include "map_error.h"
-#include "output_file.h"
 
 namespace wsmap {
 namespace fs = std::filesystem;
@@ -27,9 +24,9 @@ OutputSet::OutputSet(const fs::path& dir, std::vector<fs::path> inputs)
 
 OutputSet::~OutputSet() {
   if (committed_) return;
-  std::error_code ignored;
-  for (const auto& [tmp, target] : files_) fs::remove(tmp, ignored);
+  files_.clear();  // their temporaries go
   // A folder made for this run goes again with it (only while it is empty).
+  std::error_code ignored;
   if (made_) fs::remove(dir_, ignored);
 }
 
@@ -41,22 +38,19 @@ fs::path OutputSet::add(const std::string& name) {
   if (fs::exists(st) && !fs::is_regular_file(st) && !fs::is_symlink(st))
     throw MapError(target.string() + ": exists and is not a regular file; it is not replaced");
   for (const fs::path& in : inputs_)
-    if (fs::exists(st) && (terrain::same_entry(in, target) ||
+    if (fs::exists(st) && (tools::same_entry(in, target) ||
                            (fs::is_regular_file(st) && fs::equivalent(in, target, ec))))
       throw MapError(target.string() + ": is an input of this run; it is not replaced");
-  // What killed runs left of this output goes first.
-  terrain::remove_stale_partials(dir_, ".partial-", "-" + name);
-  const fs::path tmp = dir_ / (".partial-" + std::to_string(::getpid()) + "-" + name);
-  fs::remove(tmp, ec);
-  files_.emplace_back(tmp, target);
-  return tmp;
+  // Named with the output's suffix, which GDAL's drivers go by.
+  files_.emplace_back(target, tools::PartialName::kSuffixKept);
+  return files_.back().temp();
 }
 
 void OutputSet::commit() {
-  for (const auto& [tmp, target] : files_) {
+  for (tools::Replacement& file : files_) {
     std::error_code ec;
-    fs::rename(tmp, target, ec);
-    if (ec) throw MapError(target.string() + ": cannot be written: " + ec.message());
+    file.commit(ec);
+    if (ec) throw MapError(file.target().string() + ": cannot be written: " + ec.message());
   }
   committed_ = true;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "replacement.h"
+
 namespace wsmap {
 
 class OutputSet {
@@ -30,7 +32,7 @@ class OutputSet {
  private:
   std::filesystem::path dir_;
   std::vector<std::filesystem::path> inputs_;
-  std::vector<std::pair<std::filesystem::path, std::filesystem::path>> files_;  // temp, target
+  std::vector<tools::Replacement> files_;
   bool committed_ = false;
   bool made_ = false;  // the folder was made for this run
 };

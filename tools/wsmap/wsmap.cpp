@@ -2,10 +2,11 @@
 // was prepared from, as tables, rasters and polygons for a GIS or a script.
 
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <string>
+#include <vector>
 
+#include "command_line.h"
 #include "map_run.h"
 
 namespace {
@@ -20,41 +21,29 @@ constexpr const char* kUsage =
     "  --cells MAP   the map of model cells wsprep wrote (default: RESULTS.cells.tif)\n"
     "  --cell N      also the hydrograph leaving cell N (its first piece), or N:DIV\n";
 
-[[noreturn]] void usage_error(const std::string& what) {
-  std::fprintf(stderr, "wsmap: %s\n%s", what.c_str(), kUsage);
-  std::exit(2);
+wsmap::Options parse_command_line(int argc, char** argv) {
+  wsmap::Options o;
+  tools::CommandLine cli("wsmap", kUsage, 2);
+  std::vector<std::string> positional;
+  std::string out, cells;
+  cli.positionals("inputs", positional);  // PROJECT_DIR and RESULTS.nps
+  cli.text("--out", out);
+  cli.text("--cells", cells);
+  cli.texts("--cell", o.hydrograph_cells);
+  cli.parse(argc, argv);
+  if (positional.size() != 2) cli.usage_error("give the project folder and the results file");
+  if (out.empty()) cli.usage_error("no --out folder");
+  o.project = positional[0];
+  o.results = positional[1];
+  o.out = out;
+  o.cells = cells;
+  return o;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  wsmap::Options o;
-  std::vector<std::string> positional;
-  for (int i = 1; i < argc; ++i) {
-    const std::string flag = argv[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= argc) usage_error(flag + " needs a value");
-      return argv[++i];
-    };
-    if (flag == "--help" || flag == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (flag == "--out") {
-      o.out = value();
-    } else if (flag == "--cells") {
-      o.cells = value();
-    } else if (flag == "--cell") {
-      o.hydrograph_cells.push_back(value());
-    } else if (!flag.empty() && flag[0] == '-') {
-      usage_error("unknown option " + flag);
-    } else {
-      positional.push_back(flag);
-    }
-  }
-  if (positional.size() != 2) usage_error("give the project folder and the results file");
-  if (o.out.empty()) usage_error("no --out folder");
-  o.project = positional[0];
-  o.results = positional[1];
+  const wsmap::Options o = parse_command_line(argc, argv);
   try {
     const wsmap::Summary s = wsmap::map_results(o);
     std::printf("wsmap: %zu model cells on %zu rasters\n", s.model_cells, s.mapped_rasters);

@@ -9,7 +9,6 @@
 #include "cell_areas.h"
 #include "flow_codes.h"
 #include "gdal_support.h"
-#include "output_file.h"
 #include "prep_error.h"
 #include "project_grid.h"
 #include "terrain_error.h"
@@ -65,8 +64,8 @@ terrain::Grid<int32_t> place_pieces(const TerrainDir& t,
     const size_t outlet = t.cell_of.index(g.outlet_row, g.outlet_col);
     auto neighbours = [&](size_t i, auto&& visit) {
       const int row = static_cast<int>(i / t.ncols), col = static_cast<int>(i % t.ncols);
-      for (int code : terrain::kNeighbourCodes) {
-        const int nr = row + terrain::kDr[code], nc = col + terrain::kDc[code];
+      for (int code : d8::kNeighbourCodes) {
+        const int nr = row + d8::kDr[code], nc = col + d8::kDc[code];
         if (!t.cell_of.contains(nr, nc)) continue;
         const size_t n = t.cell_of.index(nr, nc);
         if (t.cell_of[n] == own && dist[n] < 0) visit(n, code);
@@ -121,15 +120,12 @@ CellMapFile::CellMapFile(const TerrainDir& t, const std::vector<std::vector<int>
   const terrain::ProjectGrid& grid = *t.grid;
   const terrain::Grid<int32_t> keys = place_pieces(t, pieces);
 
-  tmp_ = terrain::partial_path(path);
+  const fs::path& tmp = file_.emplace(path).temp();
   terrain::gdal::ErrorTrap trap;
-  auto failed = [&] {
-    fs::remove(tmp_, ec);
-    throw PrepError(path.string() + ": writing the cell map failed");
-  };
+  auto failed = [&] { throw PrepError(path.string() + ": writing the cell map failed"); };
   const char* options[] = {"COMPRESS=DEFLATE", "TILED=YES", nullptr};
   {
-    terrain::gdal::Dataset ds(GDALCreate(GDALGetDriverByName("GTiff"), tmp_.c_str(), t.ncols,
+    terrain::gdal::Dataset ds(GDALCreate(GDALGetDriverByName("GTiff"), tmp.c_str(), t.ncols,
                                          t.nrows, 1, GDT_Int32, const_cast<char**>(options)));
     if (!ds) failed();
     GDALSetGeoTransform(ds.get(), const_cast<double*>(grid.geotransform.data()));
@@ -145,17 +141,10 @@ CellMapFile::CellMapFile(const TerrainDir& t, const std::vector<std::vector<int>
   if (trap.failed()) failed();
 }
 
-CellMapFile::~CellMapFile() {
-  if (committed_ || tmp_.empty()) return;
-  std::error_code ignored;
-  fs::remove(tmp_, ignored);
-}
-
 void CellMapFile::commit() {
   std::error_code ec;
-  fs::rename(tmp_, path_, ec);
+  file_->commit(ec);
   if (ec) throw PrepError(path_.string() + ": cannot be written: " + ec.message());
-  committed_ = true;
 }
 
 }  // namespace wsprep

@@ -14,9 +14,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "grid.h"
+#include "replacement.h"
 #include "terrain_dir.h"
 
 namespace wsprep {
@@ -41,19 +43,19 @@ std::filesystem::path cell_map_path(const std::filesystem::path& watershed_file)
 // The map written to a temporary name beside `path` on construction and
 // renamed over it by commit(); dropped uncommitted, the temporary goes. An
 // existing `path` that is not a regular file is refused. Throws PrepError.
+// What killed runs left of the map goes before it is written.
 class CellMapFile {
  public:
   CellMapFile(const TerrainDir& t, const std::vector<std::vector<int>>& pieces, size_t model_cells,
               const std::filesystem::path& path);
-  ~CellMapFile();
   CellMapFile(const CellMapFile&) = delete;
   CellMapFile& operator=(const CellMapFile&) = delete;
   void commit();
   const std::filesystem::path& path() const { return path_; }
 
  private:
-  std::filesystem::path path_, tmp_;
-  bool committed_ = false;
+  std::filesystem::path path_;
+  std::optional<tools::Replacement> file_;
 };
 
 }  // namespace wsprep

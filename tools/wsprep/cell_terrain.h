@@ -19,7 +19,7 @@ struct CellTerrain {
   double path_length_ft = 0;      // overland flow length to concentrated flow, before the cap
   double slope_length_ft = 0;     // USLE slope length: path_length_ft within [1, 1000] ft
   int shape = 1;                  // slope shape: 1 uniform, 2 convex, 3 concave
-  int direction = 0;              // model flow direction 1..8, clockwise from north
+  int direction = 0;              // model flow direction 1..8 (flow_codes.h)
   double reach_length_m = 0;      // the flow path the cell's reach stands for
   double reach_slope = 0;         // its fall on the DEM per length, m/m
 };
@@ -32,11 +32,6 @@ inline constexpr double kMaxSlopeLengthFt = 1000;
 // The land slope field of the input carries the bare-soil curve number in its
 // thousands, so the slope must stay below 1000 percent.
 inline constexpr double kMaxSlopePercent = 999;
-
-// The model's flow direction (1 north, 2 north-east ... 8 north-west) of a
-// step by (drow, dcol), each -1, 0 or 1 with rows growing southwards; 0 for
-// no step.
-int model_direction(int drow, int dcol);
 
 // Measures every cell of `t`, in the order of t.cells. Throws PrepError when
 // the flow of flovec.out runs in a circle.

@@ -19,6 +19,7 @@
 #include "land_raster.h"
 #include "output_file.h"
 #include "prep_error.h"
+#include "replacement.h"
 #include "terrain_error.h"
 #include "text_fields.h"
 
@@ -426,32 +427,36 @@ void check_output(const fs::path& path, const std::string& what, const Options& 
   for (const fs::path& raster : {o.landuse_raster, o.soil_raster})
     if (!raster.empty()) inputs.push_back(raster);
   for (const fs::path& in : inputs)
-    if (terrain::same_entry(in, path) || (fs::is_regular_file(st) && fs::equivalent(in, path, ec)))
+    if (tools::same_entry(in, path) || (fs::is_regular_file(st) && fs::equivalent(in, path, ec)))
       throw PrepError(what + " " + path.string() + ": is " + in.string() +
                       ", which this run reads");
 }
 
-}  // namespace
-
-Summary prepare(const Options& o) {
+// The watershed file and the report may replace none of the run's inputs, nor
+// each other.
+void check_outputs(const Options& o) {
   check_output(o.out, "--out", o);
-  if (!o.report.empty()) {
-    check_output(o.report, "--report", o);
-    if (terrain::same_entry(o.report, o.out))
-      throw PrepError("--report " + o.report.string() + ": is the watershed file of --out");
-  }
-  const LandTables tables = load_tables(o.tables, o.landuse_codes);
-  const TerrainDir t = read_terrain_dir(o.project);
-  if (t.grid) {
-    const fs::path map = cell_map_path(o.out);
-    check_output(map, "the cell map of --out", o);
-    if (!o.report.empty() && terrain::same_entry(o.report, map))
-      throw PrepError("--report " + o.report.string() + ": is the cell map of --out");
-  }
-  const std::vector<CellLand> land = assign_land(t, tables, o);
-  const std::vector<CellTerrain> terrain = measure_cells(t);
+  if (o.report.empty()) return;
+  check_output(o.report, "--report", o);
+  if (tools::same_entry(o.report, o.out))
+    throw PrepError("--report " + o.report.string() + ": is the watershed file of --out");
+}
 
-  Summary s;
+// Nor may the cell map, written for a project whose relief.tif places it.
+void check_map_output(const Options& o, const TerrainDir& t) {
+  if (!t.grid) return;
+  const fs::path map = cell_map_path(o.out);
+  check_output(map, "the cell map of --out", o);
+  if (!o.report.empty() && tools::same_entry(o.report, map))
+    throw PrepError("--report " + o.report.string() + ": is the cell map of --out");
+}
+
+// The model cells of each Kalvor cell: a whole base cell, or one cut by the
+// watershed's edge made of quarters, sixteenths and sixty-fourths of it as
+// near its share of the base cell as they come. Fills in the areas of `s`.
+std::vector<std::vector<int>> divide_cells(const TerrainDir& t,
+                                           const std::vector<CellTerrain>& terrain,
+                                           const Options& o, Summary& s) {
   s.kalvor_cells = t.cells.size();
   s.pixels_per_cell = t.pixels_per_cell;
   const double raster_acres = t.raster_m * t.raster_m / kSquareMetresPerAcre;
@@ -488,12 +493,12 @@ Summary prepare(const Options& o) {
     throw PrepError(o.project.string() + ": cell numbers above " +
                     std::to_string(std::numeric_limits<int32_t>::max() / 1000 - 1) +
                     " do not fit the engine's cell keys");
+  return pieces;
+}
 
-  const Writer w{t, tables, terrain, land, pieces, s.base_cell_acres};
-  std::vector<ModelCell> cells;
-  cells.reserve(s.model_cells);
-  for (size_t k = 0; k < t.cells.size(); ++k)
-    for (size_t p = 0; p < pieces[k].size(); ++p) cells.push_back(w.values(k, p));
+// The ranges of the values over the model cells, and the warnings.
+void summarise(const std::vector<ModelCell>& cells, const std::vector<CellTerrain>& terrain,
+               const TerrainDir& t, const LandTables& tables, Summary& s) {
   auto over_cells = [&](auto value) {
     std::vector<double> v;
     v.reserve(cells.size());
@@ -506,43 +511,63 @@ Summary prepare(const Options& o) {
   s.channel_slope_pct = over_cells([](const ModelCell& m) { return m.channel_slope_pct; });
   const double side_ft = std::sqrt(s.base_cell_acres * kSquareFeetPerAcre);
   s.warnings = range_warnings(s, side_ft, cells, terrain, t, tables);
+}
 
-  // Written beside the outputs and renamed over them only when complete;
-  // what killed runs left there goes first.
-  terrain::remove_stale_partials(o.out);
-  terrain::remove_stale_partials(cell_map_path(o.out));
-  if (!o.report.empty()) terrain::remove_stale_partials(o.report);
-  const fs::path tmp = terrain::partial_path(o.out);
-  const fs::path tmp_report = o.report.empty() ? fs::path() : terrain::partial_path(o.report);
+// The watershed file, its cell map and the report, each written beside its
+// name and renamed over it only when all are complete; what killed runs left
+// there goes first.
+void write_outputs(const Options& o, const TerrainDir& t, const Writer& w,
+                   const std::vector<ModelCell>& cells, Summary& s) {
   fs::path writing = o.out;
   try {
+    tools::Replacement file(o.out);
+    std::optional<tools::Replacement> report;
+    if (!o.report.empty()) report.emplace(o.report);
     // The map needs the project's georeferenced grid; a project of another
     // generator may have only the rasters the watershed file is made from.
     std::optional<CellMapFile> map;
     if (t.grid) {
-      map.emplace(t, pieces, s.model_cells, cell_map_path(o.out));
+      map.emplace(t, w.pieces, s.model_cells, cell_map_path(o.out));
       s.cell_map = map->path();
     }
-    write_file(tmp, o, w, cells, s.notes);
-    if (!o.report.empty()) {
+    write_file(file.temp(), o, w, cells, s.notes);
+    if (report) {
       writing = o.report;
-      write_report(tmp_report, cells);
+      write_report(report->temp(), cells);
     }
     writing = o.out;
-    fs::rename(tmp, o.out);
+    file.commit();
     if (map) map->commit();
-    if (!o.report.empty()) {
+    if (report) {
       writing = o.report;
-      fs::rename(tmp_report, o.report);
+      report->commit();
     }
   } catch (const std::exception& e) {
-    std::error_code ignored;
-    fs::remove(tmp, ignored);
-    if (!tmp_report.empty()) fs::remove(tmp_report, ignored);
     if (dynamic_cast<const fs::filesystem_error*>(&e))
       throw PrepError(writing.string() + ": cannot be written: " + e.what());
     throw PrepError(e.what());
   }
+}
+
+}  // namespace
+
+Summary prepare(const Options& o) {
+  check_outputs(o);
+  const LandTables tables = load_tables(o.tables, o.landuse_codes);
+  const TerrainDir t = read_terrain_dir(o.project);
+  check_map_output(o, t);
+  const std::vector<CellLand> land = assign_land(t, tables, o);
+  const std::vector<CellTerrain> terrain = measure_cells(t);
+
+  Summary s;
+  const std::vector<std::vector<int>> pieces = divide_cells(t, terrain, o, s);
+  const Writer w{t, tables, terrain, land, pieces, s.base_cell_acres};
+  std::vector<ModelCell> cells;
+  cells.reserve(s.model_cells);
+  for (size_t k = 0; k < t.cells.size(); ++k)
+    for (size_t p = 0; p < pieces[k].size(); ++p) cells.push_back(w.values(k, p));
+  summarise(cells, terrain, t, tables, s);
+  write_outputs(o, t, w, cells, s);
   return s;
 }
 

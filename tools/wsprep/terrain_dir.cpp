@@ -456,9 +456,9 @@ void read_grid(TerrainDir& t) {
 
 bool drains_to(const TerrainDir& t, int row, int col, int& to_row, int& to_col) {
   const int k = t.flow.at(row, col);
-  if (k < 1 || k > 9 || k == 5) return false;
-  to_row = row + terrain::target_drow(k);
-  to_col = col + terrain::target_dcol(k);
+  if (!d8::is_step(k)) return false;
+  to_row = row + d8::target_drow(k);
+  to_col = col + d8::target_dcol(k);
   return t.flow.contains(to_row, to_col);
 }
 

@@ -1,13 +1,13 @@
 // wsprep: writes a watershed input file of the engine from a terrain working
 // directory in the square-grid mode and land data.
 
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "cell_map.h"
+#include "command_line.h"
 #include "land_tables.h"
 #include "prep_error.h"
 #include "prepare.h"
@@ -48,21 +48,8 @@ constexpr const char* kUsage =
     "  --report FILE.csv      also write the values of every model cell as CSV (replaced\n"
     "                         whole)\n";
 
-[[noreturn]] void usage_error(const std::string& what) {
-  std::fprintf(stderr, "wsprep: %s\n%s", what.c_str(), kUsage);
-  std::exit(2);
-}
-
-double to_double(const std::string& flag, const std::string& text) {
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || !std::isfinite(v))
-    usage_error(flag + " needs a finite number, not '" + text + "'");
-  return v;
-}
-
-void print_help() {
-  std::fputs(kUsage, stdout);
+// After the usage text, --help lists what the built-in tables know.
+void print_tables() {
   try {
     const wsprep::LandTables t = wsprep::default_tables();
     std::string uses, soils;
@@ -81,76 +68,71 @@ void print_help() {
   }
 }
 
+wsprep::Options parse_command_line(int argc, char** argv) {
+  wsprep::Options o;
+  tools::CommandLine cli("wsprep", kUsage, 2);
+  cli.help_also(print_tables);
+  std::vector<std::string> projects, tables;
+  std::string out, landuse_raster, soil_raster, landuse_codes, soil_codes, report;
+  cli.positionals("PROJECT_DIR", projects);
+  cli.text("--out", out);
+  cli.text("--landuse", o.landuse);
+  cli.text("--soil", o.soil);
+  cli.text("--landuse-raster", landuse_raster);
+  cli.text("--soil-raster", soil_raster);
+  cli.text("--landuse-codes", landuse_codes);
+  cli.text("--soil-codes", soil_codes);
+  cli.flag("--drained", o.drained);
+  cli.texts("--table", tables);
+  cli.number(
+      "--rain", o.storm.rain_in, [](double in) { return in > 0; }, "--rain must be above 0 inches");
+  cli.text("--storm-type", o.storm.type);
+  cli.number(
+      "--ei", o.storm.ei, [](double ei) { return ei >= 0; }, "--ei must not be negative");
+  cli.number(
+      "--rain-n", o.storm.rain_n_ppm, [](double ppm) { return ppm >= 0; },
+      "--rain-n must not be negative");
+  cli.text("--report", report);
+  cli.parse(argc, argv);
+
+  if (projects.size() > 1) cli.usage_error("more than one project directory: " + projects[1]);
+  if (projects.empty()) cli.usage_error("no project directory");
+  o.project = projects[0];
+  if (out.empty()) cli.usage_error("no --out file");
+  o.out = out;
+  o.landuse_raster = landuse_raster;
+  o.soil_raster = soil_raster;
+  o.report = report;
+  o.tables.assign(tables.begin(), tables.end());
+  if (!landuse_codes.empty()) {
+    if (landuse_codes != "nlcd")
+      cli.usage_error("--landuse-codes takes nlcd, not '" + landuse_codes + "'");
+    o.landuse_codes = wsprep::LandUseCodes::kNlcd;
+  }
+  if (!soil_codes.empty()) {
+    if (soil_codes != "hsg") cli.usage_error("--soil-codes takes hsg, not '" + soil_codes + "'");
+    o.soil_codes = wsprep::SoilCodes::kHsg;
+  }
+  if (o.landuse.empty() == o.landuse_raster.empty())
+    cli.usage_error("give either --landuse or --landuse-raster");
+  if (o.soil.empty() == o.soil_raster.empty())
+    cli.usage_error("give either --soil or --soil-raster");
+  if (o.landuse_codes != wsprep::LandUseCodes::kTable && o.landuse_raster.empty())
+    cli.usage_error("--landuse-codes describes the codes of a --landuse-raster");
+  if (o.soil_codes != wsprep::SoilCodes::kTable && o.soil_raster.empty())
+    cli.usage_error("--soil-codes describes the codes of a --soil-raster");
+  if (o.drained && o.soil_codes != wsprep::SoilCodes::kHsg)
+    cli.usage_error("--drained applies to the dual groups of --soil-codes hsg");
+  const std::string& type = o.storm.type;
+  if (type.empty() || type.size() > 3 || type.find_first_of(" \t\r\n") != std::string::npos)
+    cli.usage_error("--storm-type must be one word of at most 3 characters, such as II");
+  return o;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  wsprep::Options o;
-  for (int i = 1; i < argc; ++i) {
-    const std::string flag = argv[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= argc) usage_error(flag + " needs a value");
-      return argv[++i];
-    };
-    if (flag == "--help" || flag == "-h") {
-      print_help();
-      return 0;
-    } else if (flag == "--out") {
-      o.out = value();
-    } else if (flag == "--landuse") {
-      o.landuse = value();
-    } else if (flag == "--soil") {
-      o.soil = value();
-    } else if (flag == "--landuse-raster") {
-      o.landuse_raster = value();
-    } else if (flag == "--soil-raster") {
-      o.soil_raster = value();
-    } else if (flag == "--landuse-codes") {
-      const std::string v = value();
-      if (v != "nlcd") usage_error("--landuse-codes takes nlcd, not '" + v + "'");
-      o.landuse_codes = wsprep::LandUseCodes::kNlcd;
-    } else if (flag == "--soil-codes") {
-      const std::string v = value();
-      if (v != "hsg") usage_error("--soil-codes takes hsg, not '" + v + "'");
-      o.soil_codes = wsprep::SoilCodes::kHsg;
-    } else if (flag == "--drained") {
-      o.drained = true;
-    } else if (flag == "--table") {
-      o.tables.push_back(value());
-    } else if (flag == "--rain") {
-      o.storm.rain_in = to_double(flag, value());
-    } else if (flag == "--storm-type") {
-      o.storm.type = value();
-    } else if (flag == "--ei") {
-      o.storm.ei = to_double(flag, value());
-    } else if (flag == "--rain-n") {
-      o.storm.rain_n_ppm = to_double(flag, value());
-    } else if (flag == "--report") {
-      o.report = value();
-    } else if (!flag.empty() && flag[0] == '-') {
-      usage_error("unknown option " + flag);
-    } else if (o.project.empty()) {
-      o.project = flag;
-    } else {
-      usage_error("more than one project directory: " + flag);
-    }
-  }
-  if (o.project.empty()) usage_error("no project directory");
-  if (o.out.empty()) usage_error("no --out file");
-  if (o.landuse.empty() == o.landuse_raster.empty())
-    usage_error("give either --landuse or --landuse-raster");
-  if (o.soil.empty() == o.soil_raster.empty()) usage_error("give either --soil or --soil-raster");
-  if (o.landuse_codes != wsprep::LandUseCodes::kTable && o.landuse_raster.empty())
-    usage_error("--landuse-codes describes the codes of a --landuse-raster");
-  if (o.soil_codes != wsprep::SoilCodes::kTable && o.soil_raster.empty())
-    usage_error("--soil-codes describes the codes of a --soil-raster");
-  if (o.drained && o.soil_codes != wsprep::SoilCodes::kHsg)
-    usage_error("--drained applies to the dual groups of --soil-codes hsg");
-  if (!(o.storm.rain_in > 0)) usage_error("--rain must be above 0 inches");
-  if (o.storm.ei < 0) usage_error("--ei must not be negative");
-  if (o.storm.rain_n_ppm < 0) usage_error("--rain-n must not be negative");
-  const std::string& type = o.storm.type;
-  if (type.empty() || type.size() > 3 || type.find_first_of(" \t\r\n") != std::string::npos)
-    usage_error("--storm-type must be one word of at most 3 characters, such as II");
+  const wsprep::Options o = parse_command_line(argc, argv);
   try {
     const wsprep::Summary s = wsprep::prepare(o);
     std::fputs(wsprep::describe(s, o.out).c_str(), stdout);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "raster/paths.h"
+
 namespace rillview {
 
 namespace {
@@ -19,7 +21,9 @@ constexpr float kBoundaryBorder = 2;
 constexpr float kSubwatershedBorder = -1;
 const QRgb kWhite = qRgb(255, 255, 255);
 const QRgb kBlack = qRgb(0, 0, 0);
-constexpr int kBandRows = 256;  // rows prepared ahead at once
+constexpr int kBandRows = 256;        // rows prepared ahead at once
+constexpr double kBorderRange = 2;    // a border-only plot maps 0..2 onto the ramp
+constexpr double kBorderScale = 127;  // 254 / kBorderRange
 
 // The whole-number part, rounded down, as the plot's integer arithmetic takes it. A conversion
 // to a 64-bit integer is much cheaper than floor() where the value allows it.
@@ -154,6 +158,64 @@ class Ramp {
 };
 
 }  // namespace
+
+RasterKind rasterKindOf(const std::string& name) {
+  const auto is = [&name](const char* tail) { return ends_with_nocase(name, tail); };
+  if (is("relief.out")) return RasterKind::relief;
+  if (is("uparea.out")) return RasterKind::upslope_area;
+  if (is("flovec.out") || is("flovec.dat")) return RasterKind::flow_vectors;
+  if (is("netw.out") || is("netw.dat")) return RasterKind::network;
+  if (is("bound.out") || is("bound.dat")) return RasterKind::boundary;
+  if (is("subwta.out") || is("subwta.dat")) return RasterKind::subwatershed;
+  if (is("cell.out")) return RasterKind::cell_numbers;
+  return RasterKind::values;
+}
+
+namespace {
+
+// True when name is work_dir + one of the files, compared without regard to case.
+bool isWorkFile(const std::string& name, const std::string& work_dir,
+                std::initializer_list<const char*> files) {
+  return std::any_of(files.begin(), files.end(),
+                     [&](const char* file) { return equals_nocase(name, work_dir + file); });
+}
+
+}  // namespace
+
+PlotFrame plotFrameFor(const std::string& name, const std::string& work_dir) {
+  if (isWorkFile(name, work_dir, {"netw.out", "netw.dat"})) return PlotFrame::network;
+  if (isWorkFile(name, work_dir, {"bound.out", "bound.dat"})) return PlotFrame::boundary;
+  if (isWorkFile(name, work_dir, {"subwta.out", "subwta.dat"})) return PlotFrame::subwatershed;
+  return PlotFrame::none;
+}
+
+PlotRules plotRulesFor(const std::string& name, const std::string& work_dir, double raster_min,
+                       double raster_max, const PlotChoices& choices, double color_index) {
+  PlotRules rules;
+  rules.raster_min = raster_min;
+  rules.raster_max = raster_max;
+  setPlotScale(rules);
+  const PlotFrame frame = plotFrameFor(name, work_dir);
+  if (frame == PlotFrame::network && choices.net_colour) rules.net_colour = color_index;
+  // Only the border of a two-tone raster: 0..2 onto the ramp, the outside white.
+  if ((frame == PlotFrame::boundary && choices.plot_border) ||
+      (frame == PlotFrame::subwatershed && choices.sub_border)) {
+    rules.border_mode = 1;
+    rules.range = kBorderRange;
+    rules.scale = kBorderScale;
+  }
+  rules.boundary_border = frame == PlotFrame::boundary && choices.plot_border;
+  rules.subwatershed_border = frame == PlotFrame::subwatershed && choices.sub_border;
+  const RasterKind kind = rasterKindOf(name);
+  if (kind == RasterKind::subwatershed) {
+    rules.subwatershed = choices.sub_border     ? SubwatershedColours::border_only
+                         : choices.sub_combined ? SubwatershedColours::combined
+                                                : SubwatershedColours::separate;
+  }
+  rules.cell_numbers = isWorkFile(name, work_dir, {"cell.out"});
+  rules.log_scale = kind == RasterKind::upslope_area && choices.log_area;
+  return rules;
+}
 
 void setPlotScale(PlotRules& rules) {
   rules.range = intPart(rules.raster_max - rules.raster_min);

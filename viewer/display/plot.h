@@ -2,12 +2,13 @@
 // Drawing a raster on the canvas, one raster cell per magnify x magnify pixels: raster (c, r)
 // covers the pixels m(c - 1) + 1 .. mc across and m(r - 1) + 1 .. mr down. The values are mapped
 // onto the palette ramp between the raster's smallest positive and largest value; boundary,
-// subwatershed, cell-number and channel-network rasters have colourings of their own, chosen by
-// the form from the file name and its option frames. Cells of value 0 are not drawn (the plot lies
+// subwatershed, cell-number and channel-network rasters have colourings of their own, chosen from
+// the file name and the option frames (plotRulesFor). Cells of value 0 are not drawn (the plot lies
 // over what the canvas shows), except in two-tone rasters.
 
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "display/canvas.h"
 #include "display/palette.h"
@@ -41,6 +42,43 @@ struct PlotRules {
   // drawn colour is multiplied by.
   const FloatGrid* shade = nullptr;
 };
+
+enum class RasterKind {
+  values,        // any other raster: its values as they are
+  relief,        // relief.out: elevation in whole metres
+  upslope_area,  // uparea.out: rasters draining through each raster
+  flow_vectors,  // flovec.out, flovec.dat: flow-direction codes 1..9
+  network,       // netw.out, netw.dat: Strahler order of channel rasters
+  boundary,      // bound.out, bound.dat, agbound.out: 1 inside the watershed
+  subwatershed,  // subwta.out, subwta.dat: 10 x channel + type digit
+  cell_numbers,  // cell.out: Kalvor cell numbers
+};
+
+// The kind named by the end of the file name, compared without regard to case.
+RasterKind rasterKindOf(const std::string& file_name);
+
+// The option frame a raster of the working directory asks in before it is drawn: the channel
+// network's colouring, or whether a boundary or subwatershed raster shows only its borders.
+enum class PlotFrame { none, network, boundary, subwatershed };
+
+// The frame for file `name` (as typed, compared without regard to case with work_dir + the file).
+PlotFrame plotFrameFor(const std::string& name, const std::string& work_dir);
+
+// What the option frames and the check boxes under the plot select.
+struct PlotChoices {
+  bool net_colour = false;    // optNetColor: the network in the palette entry picked last
+  bool plot_border = false;   // optPlotBorder: a boundary shows its border only
+  bool sub_border = false;    // optSubPlotBorder: subwatersheds show their borders only
+  bool sub_combined = false;  // optSubPlotComb: one colour per channel
+  bool log_area = false;      // Log Area: an upslope area raster on the logarithmic ramp
+};
+
+// The rules for plotting file `name` of work_dir, read with values raster_min..raster_max, as the
+// choices select; color_index is the palette entry picked last. The frames' files and cell.out
+// count only in work_dir; any subwatershed raster, in whatever directory, takes the subwatershed
+// colours. The hillshade is the form's to add.
+PlotRules plotRulesFor(const std::string& name, const std::string& work_dir, double raster_min,
+                       double raster_max, const PlotChoices& choices, double color_index);
 
 // Palette index of v on the logarithmic ramp between lo and hi (the smallest positive and the
 // largest value): 2 at lo, 255 at hi; 1 for a value of 0 or less.

@@ -59,22 +59,7 @@ LegendCode codeOf(const PlotRules& rules, const Palette& palette, double v, cons
   return {c.drawn, c.rgb, label};
 }
 
-bool endsWith(const std::string& name, const char* tail) {
-  return ends_with_nocase(name, tail);
-}
-
 }  // namespace
-
-RasterKind rasterKindOf(const std::string& name) {
-  if (endsWith(name, "relief.out")) return RasterKind::relief;
-  if (endsWith(name, "uparea.out")) return RasterKind::upslope_area;
-  if (endsWith(name, "flovec.out") || endsWith(name, "flovec.dat")) return RasterKind::flow_vectors;
-  if (endsWith(name, "netw.out") || endsWith(name, "netw.dat")) return RasterKind::network;
-  if (endsWith(name, "bound.out") || endsWith(name, "bound.dat")) return RasterKind::boundary;
-  if (endsWith(name, "subwta.out") || endsWith(name, "subwta.dat")) return RasterKind::subwatershed;
-  if (endsWith(name, "cell.out")) return RasterKind::cell_numbers;
-  return RasterKind::values;
-}
 
 QRgb legendRampColour(const Palette& palette, double t) {
   const int k = std::clamp(static_cast<int>(std::floor(254 * std::clamp(t, 0.0, 1.0))) + 2, 2, 255);

@@ -18,20 +18,6 @@
 
 namespace rillview {
 
-enum class RasterKind {
-  values,        // any other raster: its values as they are
-  relief,        // relief.out: elevation in whole metres
-  upslope_area,  // uparea.out: rasters draining through each raster
-  flow_vectors,  // flovec.out, flovec.dat: flow-direction codes 1..9
-  network,       // netw.out, netw.dat: Strahler order of channel rasters
-  boundary,      // bound.out, bound.dat, agbound.out: 1 inside the watershed
-  subwatershed,  // subwta.out, subwta.dat: 10 x channel + type digit
-  cell_numbers,  // cell.out: Kalvor cell numbers
-};
-
-// The kind named by the end of the file name, compared without regard to case.
-RasterKind rasterKindOf(const std::string& file_name);
-
 struct LegendCode {
   bool swatch = false;  // a colour is drawn for it (false: not drawn, the canvas shows through)
   QRgb rgb = 0;

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "display/arrow_shape.h"
+#include "display/figure.h"
 #include "raster/flow_direction.h"
 #include "raster/inflows.h"
 #include "raster/raster_access.h"
@@ -32,9 +33,13 @@ void printAt(Canvas& canvas, double x, double y, long long value) {
   canvas.print(QString::number(value));
 }
 
-// The arrow head for code with its tip at (x, y), in cyan.
-void drawHead(Canvas& canvas, int code, double x, double y) {
-  drawArrowHead(canvas, flow_code_or_none(code), x, y, kArrowSegments, kZoomArrow);
+// The flow line in cyan, with the arrow head for code with its tip at (tip_x, tip_y) when
+// with_head.
+void drawArrow(Canvas& canvas, Line line, bool with_head, int code, double tip_x, double tip_y) {
+  const Arrow arrow{line,
+                    {with_head ? flow_code_or_none(code) : 0, tip_x, tip_y, kArrowSegments},
+                    {kZoomArrow.red(), kZoomArrow.green(), kZoomArrow.blue()}};
+  drawFigure(canvas, {.arrows = {&arrow, 1}});
 }
 
 class CellReader {
@@ -87,15 +92,14 @@ bool zoomplot(Canvas& canvas, const RasterState& state, const ZoomLayout& layout
         for (const Inflow& n : *inflows) {
           if (n.row >= w.r1 && n.row <= w.r2 && n.col >= w.c1 && n.col <= w.c2) continue;
           const double Xn = centreX(n.col), Yn = centreY(n.row);
-          canvas.line(X, Y, Xn, Yn, kZoomArrow);
-          if (arrows) drawHead(canvas, n.code, X + (Xn - X) / 2, Y + (Yn - Y) / 2);
+          drawArrow(canvas, {X, Y, Xn, Yn}, arrows, n.code, X + (Xn - X) / 2, Y + (Yn - Y) / 2);
         }
       }
 
-      if (carries) canvas.line(X, Y, X + s * dx, Y + s * dy, kZoomArrow);
-      if (arrows)
-        drawHead(canvas, f, X + (s / 2) * dx - kArrowInset * dx,
-                 Y + (s / 2) * dy - kArrowInset * dy);
+      // The head sits short of the cell's border, where the line leaves it.
+      if (carries)
+        drawArrow(canvas, {X, Y, X + s * dx, Y + s * dy}, arrows, f,
+                  X + (s / 2) * dx - kArrowInset * dx, Y + (s / 2) * dy - kArrowInset * dy);
 
       if (s >= kMinLabelledCell) {
         const auto elevation = cells.read("relief.out", i, j, false);

@@ -472,7 +472,7 @@ void MainForm::layOutForPage(QSize page) {
   lblBorderLocate->setGeometry(view_left + 10, view_top + 10, 300, 20);
   placeOptionRow(view_left, view_top + view_height + kScrollBarThickness + 4, right);
   // A smaller viewport still reaches the canvas's far edges.
-  if (state_.current_picture == "picTemp") {
+  if (state_.current_picture == Picture::temp) {
     hsbScrollLR->setMaximum(std::max(hsbScrollLR->maximum(), picTemp->width() - view_width));
     vsbScrollTB->setMaximum(std::max(vsbScrollTB->maximum(), picTemp->height() - view_height));
   }

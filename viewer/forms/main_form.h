@@ -18,6 +18,7 @@
 #include "display/plot.h"
 #include "forms/viewer_state.h"
 #include "raster/flow_direction.h"
+#include "raster/project_files.h"
 #include "toolkit/click_controls.h"
 #include "toolkit/file_lists.h"
 #include "toolkit/picture_box.h"
@@ -44,11 +45,6 @@ struct MainLayout {
 };
 MainLayout mainLayoutFor(int screen_class);
 
-// The magnification suggested for a raster of num_cols x num_rows on a canvas of plot_width x
-// plot_height: the largest whole factor whose width stays within 1.25 times the canvas width, then
-// lowered until the height does too; at least 1.
-int suggestedMagnification(int num_cols, int num_rows, double plot_width, double plot_height);
-
 // The name Save writes: up to and including the last "." of the whole text, then "bmp"; with no
 // "." the text followed by ".bmp".
 QString bmpName(const QString& name);
@@ -60,6 +56,9 @@ class MainForm : public QWidget {
   ~MainForm() override;
 
   void setEndProgram(std::function<void()> end) { end_program_ = std::move(end); }
+  // On: an option frame that a plot shows is closed with its OK at once, so that the plot runs on
+  // with the options selected beforehand (batch runs and tests). Off at start.
+  void setOptionFramesAnswered(bool on) { option_frames_answered_ = on; }
 
   // Start-up: loads the project of work_dir; sets load_failed.
   void Form_Load();
@@ -328,9 +327,6 @@ class MainForm : public QWidget {
   void fillColourBar();
   void warn(const QString& text);
 
-  // The project files of a working directory, read before anything changes.
-  struct ProjectRead;
-  bool readProject(const std::string& work_dir, ProjectRead& out, QString& failed_path);
   void applyProject(ProjectRead& project);  // takes its grids
   void cancelPlot();
   void drawRaster(const QString& name);
@@ -339,8 +335,8 @@ class MainForm : public QWidget {
   bool drawResults(ResultBand band);
   // True when name is work_dir + file, compared without regard to case.
   bool isWorkFile(const QString& name, const char* file) const;
-  // Shows an option frame and waits for the user until it is hidden again.
-  void askInFrame(QGroupBox* frame);
+  // Shows an option frame and waits for the user until it is hidden again; its ok button closes it.
+  void askInFrame(QGroupBox* frame, QPushButton* ok);
   // Enlarges the canvas to at least width x height while a frame is shown over it.
   void enlargeCanvasForFrame(int width, int height);
   void restoreCanvas();
@@ -354,9 +350,6 @@ class MainForm : public QWidget {
   // Clears picAmorpInfo to width x height, shows it and prints lines from (left, top).
   void showInformation(const std::vector<std::string>& lines, int width, int height, double left,
                        double top);
-  // Writes lines down picture from (left, top), one printed line each.
-  static void printLines(Canvas& canvas, const std::vector<std::string>& lines, double left,
-                         double top);
   CheckBox* padBox(int box) const;
   // Draws the last plot and the trace over it again, after a change of magnification.
   void redrawShown();
@@ -393,6 +386,7 @@ class MainForm : public QWidget {
   FloatGrid shown_shade_;  // the hillshade shown_rules_ points to
   bool trace_shown_ = false;
   QRgb shown_trace_colour_ = 0;
+  bool option_frames_answered_ = false;
   bool tracing_ = false;          // a long trace is yielding: presses on the plot wait for it
   bool drawing_results_ = false;  // a results drawing is yielding: Plot Results waits for it
 };

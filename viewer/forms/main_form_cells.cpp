@@ -5,8 +5,9 @@
 #include <QSignalBlocker>
 #include <algorithm>
 #include <cmath>
+#include <span>
 
-#include "display/arrow_shape.h"
+#include "display/figure.h"
 #include "display/zoomplot.h"
 #include "forms/main_form.h"
 #include "grid/closeup.h"
@@ -18,10 +19,6 @@
 namespace rillview {
 
 namespace {
-
-QColor qcolor(Rgb c) {
-  return QColor(c.red, c.green, c.blue);
-}
 
 QString qs(const std::string& s) {
   return QString::fromStdString(s);
@@ -105,7 +102,7 @@ void MainForm::chkTorvaSelect_Click() {
       if (in_range.x != integer_part(numberIn(txtTorvaX))) txtTorvaX->setText("1");
       if (in_range.y != integer_part(numberIn(txtTorvaY))) txtTorvaY->setText("1");
     }
-    state_.current_picture = "picTorva";
+    state_.current_picture = Picture::torva;
     txtTorvaX->show();
     txtTorvaY->show();
     // The range first, without its handlers: a bar clamped into its new range would otherwise
@@ -118,7 +115,7 @@ void MainForm::chkTorvaSelect_Click() {
     hsbCol->show();
     for (int k = 1; k <= 9; ++k) padBox(k)->show();
   } else {
-    state_.current_picture = "picTemp";
+    state_.current_picture = Picture::temp;
     hsbRow->hide();
     hsbCol->hide();
     picTorva->hide();
@@ -188,10 +185,11 @@ void MainForm::cellplot() {
   Canvas& canvas = picTorva->canvas();
   picTorva->refresh();
   canvas.clear();
-  printLines(canvas, plot.info, 0, kCloseupInfoTop);
   state_.color_index = kCloseupPaletteIndex;
-  const QColor white = qcolor(kCloseupGridColour);
-  for (const Line& l : plot.grid) canvas.line(l.x1, l.y1, l.x2, l.y2, white);
+  drawFigure(canvas, {.text = plot.info,
+                      .text_top = kCloseupInfoTop,
+                      .lines = plot.grid,
+                      .line_colour = kCloseupGridColour});
   picTorva->refresh();
   const RasterRange& range = plot.rasters;
   const ZoomWindow window{static_cast<int>(range.first_row), static_cast<int>(range.last_row),
@@ -199,11 +197,7 @@ void MainForm::cellplot() {
   const bool zoomed = zoomplot(canvas, r, zoomLayoutFor(state_.screen_class), numberIn(txtTorvapix),
                                window, [this] { picTorva->refresh(); });
   picTorva->refresh();
-  const QColor yellow = qcolor(kFlowPathColour);
-  for (const FlowStep& step : plot.flow_path) {
-    canvas.line(step.line.x1, step.line.y1, step.line.x2, step.line.y2, yellow);
-    drawArrowHead(canvas, step.head.code, step.head.x, step.head.y, step.head.segments, yellow);
-  }
+  drawFigure(canvas, {.arrows = plot.flow_path});
   picTorva->refresh();
   if (!plot.message.empty()) prompter_.message(qs(plot.message), Icon::None);
   // zoomplot reads flovec.out, uparea.out, relief.out and bound.out raster by raster.
@@ -221,16 +215,13 @@ void MainForm::reachplot() {
     return;
   }
   Canvas& canvas = picTemp->canvas();
-  const QColor red = qcolor(kReachColour);
-  double refreshed_row = plot.arrows.empty() ? 0 : plot.arrows.front().grid_row;
-  for (const ReachArrow& a : plot.arrows) {
-    canvas.line(a.line.x1, a.line.y1, a.line.x2, a.line.y2, red);
-    drawArrowHead(canvas, a.head.code, a.head.x, a.head.y, a.head.segments, red);
-    // Once per grid row rather than once per arrow.
-    if (a.grid_row != refreshed_row) {
-      picTemp->refresh();
-      refreshed_row = a.grid_row;
-    }
+  // The arrows of each run of one grid row, then a refresh: once per grid row, not per arrow.
+  const std::span<const Arrow> arrows = plot.arrows;
+  for (std::size_t first = 0, end = 0; first < arrows.size(); first = end) {
+    end = first + 1;
+    while (end < arrows.size() && plot.grid_rows[end] == plot.grid_rows[first]) ++end;
+    drawFigure(canvas, {.arrows = arrows.subspan(first, end - first)});
+    picTemp->refresh();
   }
   picTemp->refresh();
 }

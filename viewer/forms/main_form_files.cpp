@@ -79,12 +79,12 @@ void MainForm::cmdCancel2_Click() {
 }
 
 void MainForm::hsbScrollLR_Change() {
-  PictureBox* p = state_.current_picture == "picTemp" ? picTemp : picAmorp;
+  PictureBox* p = state_.current_picture == Picture::temp ? picTemp : picAmorp;
   p->move(-hsbScrollLR->value(), p->y());
 }
 
 void MainForm::vsbScrollTB_Change() {
-  PictureBox* p = state_.current_picture == "picTemp" ? picTemp : picAmorp;
+  PictureBox* p = state_.current_picture == Picture::temp ? picTemp : picAmorp;
   p->move(p->x(), -vsbScrollTB->value());
 }
 

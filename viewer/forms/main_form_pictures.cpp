@@ -3,17 +3,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
-#include <chrono>
 #include <cmath>
 
 #include "forms/main_form.h"
-#include "raster/item_reader.h"
+#include "raster/demo_script.h"
 #include "raster/magnification.h"
 #include "raster/messages.h"
 #include "raster/numbers.h"
 #include "raster/paths.h"
 #include "raster/replace_file.h"
-#include "raster/text_source.h"
 #include "toolkit/events.h"
 #include "toolkit/printing.h"
 
@@ -23,31 +21,6 @@ namespace {
 
 const QString kCaptionDemo = "&Demo";
 const QString kCaptionDemoQuit = "&Quit";
-constexpr int kDemoHeaderItems = 3;  // pictures per cycle, cycles, seconds per picture
-
-// The demonstration script: its header, then one picture name per item.
-class DemoScript {
- public:
-  explicit DemoScript(const std::string& path) : path_(path) { reopen(); }
-  bool is_open() const { return source_ && source_->is_open(); }
-  // Back to the first picture name.
-  void reopen() {
-    items_.reset();
-    source_ = std::make_unique<TextSource>(path_);
-    items_ = std::make_unique<ItemReader>(*source_);
-  }
-  std::optional<std::string> next() { return items_->next(); }
-  std::optional<double> nextNumber() {
-    const auto item = next();
-    if (!item) return std::nullopt;
-    return leading_number(*item);
-  }
-
- private:
-  std::string path_;
-  std::unique_ptr<TextSource> source_;
-  std::unique_ptr<ItemReader> items_;
-};
 
 }  // namespace
 
@@ -57,8 +30,8 @@ QString bmpName(const QString& name) {
 }
 
 PictureBox* MainForm::currentPictureBox() const {
-  if (state_.current_picture == "picTorva") return picTorva;
-  if (state_.current_picture == "picAmorph") return picAmorp;
+  if (state_.current_picture == Picture::torva) return picTorva;
+  if (state_.current_picture == Picture::amorph) return picAmorp;
   return picTemp;
 }
 
@@ -180,11 +153,8 @@ void MainForm::cmdDemo_Click() {
 }
 
 void MainForm::runDemonstration(const std::string& dir) {
-  DemoScript script(dir + "demo.inp");
-  const auto n = script.is_open() ? script.nextNumber() : std::nullopt;
-  const auto m = n ? script.nextNumber() : std::nullopt;
-  const auto d = m ? script.nextNumber() : std::nullopt;
-  if (!d) {
+  DemoShow show(dir + "demo.inp");
+  if (!show.ok()) {
     beep();
     warn("Error --- Invalid Entry or File not found !");
     return;
@@ -192,32 +162,22 @@ void MainForm::runDemonstration(const std::string& dir) {
   prompter_.message("Click OK to begin Demonstration", Icon::None);
   cmdDemo->setText(kCaptionDemoQuit);
   auto stopped = [this] { return cmdDemo->text() == kCaptionDemo; };
-  // The wait is measured on a monotonic clock, so a change of day or of the wall clock cannot
-  // make it endless.
-  using Clock = std::chrono::steady_clock;
-  const auto wait = std::chrono::duration<double>(std::isfinite(*d) ? std::max(*d, 0.0) : 0.0);
-  for (double cycle = 1; cycle <= *m; ++cycle) {
-    for (double picture = 1; picture <= *n; ++picture) {
-      yieldEvents();
-      if (stopped()) return;
-      const auto name = script.next();
-      if (!name) return;  // the script lists fewer pictures than it announced
-      const QString path = QString::fromStdString(dir + *name);
-      if (!picTemp->canvas().loadPicture(path, false)) {
-        warn("Error --- Demonstration picture " + path + " is missing or not a picture!");
-        continue;
-      }
-      picTemp->refresh();
-      const auto shown = Clock::now();
-      while (Clock::now() - shown < wait) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(wait - (Clock::now() - shown));
-        waitEvents(static_cast<int>(std::min<long long>(left.count(), 50)));
-        if (stopped()) return;
-      }
+  while (!show.finished()) {
+    yieldEvents();
+    if (stopped()) return;
+    const auto name = show.nextPicture();
+    if (!name) return;
+    const QString path = QString::fromStdString(dir + *name);
+    if (!picTemp->canvas().loadPicture(path, false)) {
+      warn("Error --- Demonstration picture " + path + " is missing or not a picture!");
+      continue;
     }
-    script.reopen();
-    for (int i = 0; i < kDemoHeaderItems; ++i) script.next();
+    picTemp->refresh();
+    const auto shown = DemoShow::Clock::now();
+    while (const auto ms = show.pollFor(shown)) {
+      waitEvents(*ms);
+      if (stopped()) return;
+    }
   }
 }
 

@@ -17,10 +17,6 @@ namespace rillview {
 
 namespace {
 
-constexpr double kBorderRange = 2;    // a border-only plot maps 0..2 onto the ramp
-constexpr double kBorderScale = 127;  // 254 / kBorderRange
-constexpr double kMagnifyFit = 1.25;  // the suggestion lets the raster pass the viewport by 25 %
-
 QString numberText(double v) {
   return QString::fromStdString(shortest_text(static_cast<float>(v)));
 }
@@ -58,16 +54,6 @@ QString qs(const std::string& s) {
 }
 
 }  // namespace
-
-int suggestedMagnification(int num_cols, int num_rows, double plot_width, double plot_height) {
-  if (num_cols < 1 || num_rows < 1 || !(plot_width > 0) || !(plot_height > 0)) return 1;
-  int m = 1;
-  while (m * num_cols / plot_width < kMagnifyFit) ++m;
-  if (m * num_cols / plot_width > kMagnifyFit) --m;
-  m = std::max(m, 1);
-  while (m > 1 && m * num_rows / plot_height > kMagnifyFit) --m;
-  return m;
-}
 
 void MainForm::picBar_MouseDown(Qt::MouseButton, double x, double) {
   state_.color_index = x;
@@ -139,7 +125,7 @@ bool MainForm::applyMagnification(double factor, QPointF anchor) {
   state_.plot_width = width;
   state_.plot_height = height;
   picTemp->resize(static_cast<int>(width), static_cast<int>(height));
-  if (state_.current_picture == "picTemp") {
+  if (state_.current_picture == Picture::temp) {
     hsbScrollLR->setMaximum(std::max(0, static_cast<int>(width) - view_w));
     vsbScrollTB->setMaximum(std::max(0, static_cast<int>(height) - view_h));
     hsbScrollLR->setValue(static_cast<int>(std::lround(ux * new_scale - anchor.x())));
@@ -242,10 +228,11 @@ void MainForm::cancelPlot() {
   setBusyCursor(false);
 }
 
-void MainForm::askInFrame(QGroupBox* frame) {
+void MainForm::askInFrame(QGroupBox* frame, QPushButton* ok) {
   setBusyCursor(false);
   frame->show();
   frame->raise();
+  if (option_frames_answered_) ok->click();
   // Closing the window hides the frame as well, so the wait always ends.
   while (frame->isVisible()) waitEvents();
   setBusyCursor(true);
@@ -269,54 +256,34 @@ void MainForm::drawRaster(const QString& name) {
   setBusyCursor(true);
   if (!isWorkFile(name, "flovec.out") && !isWorkFile(name, "flovec.dat"))
     chkContrib->setValue(CheckBox::Unchecked);
-  state_.current_picture = "picTemp";
+  state_.current_picture = Picture::temp;
   state_.results_shown = false;  // the read-out returns to the raster
 
-  PlotRules rules;
-  rules.raster_min = r.raster_min;
-  rules.raster_max = r.raster_max;
-  setPlotScale(rules);
   txtMinVal->setText(numberText(r.raster_min));
   txtMaxVal->setText(numberText(r.raster_max));
 
-  if (isWorkFile(name, "netw.out") || isWorkFile(name, "netw.dat")) {
-    askInFrame(fraNetwOpt);
-    if (optNetColor->value()) rules.net_colour = state_.color_index;
-  }
-  rules.border_mode = 0;
-  const bool boundary = isWorkFile(name, "bound.out") || isWorkFile(name, "bound.dat");
-  if (boundary) {
-    askInFrame(fraBorderOpt);
-    if (optPlotBorder->value()) {
-      rules.border_mode = 1;
-      rules.range = kBorderRange;
-      rules.scale = kBorderScale;
-    }
-  }
-  const bool subwatershed = isWorkFile(name, "subwta.out") || isWorkFile(name, "subwta.dat");
-  if (subwatershed) {
-    askInFrame(fraSubOpt);
-    if (optSubPlotBorder->value()) {
-      rules.border_mode = 1;
-      rules.range = kBorderRange;
-      rules.scale = kBorderScale;
-    }
-  }
-  rules.boundary_border = boundary && optPlotBorder->value();
-  rules.subwatershed_border = subwatershed && optSubPlotBorder->value();
-  // Any subwatershed raster, in whatever directory, takes the subwatershed colours.
   const std::string plain = name.toStdString();
-  if (ends_with_nocase(plain, "subwta.out") || ends_with_nocase(plain, "subwta.dat")) {
-    rules.subwatershed = optSubPlotBorder->value() ? SubwatershedColours::border_only
-                         : optSubPlotComb->value() ? SubwatershedColours::combined
-                                                   : SubwatershedColours::separate;
+  switch (plotFrameFor(plain, r.work_dir)) {
+    case PlotFrame::network:
+      askInFrame(fraNetwOpt, cmdNetOK);
+      break;
+    case PlotFrame::boundary:
+      askInFrame(fraBorderOpt, cmdBorderOK);
+      break;
+    case PlotFrame::subwatershed:
+      askInFrame(fraSubOpt, cmdSubOK);
+      break;
+    case PlotFrame::none:
+      break;
   }
-  rules.cell_numbers = isWorkFile(name, "cell.out");
-  const RasterKind kind = rasterKindOf(plain);
-  rules.log_scale = kind == RasterKind::upslope_area && chkLogArea->value() == CheckBox::Checked;
+  // Read once the frame is closed: a colour may have been picked on the bar meanwhile.
+  const PlotChoices choices{optNetColor->value(), optPlotBorder->value(), optSubPlotBorder->value(),
+                            optSubPlotComb->value(), chkLogArea->value() == CheckBox::Checked};
+  PlotRules rules =
+      plotRulesFor(plain, r.work_dir, r.raster_min, r.raster_max, choices, state_.color_index);
   // The shade lives with the form: a zoom draws the shown plot again from its rules.
   shown_shade_ = FloatGrid();
-  if (kind == RasterKind::relief && chkHillshade->value() == CheckBox::Checked &&
+  if (rasterKindOf(plain) == RasterKind::relief && chkHillshade->value() == CheckBox::Checked &&
       reliefShade(name, shown_shade_))
     rules.shade = &shown_shade_;
 

@@ -106,7 +106,7 @@ bool MainForm::drawResults(ResultBand band) {
     warn(qs("Error --- " + band.file + " has no values in band " + band.info.name + "!"));
     return false;
   }
-  state_.current_picture = "picTemp";
+  state_.current_picture = Picture::temp;
   raster_shown_ = false;  // a zoom draws no results again
   trace_shown_ = false;
   const double opacity = chkResultsOver->value() == CheckBox::Checked ? kOverOpacity : 1;

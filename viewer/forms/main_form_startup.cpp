@@ -32,46 +32,6 @@ QString qs(const std::string& s) {
 
 }  // namespace
 
-struct MainForm::ProjectRead {
-  ControlFile control;
-  ProjectStamp stamp;
-  GridOrigin origin;
-  FloatGrid value_grid;  // sized for the new counts, all 0
-  FloatGrid flow_grid;
-};
-
-// Reads what a project needs from work_dir, changing nothing of the form's
-// state, so that a failure leaves the current project whole. failed_path names
-// the file that could not be used.
-bool MainForm::readProject(const std::string& work_dir, ProjectRead& out, QString& failed_path) {
-  const std::string control = work_dir + "karvencnt.inp";
-  out.control = read_control_file(control);
-  if (!out.control.usable()) {
-    failed_path = qs(control);
-    return false;
-  }
-  out.stamp = read_project_stamp(work_dir + "generated.txt");
-  const std::string network = work_dir + "netw.tab";
-  if (!netw_has_terminator(network)) {
-    failed_path = qs(network);
-    return false;
-  }
-  const std::string report = work_dir + "flowgraf.rpt";
-  out.origin = read_grid_origin(report);
-  if (!out.origin.ok) {
-    failed_path = qs(report);
-    return false;
-  }
-  const auto rows = static_cast<int>(out.control.rows);
-  const auto cols = static_cast<int>(out.control.cols);
-  // Grids that cannot be had fail like the files opened at that stage.
-  if (!out.value_grid.resize(padded_columns(cols), rows) || !out.flow_grid.resize(cols, rows)) {
-    failed_path = qs(network);
-    return false;
-  }
-  return true;
-}
-
 // Puts a project that was read whole into the form and the shared state.
 void MainForm::applyProject(ProjectRead& project) {
   RasterState& r = state_.raster;
@@ -113,15 +73,15 @@ void MainForm::Form_Load() {
   filBox2->setPattern(selectedPattern(*cboBox2, mainFileFilters()));
   dirBox2->setPath(qs(r.work_dir));
   txtWrkDir->setText(qs(r.work_dir));
-  state_.current_picture = "picTemp";
+  state_.current_picture = Picture::temp;
   state_.magnify = 1;
   r.cancel_requested = false;
 
   ProjectRead project;
-  QString failed_path;
+  std::string failed_path;
   if (!readProject(r.work_dir, project, failed_path)) {
-    r.control_path = failed_path.toStdString();
-    warn("Error --- " + failed_path + " not found!");
+    r.control_path = failed_path;
+    warn("Error --- " + qs(failed_path) + " not found!");
     state_.load_failed = 1;
     return;
   }
@@ -203,7 +163,7 @@ void MainForm::chkWrkDir_Click() {
     warn("Information --- User Selected Directory is the Current Working Directory!");
   } else {
     ProjectRead project;
-    QString failed_path;
+    std::string failed_path;
     if (!readProject(r.work_dir, project, failed_path)) {
       warn("Error --- Invalid Path\\Filename or Karvencnt.Inp not found!");
       r.work_dir = previous.toStdString();

@@ -2,31 +2,13 @@
 
 #include <algorithm>
 
-#include "display/arrow_shape.h"
+#include "display/figure.h"
 #include "forms/main_form.h"
 #include "grid/subarea.h"
 #include "raster/messages.h"
 #include "toolkit/events.h"
 
 namespace rillview {
-
-namespace {
-
-QColor qcolor(Rgb c) {
-  return QColor(c.red, c.green, c.blue);
-}
-
-}  // namespace
-
-void MainForm::printLines(Canvas& canvas, const std::vector<std::string>& lines, double left,
-                          double top) {
-  canvas.currentX = left;
-  canvas.currentY = top;
-  for (const std::string& line : lines) {
-    canvas.print(QString::fromStdString(line));
-    canvas.currentX = left;
-  }
-}
 
 void MainForm::showInformation(const std::vector<std::string>& lines, int width, int height,
                                double left, double top) {
@@ -37,7 +19,7 @@ void MainForm::showInformation(const std::vector<std::string>& lines, int width,
   Canvas& canvas = picAmorpInfo->canvas();
   canvas.clearPicture();
   canvas.clear();
-  printLines(canvas, lines, left, top);
+  drawFigure(canvas, {.text = lines, .text_left = left, .text_top = top});
   information_lines_ = lines;
   picAmorpInfo->refresh();
 }
@@ -74,28 +56,24 @@ void MainForm::amorphplot(long long chindex, int sminr, int smaxr, int sminc, in
   Canvas& canvas = picAmorp->canvas();
   canvas.clearPicture();
   canvas.clear();
-  state_.current_picture = "picAmorph";
-  canvas.currentX = kAmorphLegendX;
-  canvas.currentY = kAmorphLegendY;
-  canvas.print(kAmorphLegend);
+  state_.current_picture = Picture::amorph;
   hsbScrollLR->setMaximum(static_cast<int>(kAmorphScrollMax));
   vsbScrollTB->setMaximum(static_cast<int>(kAmorphScrollMax));
-  const QColor grey = qcolor(kGridLineColour);
-  for (const Line& l : layout.grid) canvas.line(l.x1, l.y1, l.x2, l.y2, grey);
+  const std::string legend[] = {kAmorphLegend};
+  drawFigure(canvas, {.text = legend,
+                      .text_left = kAmorphLegendX,
+                      .text_top = kAmorphLegendY,
+                      .lines = layout.grid,
+                      .line_colour = kGridLineColour});
 
-  const bool read =
-      amorph_arrows(state_.raster, chindex, sminr, smaxr, sminc, smaxc, layout.scale,
-                    [&](int row, int col, std::span<const FlowArrow> arrows) {
-                      for (const FlowArrow& a : arrows) {
-                        const QColor c = qcolor(a.colour);
-                        canvas.line(a.line.x1, a.line.y1, a.line.x2, a.line.y2, c);
-                        drawArrowHead(canvas, a.head.code, a.head.x, a.head.y, a.head.segments, c);
-                      }
-                      txtOut1->setText(QString::number(row));
-                      txtOut2->setText(QString::number(col));
-                      picAmorp->refresh();
-                      yieldEvents();
-                    });
+  const bool read = amorph_arrows(state_.raster, chindex, sminr, smaxr, sminc, smaxc, layout.scale,
+                                  [&](int row, int col, std::span<const Arrow> arrows) {
+                                    drawFigure(canvas, {.arrows = arrows});
+                                    txtOut1->setText(QString::number(row));
+                                    txtOut2->setText(QString::number(col));
+                                    picAmorp->refresh();
+                                    yieldEvents();
+                                  });
   if (!read)
     warn(QString::fromStdString(unreadable_file_message(state_.raster.work_dir + "subwta.out")));
 }
@@ -114,7 +92,7 @@ void MainForm::cmdAmorpInfoHide_Click() {
 
 void MainForm::cmdAmorpReturn_Click() {
   picAmorp->hide();
-  state_.current_picture = "picTemp";
+  state_.current_picture = Picture::temp;
   hsbScrollLR->setMaximum(std::max(0, picTemp->width() - picPlot->width()));
   vsbScrollTB->setMaximum(std::max(0, picTemp->height() - picPlot->height()));
 }

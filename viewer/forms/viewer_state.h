@@ -24,6 +24,10 @@ inline constexpr std::int16_t kScreen1024 = 1024;
 // White: it stands out on the black canvas and on every colour of the plot ramp.
 inline constexpr double kTraceHighlight = 256;
 
+// The picture that Save, Load, Clear, Print and Clipboard act on: the plot canvas, the close-up of
+// a grid cell or the subarea drawing.
+enum class Picture { temp, torva, amorph };
+
 struct ViewerState {
   RasterState raster;  // work_dir, control_path, counts, grids, last read
 
@@ -36,7 +40,7 @@ struct ViewerState {
   double grid_start_row = 2;                // raster row where the Kalvor grid starts
   double grid_start_col = 2;                // raster column where the Kalvor grid starts
   std::int16_t grid_mode = 0;               // 0 amorphous subareas, 1 square cells
-  QString current_picture = "picTemp";      // picture that save, load, clear, print act on
+  Picture current_picture = Picture::temp;  // picTemp, picTorva or picAmorp
   double plot_width = 0;                    // canvas width, pixels
   double plot_height = 0;                   // canvas height, pixels
   double saved_width = 0;                   // canvas size kept while a frame enlarges it, pixels

@@ -30,10 +30,10 @@ std::vector<double> grid_positions(double first, double last, double step) {
   return at;
 }
 
-std::vector<FlowStep> flow_path(const std::string& work_dir, int num_rows, int num_cols,
-                                const RasterRange& range, const CloseupLayout& layout, double d,
-                                long long outlet_row, long long outlet_col) {
-  std::vector<FlowStep> path;
+std::vector<Arrow> flow_path(const std::string& work_dir, int num_rows, int num_cols,
+                             const RasterRange& range, const CloseupLayout& layout, double d,
+                             long long outlet_row, long long outlet_col) {
+  std::vector<Arrow> path;
   const std::string flovec = work_dir + "flovec.out";
   const double h = d / 2;
   const auto centre_x = [&](long long c) {
@@ -57,7 +57,8 @@ std::vector<FlowStep> flow_path(const std::string& work_dir, int num_rows, int n
     const int dy = -kDirRowOffset[v];
     const long long nr = r + dy;
     const long long nc = c + dx;
-    FlowStep step;
+    Arrow step;
+    step.colour = kFlowPathColour;
     step.line = {centre_x(c), centre_y(r), centre_x(nc), centre_y(nr)};
     // The head sits on the border between the two rasters.
     const double ax = step.line.x2 - h * dx;
@@ -180,7 +181,8 @@ ReachPlot reachplot(const std::string& work_dir, const std::string& pixels_text,
     const long long id = reach.reach_id;
     const long long recv = reach.receiving_id == 0 ? id : reach.receiving_id;  // the outlet
     if (id < 0 || id > n || recv < 0 || recv > n) continue;
-    ReachArrow arrow;
+    Arrow arrow;
+    arrow.colour = kReachColour;
     const auto [x1, y1] = centre(id);
     const auto [x2, y2] = centre(recv);
     arrow.line = {x1, y1, x2, y2};
@@ -192,8 +194,8 @@ ReachPlot reachplot(const std::string& work_dir, const std::string& pixels_text,
       if (kDirColOffset[code] == dcol && kDirRowOffset[code] == drow) k = code;
     }
     arrow.head = {k, x1 + (x2 - x1) / 2, y1 + (y2 - y1) / 2, pixels_per_raster(magnify) + 1};
-    arrow.grid_row = positions.grid_row[id];
     plot.arrows.push_back(arrow);
+    plot.grid_rows.push_back(positions.grid_row[id]);
   }
   plot.drawn = true;
   return plot;

@@ -32,11 +32,6 @@ inline constexpr Rgb kFlowPathColour{255, 255, 0};
 inline constexpr int kFlowPathHeadSegments = 6;
 inline constexpr double kCloseupInfoTop = 30;  // the information starts at the left edge here
 
-struct FlowStep {
-  Line line;  // from a raster's centre to the centre of the raster it drains to
-  ArrowHead head;
-};
-
 struct CellPlot {
   bool drawn = false;             // false: show message (warning icon, after a beep), draw nothing
   std::string message;            // also set when drawn, for a table that could not be read
@@ -44,7 +39,9 @@ struct CellPlot {
   double raster_side = 0;         // d = S / P, pixels per raster
   std::vector<Line> grid;         // kCloseupGridColour
   RasterRange rasters;            // what zoomplot draws
-  std::vector<FlowStep> flow_path;  // kFlowPathColour; empty without a grid-cell record
+  // From each raster's centre to the centre of the raster it drains to, in kFlowPathColour; empty
+  // without a grid-cell record.
+  std::vector<Arrow> flow_path;
 };
 
 // The close-up of grid cell (x, y) (txtTorvaX, txtTorvaY). pixels_text and resolution_text are the
@@ -58,16 +55,13 @@ CellPlot cellplot(const std::string& work_dir, int num_rows, int num_cols, const
 
 inline constexpr Rgb kReachColour{255, 0, 0};
 
-struct ReachArrow {
-  Line line;
-  ArrowHead head;       // code 5 (no head) when the receiving cell is no neighbour
-  double grid_row = 0;  // of the reach's cell: picTemp is refreshed when it changes
-};
-
 struct ReachPlot {
   bool drawn = false;
   std::string message;  // when not drawn
-  std::vector<ReachArrow> arrows;
+  // In kReachColour; the head has code 5 (none) when the receiving cell is no neighbour.
+  std::vector<Arrow> arrows;
+  // The grid row of each arrow's cell: picTemp is refreshed when it changes.
+  std::vector<double> grid_rows;
 };
 
 // The reach network of the whole grid at magnification magnify. A reach whose ID or receiving ID

@@ -26,4 +26,11 @@ struct ArrowHead {
   int segments = 0;
 };
 
+// A flow arrow: its line, then its head, in its colour.
+struct Arrow {
+  Line line;
+  ArrowHead head;
+  Rgb colour;
+};
+
 }  // namespace rillview

@@ -209,7 +209,7 @@ bool amorph_arrows(const RasterState& state, long long chindex, int min_row, int
   const double m = scale;
   const int segments = static_cast<int>(std::floor(m / 5 + 1));
   std::vector<unsigned char> band;
-  std::vector<FlowArrow> arrows;
+  std::vector<Arrow> arrows;
   for (int band_first = min_row; band_first <= max_row; band_first += band_rows) {
     const int band_last = std::min(max_row, band_first + band_rows - 1);
     const int read_first = std::max(band_first, first_row);
@@ -240,7 +240,7 @@ bool amorph_arrows(const RasterState& state, long long chindex, int min_row, int
         const double rx = c - min_col + 1;
         const double dx = -kDirColOffset[v];
         const double dy = -kDirRowOffset[v];
-        FlowArrow arrow;
+        Arrow arrow;
         arrow.line = {(rx - 0.5) * m + kAmorphOriginX, (ry - 0.5) * m + kAmorphOriginY,
                       (rx + dx - 0.5) * m + kAmorphOriginX, (ry + dy - 0.5) * m + kAmorphOriginY};
         arrow.head = {v, arrow.line.x1 + (arrow.line.x2 - arrow.line.x1) / 2,

@@ -67,12 +67,6 @@ inline constexpr Rgb kChannelColour{255, 255, 0};
 inline constexpr Rgb kGridLineColour{127, 127, 127};
 Rgb subarea_colour(long long type_digit);
 
-struct FlowArrow {
-  Line line;  // from the raster's centre to the centre of the raster it drains to
-  ArrowHead head;
-  Rgb colour;
-};
-
 inline constexpr const char* kAmorphLegend =
     "Looking Downstream --- Red = Source Area,  Green = Right Area,  Blue = Left Area,  Yellow = "
     "Channel";
@@ -96,10 +90,11 @@ int amorph_scale(int nrows, int ncols);
 AmorphLayout amorph_layout(int min_row, int max_row, int min_col, int max_col, double plot_width,
                            double plot_height);
 
-// Called after each raster row r of the rectangle with the arrows of that row, in column order,
+// Called after each raster row r of the rectangle with the arrows of that row (from each raster's
+// centre to the centre of the raster it drains to, in the colour of its area), in column order,
 // and the last column c read (txtOut1 shows r, txtOut2 c); the form draws them, refreshes
 // picAmorp and yields.
-using AmorphRowDrawn = std::function<void(int row, int col, std::span<const FlowArrow> arrows)>;
+using AmorphRowDrawn = std::function<void(int row, int col, std::span<const Arrow> arrows)>;
 
 // The arrows of every raster of the rectangle that belongs to subarea chindex, at the layout's
 // scale (none at scale 0). subwta.out is read once, a column segment at a time; rasters outside

@@ -99,6 +99,101 @@ void widen(ShadeBounds& b, int col, int row) {
   b.max_row = std::max(b.max_row, row);
 }
 
+// What the expansion of a generation reads: the flow grid, the extent traced, the start raster
+// (never added again) and the channel's upstream end (checked on its own).
+struct TraceGrid {
+  const RasterState& state;
+  const SubareaLimit* subarea;
+  const float* flow;  // column 0 of flow_grid
+  std::ptrdiff_t stride;
+  int cols = 0;
+  int rows = 0;
+  std::int64_t rasters = 0;
+  TraceEntry start;
+  std::uint32_t start_bits = 0;
+  // (0, 0), which no trace holds, without a subarea.
+  std::uint32_t upstream_bits = 0;
+};
+
+// Queue room for `wanted` entries, never more than the raster holds, and one more expansion: the
+// queue is written through a pointer with that room checked once per raster, not once per raster
+// found.
+std::size_t queue_room(const TraceGrid& g, std::size_t wanted) {
+  return static_cast<std::size_t>(
+             std::min<std::int64_t>(static_cast<std::int64_t>(wanted), g.rasters)) +
+         kNeighbourCodes.size();
+}
+
+// The edge rasters, and the channel's upstream end in the amorphous mode: every neighbour is
+// checked against the raster's extent before it is read. Adds what drains in at q[count] on and
+// returns the new count.
+std::size_t expand_checked(const TraceGrid& g, int c, int r, TraceEntry* q, std::size_t count,
+                           ShadeBounds& bounds) {
+  const SubareaLimit* subarea = g.subarea;
+  const bool at_upstream_end = subarea && c == subarea->chusc && r == subarea->chusr;
+  const float* here = g.flow + c * g.stride + r;
+  for (int k : kNeighbourCodes) {
+    const int nc = c + kDirColOffset[k];
+    const int nr = r + kDirRowOffset[k];
+    // Beyond the first or last row or column the water has left the raster.
+    if (nc < 1 || nr < 1 || nc > g.cols || nr > g.rows) continue;
+    if (!is_code(here[kDirColOffset[k] * g.stride + kDirRowOffset[k]], k)) continue;
+    if (at_upstream_end) {
+      widen(bounds, nc, nr);  // a neighbour the subarea test turns away still widens it
+      const auto s =
+          getvalrec(subarea->subwta_path, firstbyte(nr, nc, false, g.state.num_rows), false);
+      if (!s || channel_of_code(static_cast<double>(*s)) != subarea->chindex) continue;
+    }
+    const TraceEntry found = entry_at(nc, nr);
+    if (found != g.start) q[count++] = found;  // the start raster lies on a flow loop
+  }
+  return count;
+}
+
+// Expands entries first .. last - 1 of the queue, the generation last found, adding the rasters
+// that drain into them from count on; the queue grows only when the upslope area understated the
+// trace. Returns the new count.
+std::size_t expand_generation(const TraceGrid& g, std::vector<TraceEntry>& queue, std::size_t first,
+                              std::size_t last, std::size_t count, ShadeBounds& bounds) {
+  TraceEntry* q = queue.data();
+  const float* const flow = g.flow;
+  const std::ptrdiff_t stride = g.stride;
+  const auto inner_cols = static_cast<unsigned>(g.cols - 2);
+  const auto inner_rows = static_cast<unsigned>(g.rows - 2);
+  for (std::size_t i = first; i < last; ++i) {
+    if (count + kNeighbourCodes.size() > queue.size()) {
+      queue.resize(queue_room(g, std::max(2 * queue.size(), count)));
+      q = queue.data();
+    }
+    if (i + kPrefetchAhead < last) {
+      // The three columns around a raster lie far apart in the column-major grid: ask for them
+      // well before they are read.
+      const float* ahead = flow + q[i + kPrefetchAhead].col * stride + q[i + kPrefetchAhead].row;
+      __builtin_prefetch(ahead - stride);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + stride);
+    }
+    const std::uint32_t e = std::bit_cast<std::uint32_t>(q[i]);
+    const int c = q[i].col;
+    const int r = q[i].row;
+    if (static_cast<unsigned>(c - 2) >= inner_cols || static_cast<unsigned>(r - 2) >= inner_rows ||
+        e == g.upstream_bits) {
+      count = expand_checked(g, c, r, q, count, bounds);
+      continue;
+    }
+    // Inside the raster by at least one raster: every neighbour exists.
+    const float* here = flow + c * stride + r;
+    const unsigned drains_in = neighbours_draining_in(here - stride, here, here + stride);
+    for (unsigned rest = drains_in; rest != 0; rest &= rest - 1) {
+      // Inside by one raster, a step changes the column and row fields without a carry.
+      const std::uint32_t found = e + kEntryStep[std::countr_zero(rest)];
+      q[count] = std::bit_cast<TraceEntry>(found);
+      count += found != g.start_bits;
+    }
+  }
+  return count;
+}
+
 TraceResult trace_area(const RasterState& state, int col, int row, const SubareaLimit* subarea,
                        const TraceProgress& progress) {
   TraceResult result;
@@ -112,93 +207,34 @@ TraceResult trace_area(const RasterState& state, int col, int row, const Subarea
                      std::to_string(std::max(cols, 0)) + " columns!";
     return result;
   }
-  const std::int64_t rasters = static_cast<std::int64_t>(cols) * rows;
-  // The queue is written through a pointer with room for one more expansion checked once per
-  // raster, not once per raster found; it grows only when the upslope area understated the trace.
-  std::vector<TraceEntry>& queue = result.queue;
-  const auto room = [&](std::size_t wanted) {
-    return static_cast<std::size_t>(
-               std::min<std::int64_t>(static_cast<std::int64_t>(wanted), rasters)) +
-           kNeighbourCodes.size();
-  };
-  queue.resize(room(queue_capacity(state, col, row, rasters)));
-  TraceEntry* q = queue.data();
-  std::size_t count = 0;
-
-  const float* const flow = state.flow_grid.column(0);
-  const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(state.flow_grid.max_row()) + 1;
   const TraceEntry start = entry_at(col, row);
-  const std::uint32_t start_bits = std::bit_cast<std::uint32_t>(start);
-  // The channel's upstream end, checked on its own; (0, 0), which no trace holds, without one.
-  const std::uint32_t upstream_bits =
-      subarea ? std::bit_cast<std::uint32_t>(entry_at(subarea->chusc, subarea->chusr)) : 0;
+  const TraceGrid g{
+      state,
+      subarea,
+      state.flow_grid.column(0),
+      static_cast<std::ptrdiff_t>(state.flow_grid.max_row()) + 1,
+      cols,
+      rows,
+      static_cast<std::int64_t>(cols) * rows,
+      start,
+      std::bit_cast<std::uint32_t>(start),
+      subarea ? std::bit_cast<std::uint32_t>(entry_at(subarea->chusc, subarea->chusr)) : 0};
+  std::vector<TraceEntry>& queue = result.queue;
+  queue.resize(queue_room(g, queue_capacity(state, col, row, g.rasters)));
   ShadeBounds& bounds = result.bounds;
   bounds = {row, row, col, col};
 
-  // The edge rasters, and the channel's upstream end in the amorphous mode: every neighbour is
-  // checked against the raster's extent before it is read.
-  const auto expand_checked = [&](int c, int r) {
-    const bool at_upstream_end = subarea && c == subarea->chusc && r == subarea->chusr;
-    const float* here = flow + c * stride + r;
-    for (int k : kNeighbourCodes) {
-      const int nc = c + kDirColOffset[k];
-      const int nr = r + kDirRowOffset[k];
-      // Beyond the first or last row or column the water has left the raster.
-      if (nc < 1 || nr < 1 || nc > cols || nr > rows) continue;
-      if (!is_code(here[kDirColOffset[k] * stride + kDirRowOffset[k]], k)) continue;
-      if (at_upstream_end) {
-        widen(bounds, nc, nr);  // a neighbour the subarea test turns away still widens it
-        const auto s =
-            getvalrec(subarea->subwta_path, firstbyte(nr, nc, false, state.num_rows), false);
-        if (!s || channel_of_code(static_cast<double>(*s)) != subarea->chindex) continue;
-      }
-      const TraceEntry found = entry_at(nc, nr);
-      if (found != start) q[count++] = found;  // the start raster lies on a flow loop
-    }
-  };
-
-  q[count++] = start;
+  queue[0] = start;
+  std::size_t count = 1;
   std::size_t first = 0;
-  std::size_t reported = 0;
-  const auto inner_cols = static_cast<unsigned>(cols - 2);
-  const auto inner_rows = static_cast<unsigned>(rows - 2);
+  std::size_t reported = 0;  // the first report also holds the start raster
   while (true) {
     const std::size_t last = count;
-    for (std::size_t i = first; i < last; ++i) {
-      if (count + kNeighbourCodes.size() > queue.size()) {
-        queue.resize(room(std::max(2 * queue.size(), count)));
-        q = queue.data();
-      }
-      if (i + kPrefetchAhead < last) {
-        // The three columns around a raster lie far apart in the column-major grid: ask for
-        // them well before they are read.
-        const float* ahead = flow + q[i + kPrefetchAhead].col * stride + q[i + kPrefetchAhead].row;
-        __builtin_prefetch(ahead - stride);
-        __builtin_prefetch(ahead);
-        __builtin_prefetch(ahead + stride);
-      }
-      const std::uint32_t e = std::bit_cast<std::uint32_t>(q[i]);
-      const int c = q[i].col;
-      const int r = q[i].row;
-      if (static_cast<unsigned>(c - 2) >= inner_cols ||
-          static_cast<unsigned>(r - 2) >= inner_rows || e == upstream_bits) {
-        expand_checked(c, r);
-        continue;
-      }
-      // Inside the raster by at least one raster: every neighbour exists.
-      const float* here = flow + c * stride + r;
-      const unsigned drains_in = neighbours_draining_in(here - stride, here, here + stride);
-      for (unsigned rest = drains_in; rest != 0; rest &= rest - 1) {
-        // Inside by one raster, a step changes the column and row fields without a carry.
-        const std::uint32_t found = e + kEntryStep[std::countr_zero(rest)];
-        q[count] = std::bit_cast<TraceEntry>(found);
-        count += found != start_bits;
-      }
-    }
+    count = expand_generation(g, queue, first, last, count, bounds);
     if (progress) {
       // A handler run while the form yielded may have loaded another project.
-      if (!progress(std::span<const TraceEntry>(q + reported, count - reported)) ||
-          state.flow_grid.column(0) != flow || state.flow_grid.max_row() + 1 != stride ||
+      if (!progress(std::span<const TraceEntry>(queue.data() + reported, count - reported)) ||
+          state.flow_grid.column(0) != g.flow || state.flow_grid.max_row() + 1 != g.stride ||
           state.flow_grid.max_col() < cols) {
         result.status = TraceStatus::stopped;
         break;

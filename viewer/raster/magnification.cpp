@@ -10,6 +10,7 @@ namespace rillview {
 namespace {
 
 constexpr double kMaxMagnify = 32767;  // one raster as wide as the largest picture
+constexpr double kMagnifyFit = 1.25;   // the suggestion lets the raster pass the viewport by 25 %
 
 // True when v is 1/2^n within kMinMagnify .. 1/2.
 bool is_block_factor(double v) {
@@ -73,6 +74,16 @@ double magnification_step(double magnify, bool up) {
 std::string magnification_text(double magnify) {
   if (magnify >= 1) return std::to_string(pixels_per_raster(magnify));
   return "1/" + std::to_string(rasters_per_pixel(magnify));
+}
+
+int suggestedMagnification(int num_cols, int num_rows, double plot_width, double plot_height) {
+  if (num_cols < 1 || num_rows < 1 || !(plot_width > 0) || !(plot_height > 0)) return 1;
+  int m = 1;
+  while (m * num_cols / plot_width < kMagnifyFit) ++m;
+  if (m * num_cols / plot_width > kMagnifyFit) --m;
+  m = std::max(m, 1);
+  while (m > 1 && m * num_rows / plot_height > kMagnifyFit) --m;
+  return m;
 }
 
 }  // namespace rillview

@@ -42,6 +42,11 @@ double fit_magnification(int cols, int rows, double width, double height);
 // power of two steps to the neighbouring one).
 double magnification_step(double magnify, bool up);
 
+// The magnification suggested for a raster of num_cols x num_rows on a canvas of plot_width x
+// plot_height: the largest whole factor whose width stays within 1.25 times the canvas width, then
+// lowered until the height does too; at least 1.
+int suggestedMagnification(int num_cols, int num_rows, double plot_width, double plot_height);
+
 // The factor as the caption shows it: "3", "1/4".
 std::string magnification_text(double magnify);
 

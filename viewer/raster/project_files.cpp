@@ -6,6 +6,7 @@
 
 #include "raster/item_reader.h"
 #include "raster/numbers.h"
+#include "raster/raster_state.h"
 #include "raster/text_source.h"
 
 namespace rillview {
@@ -104,6 +105,34 @@ std::string project_raster_size(const ControlFile& control, const ProjectStamp& 
   if (!stamp.raster_size_text.empty())
     return shortest_text(static_cast<float>(*parse_number(stamp.raster_size_text)));
   return fallback;
+}
+
+bool readProject(const std::string& work_dir, ProjectRead& out, std::string& failed_path) {
+  const std::string control = work_dir + "karvencnt.inp";
+  out.control = read_control_file(control);
+  if (!out.control.usable()) {
+    failed_path = control;
+    return false;
+  }
+  out.stamp = read_project_stamp(work_dir + "generated.txt");
+  const std::string network = work_dir + "netw.tab";
+  if (!netw_has_terminator(network)) {
+    failed_path = network;
+    return false;
+  }
+  const std::string report = work_dir + "flowgraf.rpt";
+  out.origin = read_grid_origin(report);
+  if (!out.origin.ok) {
+    failed_path = report;
+    return false;
+  }
+  const auto rows = static_cast<int>(out.control.rows);
+  const auto cols = static_cast<int>(out.control.cols);
+  if (!out.value_grid.resize(padded_columns(cols), rows) || !out.flow_grid.resize(cols, rows)) {
+    failed_path = network;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace rillview

@@ -2,10 +2,24 @@
 // What the main form's start-up and its change of working directory read: the terrain program's
 // control file karvencnt.inp, the terminator of netw.tab and the grid origin in flowgraf.rpt.
 
+#include <array>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "raster/float_grid.h"
 
 namespace rillview {
+
+// What the terrain program leaves in its working directory and the viewer or the model reads: no
+// picture or subset is ever written over one of these. The demonstration pictures are not among
+// them: they are pictures, which Save may replace.
+inline constexpr std::array<std::string_view, 23> kProjectFiles = {
+    "karvencnt.inp",   "netw.tab",         "flowgraf.rpt", "flovec.dat", "flovec.out",
+    "relief.out",      "uparea.out",       "bound.out",    "bound.dat",  "agbound.out",
+    "netw.out",        "netw.dat",         "subwta.out",   "subwta.dat", "cell.out",
+    "Kalvor_Cell.dat", "Kalvor_Reach.dat", "ntgcod.dat",   "ntgcod.inp", "generated.txt",
+    "relief.tif",      "subwta.tif",       "demo.inp"};
 
 // Items of karvencnt.inp (counted from 1) that the viewer uses.
 inline constexpr int kRowsItem = 53;
@@ -62,5 +76,20 @@ ProjectStamp read_project_stamp(const std::string& path);
 // it is a positive number, else the stamp's, else fallback.
 std::string project_raster_size(const ControlFile& control, const ProjectStamp& stamp,
                                 const std::string& fallback);
+
+// What a project needs from its working directory, read before anything of the viewer's state
+// changes, so that a failure leaves the project shown whole.
+struct ProjectRead {
+  ControlFile control;
+  ProjectStamp stamp;
+  GridOrigin origin;
+  FloatGrid value_grid;  // sized for the new counts, all 0
+  FloatGrid flow_grid;
+};
+
+// Reads karvencnt.inp, generated.txt, netw.tab and flowgraf.rpt of work_dir and sizes the grids.
+// False with failed_path naming the file that could not be used; grids that cannot be had fail
+// like netw.tab, the file opened at that stage.
+bool readProject(const std::string& work_dir, ProjectRead& out, std::string& failed_path);
 
 }  // namespace rillview

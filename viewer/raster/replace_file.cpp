@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <array>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
@@ -11,20 +10,13 @@
 #include <system_error>
 
 #include "raster/paths.h"
+#include "raster/project_files.h"
 
 namespace rillview {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// What the terrain program leaves in its working directory and the viewer or the model reads.
-constexpr std::array<std::string_view, 23> kProjectFiles = {
-    "karvencnt.inp",   "netw.tab",         "flowgraf.rpt", "flovec.dat", "flovec.out",
-    "relief.out",      "uparea.out",       "bound.out",    "bound.dat",  "agbound.out",
-    "netw.out",        "netw.dat",         "subwta.out",   "subwta.dat", "cell.out",
-    "Kalvor_Cell.dat", "Kalvor_Reach.dat", "ntgcod.dat",   "ntgcod.inp", "generated.txt",
-    "relief.tif",      "subwta.tif",       "demo.inp"};
 
 // Creates a new file of its own beside target, readable as the user's files are (the umask
 // applies), and returns its name; empty when none could be made.

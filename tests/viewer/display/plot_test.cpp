@@ -3,38 +3,84 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "gui_test_app.h"
+#include "plot_fixtures.h"
 
 namespace rillview {
 namespace {
 
-// A grid of rows x cols from row-order values.
-FloatGrid gridOf(int rows, int cols, const std::vector<float>& row_order) {
-  FloatGrid g;
-  g.resize(cols, rows);
-  for (int r = 1; r <= rows; ++r)
-    for (int c = 1; c <= cols; ++c)
-      g(c, r) = row_order[static_cast<std::size_t>((r - 1) * cols + c - 1)];
-  return g;
-}
-
-PlotRules rulesFor(double min, double max) {
-  PlotRules rules;
-  rules.raster_min = min;
-  rules.raster_max = max;
-  setPlotScale(rules);
-  return rules;
-}
-
-const Palette& palette() {
-  static const Palette p = buildPalette();
-  return p;
-}
+using testing::gridOf;
+using testing::palette;
+using testing::rulesFor;
 
 QColor entry(int i) {
   return palette().color(i);
+}
+
+TEST(PlotRulesByName, FramesAndRulesFollowTheFileAndTheChoices) {
+  using S = SubwatershedColours;
+  struct Case {
+    const char* name;
+    const char* file;
+    PlotChoices choices;
+    PlotFrame frame;
+    int border_mode;
+    bool boundary_border, subwatershed_border;
+    S subwatershed;
+    bool cell_numbers, log_scale, net_colour;
+  };
+  const PlotChoices none;
+  const PlotChoices all{true, true, true, true, true};
+  const PlotChoices combined{false, false, false, true, false};
+  const Case cases[] = {
+      {"plain raster", "/p/relief.out", all, PlotFrame::none, 0, false, false, S::none, false,
+       false, false},
+      {"network in its colour", "/p/NETW.OUT", all, PlotFrame::network, 0, false, false, S::none,
+       false, false, true},
+      {"network by order", "/p/netw.dat", none, PlotFrame::network, 0, false, false, S::none, false,
+       false, false},
+      {"boundary border", "/p/bound.dat", all, PlotFrame::boundary, 1, true, false, S::none, false,
+       false, false},
+      {"whole boundary", "/p/bound.out", none, PlotFrame::boundary, 0, false, false, S::none, false,
+       false, false},
+      {"subwatershed borders", "/p/subwta.out", all, PlotFrame::subwatershed, 1, false, true,
+       S::border_only, false, false, false},
+      {"subwatersheds combined", "/p/subwta.out", combined, PlotFrame::subwatershed, 0, false,
+       false, S::combined, false, false, false},
+      {"subwatersheds apart", "/p/subwta.dat", none, PlotFrame::subwatershed, 0, false, false,
+       S::separate, false, false, false},
+      // Elsewhere a subwatershed raster keeps its colours but asks in no frame.
+      {"subwatershed elsewhere", "/q/subwta.out", all, PlotFrame::none, 0, false, false,
+       S::border_only, false, false, false},
+      {"cell numbers", "/p/cell.out", none, PlotFrame::none, 0, false, false, S::none, true, false,
+       false},
+      {"cell numbers elsewhere", "/q/cell.out", none, PlotFrame::none, 0, false, false, S::none,
+       false, false, false},
+      {"log area", "/q/uparea.out", all, PlotFrame::none, 0, false, false, S::none, false, true,
+       false},
+      {"linear area", "/p/uparea.out", none, PlotFrame::none, 0, false, false, S::none, false,
+       false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(plotFrameFor(c.file, "/p/"), c.frame);
+    const PlotRules rules = plotRulesFor(c.file, "/p/", 10, 137, c.choices, 42);
+    EXPECT_EQ(rules.border_mode, c.border_mode);
+    // A border-only plot maps 0..2 onto the ramp; any other keeps the read's range.
+    EXPECT_EQ(rules.range, c.border_mode ? 2 : 127);
+    EXPECT_EQ(rules.scale, c.border_mode ? 127 : 2);
+    EXPECT_EQ(rules.boundary_border, c.boundary_border);
+    EXPECT_EQ(rules.subwatershed_border, c.subwatershed_border);
+    EXPECT_EQ(rules.subwatershed, c.subwatershed);
+    EXPECT_EQ(rules.cell_numbers, c.cell_numbers);
+    EXPECT_EQ(rules.log_scale, c.log_scale);
+    EXPECT_EQ(rules.net_colour, c.net_colour ? std::optional<double>(42) : std::nullopt);
+    EXPECT_EQ(rules.raster_min, 10);
+    EXPECT_EQ(rules.raster_max, 137);
+  }
 }
 
 TEST(PlotColours, RampSubwatershedAndCellNumberIndices) {

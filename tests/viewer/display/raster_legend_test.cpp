@@ -10,31 +10,14 @@
 
 #include "display/hillshade.h"
 #include "gui_test_app.h"
+#include "plot_fixtures.h"
 
 namespace rillview {
 namespace {
 
-const Palette& palette() {
-  static const Palette p = buildPalette();
-  return p;
-}
-
-PlotRules rulesFor(double min, double max) {
-  PlotRules rules;
-  rules.raster_min = min;
-  rules.raster_max = max;
-  setPlotScale(rules);
-  return rules;
-}
-
-FloatGrid gridOf(int rows, int cols, const std::vector<float>& row_order) {
-  FloatGrid g;
-  g.resize(cols, rows);
-  for (int r = 1; r <= rows; ++r)
-    for (int c = 1; c <= cols; ++c)
-      g(c, r) = row_order[static_cast<std::size_t>((r - 1) * cols + c - 1)];
-  return g;
-}
+using testing::gridOf;
+using testing::palette;
+using testing::rulesFor;
 
 TEST(RasterLegend, KindsByFileName) {
   const std::pair<const char*, RasterKind> cases[] = {

@@ -1,5 +1,5 @@
 // The main form's display commands on small projects: plot, option frames, cancel, magnification,
-// colour bar, grid overlay, pictures, printing, clipboard, demonstration and batch runs.
+// colour bar, grid overlay, pictures, printing, clipboard and demonstration.
 
 #include <gtest/gtest.h>
 
@@ -16,39 +16,20 @@
 #include <vector>
 
 #include "../qt_test_app.h"
-#include "forms/batch.h"
-#include "forms/main_form.h"
-#include "project_fixture.h"
+#include "form_fixture.h"
 #include "raster/magnification.h"
 #include "raster/messages.h"
-#include "toolkit/scripted_prompter.h"
 
 namespace rillview {
 namespace {
 
+using testing::binaryRaster;
 using testing::ProjectSpec;
+using testing::readAll;
 using testing::writeFile;
 using testing::writeProject;
 
-// A binary raster: 5 header bytes, then the values column by column, `width` bytes each.
-std::string binaryRaster(int rows, int cols, const std::vector<std::int64_t>& row_order,
-                         int width) {
-  std::string bytes = "HEAD!";
-  for (int c = 0; c < cols; ++c) {
-    for (int r = 0; r < rows; ++r) {
-      const auto v = static_cast<std::uint64_t>(row_order[static_cast<std::size_t>(r * cols + c)]);
-      for (int b = 0; b < width; ++b) bytes.push_back(static_cast<char>((v >> (8 * b)) & 0xff));
-    }
-  }
-  return bytes;
-}
-
-QByteArray readAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-class DisplayTest : public ::testing::Test {
+class DisplayTest : public testing::FormFixture {
  protected:
   void SetUp() override {
     ASSERT_TRUE(tmp.isValid());
@@ -62,29 +43,9 @@ class DisplayTest : public ::testing::Test {
     form.reset();
     dir = tmp.filePath(name);
     writeProject(dir, spec);
-    state = ViewerState();
-    state.screen_class = kScreen640;
-    state.raster.work_dir = dir.toStdString() + "/";
-    form = std::make_unique<MainForm>(state, prompter);
-    form->Form_Load();
-    ASSERT_EQ(state.load_failed, 0);
-    form->show();
-    answerOptionFrames(*form);
-    prompter.clear();
+    openForm(kScreen640);
   }
-  QString file(const char* name) const { return dir + "/" + name; }
-  void plot(const char* name) {
-    form->txtFilename->setText(file(name));
-    form->cmdPlot->click();
-  }
-  QColor at(int x, int y) const { return form->picTemp->pixelAt(x, y); }
   QColor entry(int i) const { return state.palette.color(i); }
-
-  QTemporaryDir tmp;
-  QString dir;
-  ViewerState state;
-  ScriptedPrompter prompter;
-  std::unique_ptr<MainForm> form;
 };
 
 TEST_F(DisplayTest, PlotsARasterAtMagnificationOneAndThree) {
@@ -165,10 +126,6 @@ TEST_F(DisplayTest, MagnificationAnswersAndTheCanvasLimit) {
       EXPECT_EQ(form->picTemp->size(), canvas);
     }
   }
-  // The suggestion for a raster of 100 x 80 on 521 x 340 pixels is 5; a wide raster gets 1.
-  EXPECT_EQ(suggestedMagnification(100, 80, 521, 340), 5);
-  EXPECT_EQ(suggestedMagnification(700, 80, 521, 340), 1);
-  EXPECT_EQ(suggestedMagnification(0, 80, 521, 340), 1);
 }
 
 TEST_F(DisplayTest, AQuarterShowsA2000RasterIn500PixelsAndZoomKeepsTheView) {
@@ -634,85 +591,6 @@ TEST_F(DisplayTest, ColourBarPressPicksTheEntry) {
   plot("netw.dat");
   EXPECT_EQ(at(2, 1), entry(38));
   EXPECT_EQ(at(4, 1), entry(38));
-}
-
-TEST_F(DisplayTest, BatchRunPlotsAndSavesOrFails) {
-  writeFile(file("relief.dat"), "10 20 30 40\n10 20 30 40\n10 20 30 40\n");
-  const QString out = tmp.filePath("batch.bmp");
-  const BatchCommand* plot_cmd = nullptr;
-  const BatchCommand* save_cmd = nullptr;
-  const BatchCommand* option_cmd = nullptr;
-  for (const BatchCommand& c : batchCommands()) {
-    if (QString(c.name) == "plot") plot_cmd = &c;
-    if (QString(c.name) == "save-bmp") save_cmd = &c;
-    if (QString(c.name) == "option") option_cmd = &c;
-  }
-  ASSERT_TRUE(plot_cmd && save_cmd && option_cmd);
-  // Given in any order, the steps run plot first, then save.
-  EXPECT_EQ(runBatch(dir, {{save_cmd, {out}}, {plot_cmd, {"relief.dat"}}}), 0);
-  const QImage saved(out);
-  ASSERT_FALSE(saved.isNull());
-  EXPECT_EQ(saved.pixelColor(1, 1), entry(2));
-  EXPECT_EQ(saved.pixelColor(4, 3), entry(255));
-
-  EXPECT_EQ(runBatch(dir, {{plot_cmd, {"missing.out"}}}), 1);
-  EXPECT_EQ(runBatch(tmp.filePath("nowhere"), {{plot_cmd, {"relief.dat"}}}), 1);
-  EXPECT_EQ(runBatch(dir, {{option_cmd, {"optNothing"}}, {plot_cmd, {"relief.dat"}}}), 1);
-  EXPECT_EQ(runBatch(dir, {{plot_cmd, {"relief.dat"}}, {save_cmd, {tmp.filePath("no/x.bmp")}}}), 1);
-
-  {
-    // The name as given, with BMP data under it; never a file of the project, never through a link.
-    struct Case {
-      const char* name;
-      QString target;
-      int status;
-    };
-    writeFile(file("victim.txt"), "keep");
-    QFile::link(file("victim.txt"), file("linked.bmp"));
-    const Case cases[] = {
-        {"another extension", tmp.filePath("out.png"), 0},
-        {"a link", file("linked.bmp"), 0},
-        {"the project's relief", file("relief.out"), 1},
-        {"the project's flow vectors", file("flovec.dat"), 1},
-        {"a directory", tmp.filePath("adir"), 1},
-    };
-    QDir(tmp.path()).mkdir("adir");
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.name);
-      const QByteArray before = QFileInfo(c.target).isFile() ? readAll(c.target) : QByteArray();
-      EXPECT_EQ(runBatch(dir, {{plot_cmd, {"relief.dat"}}, {save_cmd, {c.target}}}), c.status);
-      if (c.status == 0) {
-        EXPECT_FALSE(QFileInfo(c.target).isSymLink());
-        EXPECT_EQ(readAll(c.target).left(2), "BM");
-        EXPECT_EQ(QImage(c.target, "BMP").pixelColor(4, 3), entry(255));
-      } else {
-        EXPECT_EQ(readAll(c.target), before);
-      }
-    }
-    EXPECT_EQ(readAll(file("victim.txt")), "keep");
-    EXPECT_FALSE(QFileInfo::exists(tmp.filePath("out.bmp")));
-  }
-  {
-    // --magnify takes 1/2, 1/4, ... and fit; anything else stops the run before it saves.
-    const BatchCommand* magnify_cmd = nullptr;
-    for (const BatchCommand& c : batchCommands())
-      if (QString(c.name) == "magnify") magnify_cmd = &c;
-    ASSERT_TRUE(magnify_cmd);
-    struct Case {
-      const char* value;
-      int status;
-    };
-    const Case cases[] = {{"0.5", 0}, {"0.25", 0}, {"fit", 0}, {"0", 1},
-                          {"-1", 1},  {"nan", 1},  {"abc", 1}, {"0.3", 1}};
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.value);
-      QFile::remove(out);
-      EXPECT_EQ(
-          runBatch(dir, {{magnify_cmd, {c.value}}, {plot_cmd, {"relief.dat"}}, {save_cmd, {out}}}),
-          c.status);
-      EXPECT_EQ(QFileInfo::exists(out), c.status == 0);
-    }
-  }
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 
 #include "../qt_test_app.h"
-#include "forms/batch.h"
 #include "forms/file_selection.h"
 #include "forms/main_form.h"
 #include "forms/welcome.h"
@@ -273,7 +272,7 @@ TEST_F(FormsTest, StartUpReadsTheProjectAndSetsTheStartState) {
   EXPECT_EQ(state.pixels_per_cell, 1);
   EXPECT_EQ(state.grid_mode, 0);
   EXPECT_EQ(state.magnify, 1);
-  EXPECT_EQ(state.current_picture, "picTemp");
+  EXPECT_EQ(state.current_picture, Picture::temp);
   EXPECT_EQ(m->txtWrkDir->text(), project + "/");
   EXPECT_EQ(m->dirBox2->path(), project + "/");
   EXPECT_EQ(m->cboBox2->count(), 5);
@@ -610,7 +609,7 @@ TEST_F(FormsTest, Screenshots) {
   w.cmdCont->click();
   MainForm* m = w.mainForm();
   ASSERT_NE(m, nullptr);
-  answerOptionFrames(*m);
+  m->setOptionFramesAnswered(true);
   m->resize(1024, 768);
   for (const char* raster : {"relief.out", "netw.out", "subwta.out"}) {
     m->cmdClearBMP->click();

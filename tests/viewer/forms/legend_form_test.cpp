@@ -11,32 +11,18 @@
 #include <vector>
 
 #include "../qt_test_app.h"
-#include "forms/batch.h"
-#include "forms/main_form.h"
+#include "form_fixture.h"
 #include "forms/welcome.h"
-#include "project_fixture.h"
-#include "toolkit/scripted_prompter.h"
 
 namespace rillview {
 namespace {
 
+using testing::binaryRaster;
 using testing::ProjectSpec;
 using testing::writeFile;
 using testing::writeProject;
 
-// A 4-byte binary raster of rows x cols from row-order values.
-std::string binaryRaster(int rows, int cols, const std::vector<std::int64_t>& row_order) {
-  std::string bytes = "HEAD!";
-  for (int c = 0; c < cols; ++c) {
-    for (int r = 0; r < rows; ++r) {
-      const auto v = static_cast<std::uint64_t>(row_order[static_cast<std::size_t>(r * cols + c)]);
-      for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<char>((v >> (8 * b)) & 0xff));
-    }
-  }
-  return bytes;
-}
-
-class LegendFormTest : public ::testing::Test {
+class LegendFormTest : public testing::FormFixture {
  protected:
   void SetUp() override {
     ASSERT_TRUE(tmp.isValid());
@@ -56,33 +42,12 @@ class LegendFormTest : public ::testing::Test {
     writeFile(dir + "/uparea.out", binaryRaster(3, 4, {1, 10, 100, 1000, 1, 1, 1, 1, 2, 2, 2, 2}));
     open();
   }
-  void open() {
-    form.reset();
-    state = ViewerState();
-    state.screen_class = kScreen1024;
-    state.raster.work_dir = dir.toStdString() + "/";
-    form = std::make_unique<MainForm>(state, prompter);
-    form->Form_Load();
-    ASSERT_EQ(state.load_failed, 0);
-    form->show();
-    answerOptionFrames(*form);
-  }
-  void plot(const char* name) {
-    form->txtFilename->setText(dir + "/" + name);
-    form->cmdPlot->click();
-  }
+  void open() { openForm(kScreen1024); }
   void moveTo(double x, double y) {
     QMouseEvent move(QEvent::MouseMove, QPointF(x, y), QPointF(), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QApplication::sendEvent(form->picTemp, &move);
   }
-  QColor at(int x, int y) const { return form->picTemp->pixelAt(x, y); }
-
-  QTemporaryDir tmp;
-  QString dir;
-  ViewerState state;
-  ScriptedPrompter prompter;
-  std::unique_ptr<MainForm> form;
 };
 
 TEST_F(LegendFormTest, ReadoutGivesMapCoordinatesAndTheValueWithItsUnit) {
@@ -145,22 +110,6 @@ TEST_F(LegendFormTest, LogAreaAndHillshadeAreOptionsOffAtStart) {
   auto sum = [](const QColor& c) { return c.red() + c.green() + c.blue(); };
   EXPECT_GT(sum(at(2, 2)), sum(plain));
   EXPECT_NE(state.legend.notes.back().indexOf("hillshade"), -1);
-}
-
-TEST_F(LegendFormTest, BatchSelectsLogAreaAndHillshade) {
-  const BatchCommand *plot_cmd = nullptr, *save_cmd = nullptr, *log_cmd = nullptr;
-  for (const BatchCommand& c : batchCommands()) {
-    if (QString(c.name) == "plot") plot_cmd = &c;
-    if (QString(c.name) == "save-bmp") save_cmd = &c;
-    if (QString(c.name) == "log-area") log_cmd = &c;
-  }
-  ASSERT_TRUE(plot_cmd && save_cmd && log_cmd);
-  const QString out = tmp.filePath("log.bmp");
-  // Given after the plot, the option still comes first.
-  EXPECT_EQ(runBatch(dir, {{plot_cmd, {"uparea.out"}}, {log_cmd, {}}, {save_cmd, {out}}}), 0);
-  const QImage saved(out);
-  ASSERT_FALSE(saved.isNull());
-  EXPECT_EQ(saved.pixelColor(2, 1), state.palette.color(2 + 84));
 }
 
 TEST_F(LegendFormTest, LayoutReflowsWithTheWindowDownTo800x600) {

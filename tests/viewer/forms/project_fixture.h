@@ -2,17 +2,51 @@
 // Small working directories written by the form tests: a control file with
 // its 88 items, a network table, a grid report and a flow-vector text grid.
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace rillview::testing {
 
 inline void writeFile(const QString& path, const std::string& text) {
   QFile f(path);
   if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(text.data(), text.size());
+}
+
+// The sample projects the terrain generator writes into the build tree.
+inline const QString kSamples = QString(RILL_BINARY_DIR) + "/examples/terrain/";
+
+// Copies the files of a project into to (created when missing).
+inline bool copyProject(const QString& from, const QString& to) {
+  QDir().mkpath(to);
+  for (const QString& name : QDir(from).entryList(QDir::Files)) {
+    if (!QFile::copy(from + "/" + name, to + "/" + name)) return false;
+  }
+  return true;
+}
+
+inline QByteArray readAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A binary raster: 5 header bytes, then the values column by column, `width` bytes each
+// little-endian, from row-order values.
+inline std::string binaryRaster(int rows, int cols, const std::vector<std::int64_t>& row_order,
+                                int width = 4) {
+  std::string bytes = "HEAD!";
+  for (int c = 0; c < cols; ++c) {
+    for (int r = 0; r < rows; ++r) {
+      const auto v = static_cast<std::uint64_t>(row_order[static_cast<std::size_t>(r * cols + c)]);
+      for (int b = 0; b < width; ++b) bytes.push_back(static_cast<char>((v >> (8 * b)) & 0xff));
+    }
+  }
+  return bytes;
 }
 
 struct ProjectSpec {

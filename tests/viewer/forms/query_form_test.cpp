@@ -1,6 +1,6 @@
 // Clicks on the plot of the sample projects: every mode of the click dispatcher, the trace with
 // its shading, area and subset, subarea pictures, grid-cell selection, pad and information, the
-// close-up, the reach network, network code edits and batch traces.
+// close-up, the reach network and network code edits.
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "../qt_test_app.h"
-#include "forms/batch.h"
 #include "forms/main_form.h"
+#include "project_fixture.h"
 #include "raster/magnification.h"
 #include "raster/raster_access.h"
 #include "toolkit/scripted_prompter.h"
@@ -29,27 +29,9 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 namespace rillview {
 namespace {
 
-const QString kSamples = QString(RILL_BINARY_DIR) + "/examples/terrain/";
-
-QByteArray readAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool copyProject(const QString& from, const QString& to) {
-  QDir().mkpath(to);
-  for (const QString& name : QDir(from).entryList(QDir::Files)) {
-    if (!QFile::copy(from + "/" + name, to + "/" + name)) return false;
-  }
-  return true;
-}
-
-const BatchCommand* command(const char* name) {
-  for (const BatchCommand& c : batchCommands()) {
-    if (QString(c.name) == name) return &c;
-  }
-  return nullptr;
-}
+using testing::copyProject;
+using testing::kSamples;
+using testing::readAll;
 
 // Channel 48 of the amorphous sample: the raster (107, 100) lies in its source area 481; the
 // channel runs from (116, 102) down to (141, 83). Kalvor_Cell.dat gives its three areas 127.98,
@@ -235,7 +217,7 @@ TEST_F(QueryFormTest, AmorphousModesLookUpTheSubareaTraceItAndShowOrDrawIt) {
     EXPECT_EQ(!state.trace_queue.empty(), c.traced);
     EXPECT_EQ(form->picTemp->canvas().storedImage() != before, c.traced);
     EXPECT_EQ(form->picAmorp->isVisible(), c.drawn);
-    EXPECT_EQ(state.current_picture, c.drawn ? "picAmorph" : "picTemp");
+    EXPECT_EQ(state.current_picture, c.drawn ? Picture::amorph : Picture::temp);
     EXPECT_EQ(state.cur_chindex, 48);
     if (c.traced) {
       // From the channel's downstream end, within the channel's own subarea: the rasters of its
@@ -298,7 +280,7 @@ TEST_F(QueryFormTest, SubareaDrawingShowsColouredArrowsAndItsButtonsSaveHideAndR
   EXPECT_FALSE(form->picAmorpInfo->isVisible());
   form->cmdAmorpReturn->click();
   EXPECT_FALSE(form->picAmorp->isVisible());
-  EXPECT_EQ(state.current_picture, "picTemp");
+  EXPECT_EQ(state.current_picture, Picture::temp);
   EXPECT_EQ(form->hsbScrollLR->maximum(), form->picTemp->width() - form->picPlot->width());
 }
 
@@ -325,7 +307,7 @@ TEST_F(QueryFormTest, SquareCellModesSelectACellForTheCloseUpOrShowItsInformatio
 
   // With "Plot Cell" the press picks the cell and draws its close-up.
   form->chkTorvaSelect->setValue(CheckBox::Checked);
-  EXPECT_EQ(state.current_picture, "picTorva");
+  EXPECT_EQ(state.current_picture, Picture::torva);
   prompter.clear();
   press(80, 104);  // the cell's last raster is given the next cell, (9, 2)
   EXPECT_EQ(form->txtTorvaX->text(), "9");
@@ -346,7 +328,7 @@ TEST_F(QueryFormTest, SquareCellModesSelectACellForTheCloseUpOrShowItsInformatio
   EXPECT_TRUE(messages().empty()) << prompter.lastMessage().toStdString();
   form->cmdTorvaReturn->click();
   EXPECT_FALSE(form->picTorva->isVisible());
-  EXPECT_EQ(state.current_picture, "picTemp");
+  EXPECT_EQ(state.current_picture, Picture::temp);
 }
 
 TEST_F(QueryFormTest, NetworkCodeEditWritesTheTracedRecordsAndCopiesTheCodeFile) {
@@ -562,64 +544,6 @@ TEST_F(QueryFormTest, ReachNetworkDrawsRedArrowsBetweenCellCentres) {
     for (int x = 0; x < 404; ++x) red += canvas.pixel(x, y) == qRgb(255, 0, 0);
   }
   EXPECT_GT(red, 481 * 5);  // 481 reaches, each a line of about a cell's width
-}
-
-TEST_F(QueryFormTest, BatchTraceWritesTheSubsetOrDeclinesAndFailsOnBadInput) {
-  open("jacksboro-grid");
-  form.reset();
-  const BatchCommand* trace = command("trace");
-  const BatchCommand* subset = command("save-subset");
-  const BatchCommand* save = command("save-bmp");
-  ASSERT_TRUE(trace && subset && save);
-  const QString bmp = tmp.filePath("trace.bmp");
-  EXPECT_EQ(runBatch(dir, {{save, {bmp}}, {trace, {"128", "1"}}, {subset, {"sub1"}}}), 0);
-  const QList<QByteArray> report = readAll(dir + "/sub1.rpt").split('\n');
-  ASSERT_GE(report.size(), 2);
-  EXPECT_EQ(report[0].trimmed(),
-            "\"Rows, Cols, Outlet Row, Outlet Col, UL Row, UL Col, Cell Size\"");
-  const QList<QByteArray> values = report[1].trimmed().split(',');
-  ASSERT_EQ(values.size(), 7);
-  EXPECT_EQ(values[2], "128");
-  EXPECT_EQ(values[3], "1");
-  EXPECT_EQ(values[5], "0");       // the widened rectangle starts left of column 1
-  EXPECT_EQ(values[6], "\"90\"");  // the project's 90 m rasters
-  const QList<QByteArray> cells = readAll(dir + "/sub1.dat").trimmed().split('\n');
-  EXPECT_EQ(cells.size(), values[0].toInt() * values[1].toInt());
-  std::int64_t traced = 0;
-  for (const QByteArray& v : cells) traced += v.trimmed() == "20";
-  EXPECT_EQ(traced, upslope(1, 128));
-  EXPECT_FALSE(QImage(bmp).isNull());
-
-  // Without --save-subset nothing is written; rows and columns outside the 344 x 403 raster
-  // or not whole numbers fail with status 1, as does a subset without a trace.
-  const QStringList before = QDir(dir).entryList(QDir::Files);
-  EXPECT_EQ(runBatch(dir, {{trace, {"77", "1"}}}), 0);
-  for (const QStringList& bad :
-       {QStringList{"0", "5"}, {"500", "5"}, {"345", "1"}, {"5", "404"}, {"5", "-1"}, {"x", "5"}}) {
-    SCOPED_TRACE(bad.join(' ').toStdString());
-    EXPECT_EQ(runBatch(dir, {{trace, bad}}), 1);
-  }
-  EXPECT_EQ(runBatch(dir, {{subset, {"alone"}}}), 1);
-  EXPECT_EQ(runBatch(dir, {{trace, {"344", "403"}}}), 0);  // the last raster is inside
-  // A subset never takes the name of a project file; the project still loads afterwards.
-  const QByteArray flovec = readAll(dir + "/flovec.dat");
-  const QByteArray cell_table = readAll(dir + "/Kalvor_Cell.dat");
-  EXPECT_EQ(runBatch(dir, {{trace, {"77", "1"}}, {subset, {"flovec"}}}), 1);
-  EXPECT_EQ(runBatch(dir, {{trace, {"77", "1"}}, {subset, {"Kalvor_Cell"}}}), 1);
-  EXPECT_EQ(readAll(dir + "/flovec.dat"), flovec);
-  EXPECT_EQ(readAll(dir + "/Kalvor_Cell.dat"), cell_table);
-  EXPECT_EQ(runBatch(dir, {{trace, {"77", "1"}}}), 0);
-  // A name that would leave the working directory is refused with a message: status 1.
-  EXPECT_EQ(runBatch(dir, {{trace, {"77", "1"}}, {subset, {"../escaped"}}}), 1);
-  EXPECT_FALSE(QFileInfo::exists(tmp.filePath("escaped.dat")));
-  EXPECT_EQ(QDir(dir).entryList(QDir::Files), before);
-
-  QString error;
-  EXPECT_EQ(
-      expandBatchArguments({"rillview", "d", "--trace", "3", "4", "--save-bmp", "o.bmp"}, error),
-      (QStringList{"rillview", "d", "--trace", "3", "--trace", "4", "--save-bmp", "o.bmp"}));
-  EXPECT_TRUE(expandBatchArguments({"rillview", "d", "--trace", "3"}, error).isEmpty());
-  EXPECT_EQ(error, "--trace needs ROW COL");
 }
 
 }  // namespace

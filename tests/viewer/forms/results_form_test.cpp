@@ -1,5 +1,5 @@
 // Plot Results on the main form: the file dialog, the band and scale choice, the drawing with its
-// legend, the read-out with the unit, refused files, and the batch command.
+// legend, the read-out with the unit, and refused files.
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,7 @@
 
 #include "../qt_test_app.h"
 #include "../results_fixture.h"
-#include "forms/batch.h"
-#include "forms/main_form.h"
-#include "project_fixture.h"
-#include "toolkit/scripted_prompter.h"
+#include "form_fixture.h"
 
 namespace rillview {
 namespace {
@@ -21,14 +18,7 @@ using testing::writeProject;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-const BatchCommand* command(const char* name) {
-  for (const BatchCommand& c : batchCommands()) {
-    if (QString(c.name) == name) return &c;
-  }
-  return nullptr;
-}
-
-class ResultsFormTest : public ::testing::Test {
+class ResultsFormTest : public testing::FormFixture {
  protected:
   void SetUp() override {
     ASSERT_TRUE(tmp.isValid());
@@ -39,13 +29,7 @@ class ResultsFormTest : public ::testing::Test {
         tif.toStdString(), 3, 4,
         {{"cell", "", {1, 1, 2, 2, 1, 1, 2, 2, 3, 3, 3, kNaN}},
          {"sediment_out_t", "t", {0, 1, 2, 3, 10, 20, 30, 40, 100, 200, 400, kNaN}}}));
-    state.screen_class = kScreen640;
-    state.raster.work_dir = dir.toStdString() + "/";
-    form = std::make_unique<MainForm>(state, prompter);
-    form->Form_Load();
-    ASSERT_EQ(state.load_failed, 0);
-    form->show();
-    prompter.clear();
+    openForm(kScreen640);
   }
   // Plot Results on the file, the band chosen, and OK.
   void plotResults(const QString& path, const QString& band) {
@@ -55,14 +39,8 @@ class ResultsFormTest : public ::testing::Test {
     form->cboBand->setCurrentIndex(form->cboBand->findData(band));
     form->cmdResultsOK->click();
   }
-  QColor at(int x, int y) const { return form->picTemp->pixelAt(x, y); }
 
-  QTemporaryDir tmp;
-  QString dir;
   QString tif = tmp.filePath("results.tif");
-  ViewerState state;
-  ScriptedPrompter prompter;
-  std::unique_ptr<MainForm> form;
 };
 
 TEST_F(ResultsFormTest, DrawsTheChosenBandWithItsLegendAndReadsOutItsUnit) {
@@ -100,7 +78,7 @@ TEST_F(ResultsFormTest, DrawsTheChosenBandWithItsLegendAndReadsOutItsUnit) {
   form->cmdClearBMP->click();
   writeFile(dir + "/relief.dat", "5 5 5 5\n5 5 5 5\n5 5 5 5\n");
   form->txtFilename->setText(dir + "/relief.dat");
-  answerOptionFrames(*form);
+  form->setOptionFramesAnswered(true);
   form->cmdPlot->click();
   const QColor relief = at(2, 2);
   form->chkResultsOver->setValue(CheckBox::Checked);
@@ -156,30 +134,6 @@ TEST_F(ResultsFormTest, RefusedFilesShowAMessageAndKeepWhatIsShown) {
   EXPECT_EQ(state.results.info.name, "sediment_out_t");
   form->picTemp_MouseMove(Qt::NoButton, 3.5, 2.5);
   EXPECT_EQ(form->txtOut3->text(), "30 t");
-}
-
-TEST_F(ResultsFormTest, BatchPlotsTheBandOrFails) {
-  const BatchCommand* results = command("plot-results");
-  const BatchCommand* band = command("band");
-  const BatchCommand* scale = command("scale");
-  const BatchCommand* save = command("save-bmp");
-  ASSERT_TRUE(results && band && scale && save);
-  const QString out = tmp.filePath("sediment.bmp");
-  EXPECT_EQ(
-      runBatch(
-          dir,
-          {{save, {out}}, {results, {tif}}, {band, {"sediment_out_t"}}, {scale, {"quantile"}}}),
-      0);
-  const QImage saved(out);
-  ASSERT_FALSE(saved.isNull());
-  EXPECT_EQ(saved.pixelColor(1, 1), QColor(rampColour(0)));
-  EXPECT_EQ(saved.pixelColor(3, 3), QColor(rampColour(1)));
-  EXPECT_EQ(saved.pixelColor(4, 3), QColor(0, 0, 0));
-
-  EXPECT_EQ(runBatch(dir, {{results, {tif}}, {band, {"sediment_t"}}}), 1);
-  EXPECT_EQ(runBatch(dir, {{results, {tif}}}), 1);  // no --band
-  EXPECT_EQ(runBatch(dir, {{results, {tif}}, {band, {"cell"}}, {scale, {"cubic"}}}), 1);
-  EXPECT_EQ(runBatch(dir, {{results, {"missing.tif"}}, {band, {"cell"}}}), 1);
 }
 
 }  // namespace

@@ -145,7 +145,7 @@ TEST_F(Closeup, ReachNetwork) {
   EXPECT_EQ(p.arrows[2].head.code, 5);
   // A receiving cell that is no neighbour gets no head.
   EXPECT_EQ(p.arrows[3].head.code, 5);
-  EXPECT_EQ(p.arrows[3].grid_row, 4);
+  EXPECT_EQ(p.grid_rows, (std::vector<double>{1, 1, 2, 4}));
   EXPECT_EQ(reachplot(dir(), "2", 4, origin(2, 2)).arrows[0].head.segments, 5);
 
   EXPECT_EQ(reachplot(dir(), "", 1, origin(2, 2)).message, kMsgNeedPixelsPerCell);

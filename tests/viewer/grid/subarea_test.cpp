@@ -171,19 +171,19 @@ TEST(AmorphPlot, ScaleAndLayout) {
 
 TEST_F(Subarea, ArrowsOfTheSubareasRasters) {
   // The widened rectangle of the whole raster: rows and columns 0..4, the outer ring outside.
-  std::vector<std::vector<FlowArrow>> rows;
-  ASSERT_TRUE(amorph_arrows(state, 23, 0, 4, 0, 4, 15,
-                            [&](int, int col, std::span<const FlowArrow> arrows) {
-                              EXPECT_EQ(col, 4);
-                              rows.emplace_back(arrows.begin(), arrows.end());
-                            }));
+  std::vector<std::vector<Arrow>> rows;
+  ASSERT_TRUE(
+      amorph_arrows(state, 23, 0, 4, 0, 4, 15, [&](int, int col, std::span<const Arrow> arrows) {
+        EXPECT_EQ(col, 4);
+        rows.emplace_back(arrows.begin(), arrows.end());
+      }));
   ASSERT_EQ(rows.size(), 5u);
   EXPECT_EQ(rows[0].size(), 0u);
   ASSERT_EQ(rows[1].size(), 2u);  // (3, 1) is subarea 24
   ASSERT_EQ(rows[2].size(), 3u);
   EXPECT_EQ(rows[3].size(), 0u);  // outside the watershed
   // (1, 1): source area, code 6, draws right from the centre of rectangle raster (2, 2).
-  const FlowArrow& source = rows[1][0];
+  const Arrow& source = rows[1][0];
   EXPECT_EQ(source.line, (Line{32.5, 57.5, 47.5, 57.5}));
   EXPECT_EQ(source.head.code, 6);
   EXPECT_EQ(source.head.x, 40);

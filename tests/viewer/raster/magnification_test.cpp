@@ -62,5 +62,12 @@ TEST(Magnification, PixelsOfRastersFitAndSteps) {
   EXPECT_EQ(magnification_text(20), "20");
 }
 
+TEST(Magnification, Suggested) {
+  // The suggestion for a raster of 100 x 80 on 521 x 340 pixels is 5; a wide raster gets 1.
+  EXPECT_EQ(suggestedMagnification(100, 80, 521, 340), 5);
+  EXPECT_EQ(suggestedMagnification(700, 80, 521, 340), 1);
+  EXPECT_EQ(suggestedMagnification(0, 80, 521, 340), 1);
+}
+
 }  // namespace
 }  // namespace rillview

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "raster/raster_state.h"
@@ -96,6 +97,43 @@ TEST_F(ProjectFiles, GridOriginIsTheFirstTwoNumbers) {
   EXPECT_FALSE(read_grid_origin(write("flowgraf.rpt", "3")).ok);
   EXPECT_FALSE(read_grid_origin(write("flowgraf.rpt", "grid report\n3 4\n")).ok);
   EXPECT_FALSE(read_grid_origin(path("missing.rpt")).ok);
+}
+
+TEST_F(ProjectFiles, ReadProjectNamesTheFirstFileItCannotUse) {
+  // Each row removes one file of a whole project; the read stops at the first one missing.
+  struct Case {
+    const char* name;
+    const char* missing;
+    const char* failed;  // empty: the project reads
+  };
+  const Case cases[] = {
+      {"whole project", "", ""},
+      {"no control file", "karvencnt.inp", "karvencnt.inp"},
+      {"no network table", "netw.tab", "netw.tab"},
+      {"no grid report", "flowgraf.rpt", "flowgraf.rpt"},
+      {"no stamp", "generated.txt", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("karvencnt.inp", control_text(88, "3", "5", "30"));
+    write("netw.tab", "1 2\n-1\n");
+    write("flowgraf.rpt", "2 2\n");
+    write("generated.txt", "rasters per side of a Kalvor cell: 3\n");
+    if (*c.missing) std::filesystem::remove(path(c.missing));
+    ProjectRead project;
+    std::string failed;
+    EXPECT_EQ(readProject(dir(), project, failed), !*c.failed);
+    EXPECT_EQ(failed, *c.failed ? path(c.failed) : "");
+    if (*c.failed) continue;
+    EXPECT_EQ(project.control.rows, 3);
+    EXPECT_EQ(project.origin.row, 2);
+    // The value grid is padded to whole words of columns; the flow grid is not.
+    EXPECT_EQ(project.value_grid.max_col(), padded_columns(5));
+    EXPECT_EQ(project.flow_grid.max_col(), 5);
+    EXPECT_EQ(project.flow_grid.max_row(), 3);
+    // The stamp is optional: a project without it still reads.
+    EXPECT_EQ(project.stamp.pixels_per_cell.has_value(), !*c.missing);
+  }
 }
 
 TEST(PaddedColumns, RoundUpToAMultipleOfFour) {
