@@ -295,6 +295,12 @@ double logRampIndex(double v, double lo, double hi) {
 
 namespace {
 
+// Whether row r may be drawn: the caller's progress lets it, and no handler run during that
+// yield has re-dimensioned the grid.
+bool rowMayStart(const PlotRowStart& row_start, const FloatGrid& grid, int r, int rows, int cols) {
+  return (!row_start || row_start(r)) && grid.contains(cols, rows);
+}
+
 // The plot below magnification 1: one pixel per k x k block, in the colour of the block's first
 // raster; colourings that look at neighbours still look at them in the whole grid.
 PlotResult plotSampled(Canvas& canvas, const FloatGrid& grid, int rows, int cols,
@@ -305,11 +311,7 @@ PlotResult plotSampled(Canvas& canvas, const FloatGrid& grid, int rows, int cols
   std::vector<float> values(static_cast<std::size_t>(n));
   std::vector<QRgb> colours(static_cast<std::size_t>(n));
   for (int r = 1, y = 1; r <= rows; r += k, ++y) {
-    if (row_start && !row_start(r)) {
-      result.stopped = true;
-      break;
-    }
-    if (!grid.contains(cols, rows)) {
+    if (!rowMayStart(row_start, grid, r, rows, cols)) {
       result.stopped = true;
       break;
     }
@@ -355,12 +357,7 @@ PlotResult plotRaster(Canvas& canvas, const FloatGrid& grid, int rows, int cols,
   std::vector<QRgb> colours(plain ? 0 : static_cast<std::size_t>(cols));
   int band_first = 0, band_rows = 0;
   for (int r = 1; r <= rows; ++r) {
-    if (row_start && !row_start(r)) {
-      result.stopped = true;
-      break;
-    }
-    // A handler run during the yield may have re-dimensioned the grid.
-    if (!grid.contains(cols, rows)) {
+    if (!rowMayStart(row_start, grid, r, rows, cols)) {
       result.stopped = true;
       break;
     }
